@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the tool and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --parallel
+if [ -x build/app/orva-demo-config ]; then
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display: the window needs a graphical session. Without one, run it under Xvfb:"
+    echo "  xvfb-run -a build/app/orva-demo-config"
+    exit 1
+  fi
+  exec build/app/orva-demo-config
+fi
+exec build/cli/orva-transfer --help

@@ -1,0 +1,22 @@
+// The two transfers: reading a configuration from a project file into the table, and writing
+// the table into a demo project (its project file and its local.properties).
+#pragma once
+
+#include <string>
+
+#include "configuration_table.h"
+
+namespace orva {
+
+// Fills `table` from the project file `file_name`. Does nothing (and returns false) for an
+// empty name or a name that is not an existing file. Throws the load's errors; the table is
+// cleared only after a successful load, and each row whose place is found gets its value.
+bool ReadConfiguration(const std::string& file_name, ConfigurationTable& table);
+
+// Writes `table` into the demo project file `file_name`: the seven values and the MinSdk/Support
+// items, then the demo's local.properties, then the saved project file. Does nothing (and
+// returns false) for an empty name or a name that is not an existing file. Throws the errors of
+// loading, of the local.properties file and of saving.
+bool WriteConfiguration(const std::string& file_name, const ConfigurationTable& table);
+
+}  // namespace orva

@@ -1,0 +1,17 @@
+// The demo's local.properties: where its Android build finds the SDK and the NDK.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orva {
+
+// Writes "sdk.dir=" and "ndk.dir=" lines, properties-escaped, into local.properties one folder
+// above the folder of `project_file_name`. Throws InOutError with the file system's code.
+void WriteSdkLocationFile(const std::string& project_file_name, std::string_view sdk_path,
+                          std::string_view ndk_path);
+
+// The two escaping passes, in order: "\" -> "\\", then ":" -> "\:".
+std::string EscapeProperty(std::string_view line);
+
+}  // namespace orva
