@@ -1,7 +1,315 @@
-// placeholder until written
+// The saved form: one pass over the tree into one byte buffer, then one whole-file replacement.
+// The walk keeps its own stack, so a tree nested a million deep saves like a flat one.
 #include "xml_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
 #include "errors.h"
+#include "platform/file_system.h"
+
 namespace orva::xml {
-std::string SaveToString(const Document&) { throw Error("not written yet"); }
-void Save(const Document&, const std::string& file_name) { throw Error("not written yet: " + file_name); }
+namespace {
+
+constexpr std::string_view kLineBreak = "\r\n";
+
+// How a byte is written in an attribute value or in text: 0 unchanged, 1 as a hexadecimal
+// reference, otherwise an index into kNamedEscapes; kLineBreakByte only in text.
+enum Escape : std::uint8_t {
+  kPlain = 0,
+  kHexReference,
+  kQuot,
+  kAmp,
+  kApos,
+  kLt,
+  kGt,
+  kLineBreakByte,
+};
+
+constexpr std::array<std::string_view, 8> kNamedEscapes = {
+    "", "", "&quot;", "&amp;", "&apos;", "&lt;", "&gt;", "",
+};
+
+constexpr std::array<std::uint8_t, 256> AttributeEscapes() {
+  std::array<std::uint8_t, 256> table{};
+  for (int byte = 0; byte < 0x20; ++byte) table[byte] = kHexReference;
+  table['"'] = kQuot;
+  table['&'] = kAmp;
+  table['\''] = kApos;
+  table['<'] = kLt;
+  return table;
+}
+
+constexpr std::array<std::uint8_t, 256> TextEscapes() {
+  std::array<std::uint8_t, 256> table{};
+  for (int byte = 0; byte < 0x20; ++byte) table[byte] = kHexReference;
+  table['\n'] = kLineBreakByte;
+  table['\r'] = kLineBreakByte;
+  table['&'] = kAmp;
+  table['<'] = kLt;
+  table['>'] = kGt;
+  return table;
+}
+
+constexpr std::array<std::uint8_t, 256> kAttributeEscapes = AttributeEscapes();
+constexpr std::array<std::uint8_t, 256> kTextEscapes = TextEscapes();
+
+// The output buffer. Writes go through a raw cursor; the string grows geometrically, so the
+// many small pieces of a large document cost one capacity check each.
+class Output {
+ public:
+  Output() {
+    buffer_.resize(std::size_t{1} << 16);
+    cursor_ = buffer_.data();
+    end_ = cursor_ + buffer_.size();
+  }
+
+  void Append(std::string_view bytes) {
+    if (end_ - cursor_ < static_cast<std::ptrdiff_t>(bytes.size())) Grow(bytes.size());
+    std::memcpy(cursor_, bytes.data(), bytes.size());
+    cursor_ += bytes.size();
+  }
+  void Append(char byte) {
+    if (cursor_ == end_) Grow(1);
+    *cursor_++ = byte;
+  }
+  // A line break followed by two spaces per level.
+  void Indent(std::size_t depth) {
+    std::size_t size = kLineBreak.size() + 2 * depth;
+    if (end_ - cursor_ < static_cast<std::ptrdiff_t>(size)) Grow(size);
+    *cursor_++ = '\r';
+    *cursor_++ = '\n';
+    std::memset(cursor_, ' ', 2 * depth);
+    cursor_ += 2 * depth;
+  }
+  // "&#x" + uppercase hexadecimal without leading zeros + ";".
+  void HexReference(unsigned char byte) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char reference[6] = {'&', '#', 'x'};
+    std::size_t length = 3;
+    if (byte >= 0x10) reference[length++] = kDigits[byte >> 4];
+    reference[length++] = kDigits[byte & 0xF];
+    reference[length++] = ';';
+    Append(std::string_view(reference, length));
+  }
+
+  std::string Take() {
+    buffer_.resize(static_cast<std::size_t>(cursor_ - buffer_.data()));
+    std::string result = std::move(buffer_);
+    buffer_.clear();
+    cursor_ = end_ = nullptr;
+    return result;
+  }
+
+ private:
+  void Grow(std::size_t at_least) {
+    std::size_t used = static_cast<std::size_t>(cursor_ - buffer_.data());
+    std::size_t wanted = std::max(buffer_.size() * 2, used + at_least);
+    buffer_.resize(wanted);
+    cursor_ = buffer_.data() + used;
+    end_ = buffer_.data() + buffer_.size();
+  }
+
+  std::string buffer_;
+  char* cursor_ = nullptr;
+  char* end_ = nullptr;
+};
+
+// Writes `bytes` under an escaping table: runs of plain bytes are copied whole.
+void AppendEscaped(Output& out, std::string_view bytes,
+                   const std::array<std::uint8_t, 256>& table) {
+  const char* data = bytes.data();
+  const std::size_t size = bytes.size();
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(data[i]);
+    const std::uint8_t escape = table[byte];
+    if (escape == kPlain) continue;
+    out.Append(std::string_view(data + run_start, i - run_start));
+    run_start = i + 1;
+    switch (escape) {
+      case kHexReference:
+        out.HexReference(byte);
+        break;
+      case kLineBreakByte:
+        out.Append(kLineBreak);
+        // A CR LF pair is one line break.
+        if (byte == '\r' && i + 1 < size && data[i + 1] == '\n') run_start = ++i + 1;
+        break;
+      default:
+        out.Append(kNamedEscapes[escape]);
+        break;
+    }
+  }
+  out.Append(std::string_view(data + run_start, size - run_start));
+}
+
+// Comments, processing-instruction data and document types: every LF, CR LF and lone CR
+// becomes CR LF, all other bytes stay.
+void AppendWithLineBreaks(Output& out, std::string_view bytes) {
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char byte = bytes[i];
+    if (byte != '\n' && byte != '\r') continue;
+    out.Append(bytes.substr(run_start, i - run_start));
+    out.Append(kLineBreak);
+    if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    run_start = i + 1;
+  }
+  out.Append(bytes.substr(run_start));
+}
+
+// CDATA text with every "]]>" split over two sections, so none ends early.
+void AppendCData(Output& out, std::string_view text) {
+  out.Append("<![CDATA[");
+  for (std::size_t split = text.find("]]>"); split != std::string_view::npos;
+       split = text.find("]]>")) {
+    out.Append(text.substr(0, split));
+    out.Append("]]]]><![CDATA[>");
+    text.remove_prefix(split + 3);
+  }
+  out.Append(text);
+  out.Append("]]>");
+}
+
+bool IsTextLike(const Node& node) {
+  const NodeKind kind = node.Kind();
+  return kind == NodeKind::kText || kind == NodeKind::kCData;
+}
+
+class Writer {
+ public:
+  std::string Write(const Document& document) {
+    out_.Append("<?xml version=\"");
+    out_.Append(document.Version() ? std::string_view(*document.Version()) : "1.0");
+    out_.Append("\" encoding=\"UTF-8\"?>");
+    WriteChildren(document.AsNode());
+    out_.Append(kLineBreak);
+    return out_.Take();
+  }
+
+ private:
+  // An element whose children are being written.
+  struct Frame {
+    Node element;
+    std::size_t next_child;
+    std::size_t child_count;
+    bool saved_inside_text;
+  };
+
+  // Writes the children of the document node, and below them the whole tree, without
+  // recursion: an element with children is pushed and finished when its last child is written.
+  void WriteChildren(Node document) {
+    stack_.push_back(Frame{document, 0, document.ChildCount(), inside_text_});
+    while (true) {
+      Frame& frame = stack_.back();
+      if (frame.next_child == frame.child_count) {
+        if (stack_.size() == 1) break;
+        FinishElement(frame);
+        stack_.pop_back();
+        inside_text_ = false;  // an element was the child just written
+        continue;
+      }
+      Node child = frame.element.Child(frame.next_child++);
+      if (child.Kind() == NodeKind::kElement) {
+        StartElement(child);  // may push, which invalidates `frame`
+        if (child.ChildCount() != 0) continue;
+        inside_text_ = false;
+      } else {
+        WriteLeaf(child);
+        inside_text_ = IsTextLike(child);
+      }
+    }
+    stack_.pop_back();
+  }
+
+  void StartElement(Node element) {
+    if (!inside_text_) out_.Indent(Depth());
+    out_.Append('<');
+    out_.Append(element.NodeName());
+    for (std::size_t i = 0, count = element.AttributeCount(); i < count; ++i) {
+      Attribute attribute = element.AttributeAt(i);
+      out_.Append(' ');
+      out_.Append(attribute.Name());
+      out_.Append("=\"");
+      AppendEscaped(out_, attribute.Value(), kAttributeEscapes);
+      out_.Append('"');
+    }
+    const std::size_t child_count = element.ChildCount();
+    if (child_count == 0) {
+      out_.Append("/>");
+      return;
+    }
+    out_.Append('>');
+    stack_.push_back(Frame{element, 0, child_count, inside_text_});
+    inside_text_ = IsTextLike(element.Child(0));
+  }
+
+  void FinishElement(const Frame& frame) {
+    // The depth drops with the pop that follows; the end tag's indent is the element's own.
+    if (!IsTextLike(frame.element.Child(frame.child_count - 1))) out_.Indent(Depth() - 1);
+    inside_text_ = frame.saved_inside_text;
+    out_.Append("</");
+    out_.Append(frame.element.NodeName());
+    out_.Append('>');
+  }
+
+  void WriteLeaf(Node node) {
+    switch (node.Kind()) {
+      case NodeKind::kText:
+        AppendEscaped(out_, node.Text(), kTextEscapes);
+        break;
+      case NodeKind::kComment:
+        if (!inside_text_) out_.Indent(Depth());
+        out_.Append("<!--");
+        AppendWithLineBreaks(out_, node.Text());
+        out_.Append("-->");
+        break;
+      case NodeKind::kProcessingInstruction:
+        if (!inside_text_) out_.Indent(Depth());
+        out_.Append("<?");
+        out_.Append(node.NodeName());
+        if (!node.Text().empty()) {
+          out_.Append(' ');
+          AppendWithLineBreaks(out_, node.Text());
+        }
+        out_.Append("?>");
+        break;
+      case NodeKind::kCData:
+        if (!inside_text_) out_.Indent(Depth());
+        AppendCData(out_, node.Text());
+        break;
+      case NodeKind::kDocumentType:
+        out_.Append(kLineBreak);
+        out_.Append("<!DOCTYPE ");
+        AppendWithLineBreaks(out_, node.Text());
+        out_.Append('>');
+        break;
+      case NodeKind::kElement:
+      case NodeKind::kDocument:
+        break;  // elements are walked by WriteChildren; a document is never a child
+    }
+  }
+
+  // Elements open around the child being written; the document's frame does not count.
+  std::size_t Depth() const { return stack_.size() - 1; }
+
+  Output out_;
+  std::vector<Frame> stack_;
+  bool inside_text_ = false;
+};
+
+}  // namespace
+
+std::string SaveToString(const Document& document) { return Writer().Write(document); }
+
+void Save(const Document& document, const std::string& file_name) {
+  const std::string bytes = SaveToString(document);
+  if (platform::ErrorCode code = platform::ReplaceFileWhole(file_name, bytes)) {
+    throw FileCreateError(file_name, platform::ErrorText(code));
+  }
+}
+
 }  // namespace orva::xml

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace orva::platform {
@@ -47,16 +50,27 @@ ErrorCode WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-// The file a name finally stands for: a symbolic link is followed so that replacing the file
-// rewrites its target and keeps the link.
-std::string ResolveLinks(const std::string& name) {
-  char resolved[PATH_MAX];
-  struct stat link_info;
-  if (::lstat(name.c_str(), &link_info) == 0 && S_ISLNK(link_info.st_mode) &&
-      ::realpath(name.c_str(), resolved) != nullptr) {
-    return resolved;
+// The file a name finally stands for: symbolic links are followed, also one whose target does
+// not exist yet, so that replacing the file rewrites the target and keeps the link.
+ErrorCode ResolveLinks(const std::string& name, std::string& target) {
+  target = name;
+  for (int hops = 0;; ++hops) {
+    struct stat info;
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
+    if (hops == 40) return ELOOP;
+    std::vector<char> link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) +
+                           1);
+    ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+    if (length < 0) return errno;
+    if (static_cast<std::size_t>(length) >= link.size()) return ENAMETOOLONG;
+    std::string destination(link.data(), static_cast<std::size_t>(length));
+    std::size_t slash = target.rfind('/');
+    if (destination.empty() || destination[0] == '/' || slash == std::string::npos) {
+      target = destination;
+    } else {
+      target = target.substr(0, slash + 1) + destination;
+    }
   }
-  return name;
 }
 
 std::string FolderOf(const std::string& name) {
@@ -66,10 +80,23 @@ std::string FolderOf(const std::string& name) {
   return name.substr(0, slash);
 }
 
-mode_t DefaultCreationMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// Creates a new, empty file beside `target` with mode 0666 under the umask (and the folder's
+// default ACL), so a file that did not exist gets the permissions any new file would get.
+ErrorCode CreateTempBeside(const std::string& target, std::string& temp_name, int& fd) {
+  std::size_t slash = target.rfind('/');
+  std::string prefix = target.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".";
+  // A long base name is shortened so the temporary name still fits the name limit.
+  prefix += target.substr(slash == std::string::npos ? 0 : slash + 1, 200);
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
+    temp_name = prefix + suffix;
+    fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
 }
 
 }  // namespace
@@ -90,62 +117,69 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& bytes) {
   if (::fstat(file.get(), &info) != 0) return errno;
   if (S_ISDIR(info.st_mode)) return EISDIR;
   if (static_cast<unsigned long long>(info.st_size) > kMaxReadSize) return EFBIG;
-  bytes.clear();
-  bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char chunk[1 << 16];
+  // Read straight into the result: the size known now is filled first, then the buffer grows
+  // in case the file grew meanwhile (or a special file reported no size).
+  std::size_t capacity = static_cast<std::size_t>(info.st_size) + 1;
+  bytes.assign(capacity, '\0');
+  std::size_t filled = 0;
   for (;;) {
-    ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+    if (filled == bytes.size()) {
+      if (bytes.size() > kMaxReadSize) return EFBIG;
+      bytes.resize(std::min(bytes.size() * 2 + 4096, kMaxReadSize + 1));
+    }
+    ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     if (got == 0) break;
-    // A file that grows while we read (a pipe, a device) is still held to the size limit.
-    if (bytes.size() + static_cast<std::size_t>(got) > kMaxReadSize) return EFBIG;
-    bytes.append(chunk, static_cast<std::size_t>(got));
+    filled += static_cast<std::size_t>(got);
+    if (filled > kMaxReadSize) return EFBIG;
   }
+  bytes.resize(filled);
   return 0;
 }
 
 ErrorCode ReplaceFileWhole(const std::string& name, std::string_view bytes) {
   if (name.empty()) return ENOENT;
-  const std::string target = ResolveLinks(name);
+  std::string target;
+  if (ErrorCode code = ResolveLinks(name, target)) return code;
 
-  mode_t mode = DefaultCreationMode();
   struct stat old_info;
-  bool had_file = ::stat(target.c_str(), &old_info) == 0;
+  const bool had_file = ::stat(target.c_str(), &old_info) == 0;
   if (had_file) {
     if (S_ISDIR(old_info.st_mode)) return EISDIR;
+    // A device or a pipe is never swapped for a plain file.
+    if (!S_ISREG(old_info.st_mode)) return EINVAL;
     if ((old_info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
     if (::access(target.c_str(), W_OK) != 0) return errno;
-    mode = old_info.st_mode & 07777;
   } else if (errno != ENOENT) {
     return errno;
   }
 
-  std::string base = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-  std::string folder = FolderOf(target);
-  std::string temp_pattern = (folder == "/" ? "" : folder) + "/." + base + ".XXXXXX";
-  std::vector<char> temp_name(temp_pattern.begin(), temp_pattern.end());
-  temp_name.push_back('\0');
-
-  Descriptor temp(::mkstemp(temp_name.data()));
-  if (temp.get() < 0) return errno;
+  std::string temp_name;
+  int temp_fd = -1;
+  if (ErrorCode code = CreateTempBeside(target, temp_name, temp_fd)) return code;
+  Descriptor temp(temp_fd);
   auto fail = [&](ErrorCode code) {
-    ::unlink(temp_name.data());
+    ::unlink(temp_name.c_str());
     return code;
   };
-  if (::fchmod(temp.get(), mode) != 0) return fail(errno);
-  if (had_file && ::fchown(temp.get(), old_info.st_uid, old_info.st_gid) != 0) {
-    // Only a privileged process can hand the file back to its owner; others keep their own.
+  if (had_file) {
+    // Owner first: a change of owner clears the set-id bits that the mode then puts back. Only a
+    // privileged process can hand the file back to another owner; others keep their own.
+    if (::fchown(temp.get(), old_info.st_uid, old_info.st_gid) != 0) {
+      (void)::fchown(temp.get(), static_cast<uid_t>(-1), old_info.st_gid);
+    }
+    if (::fchmod(temp.get(), old_info.st_mode & 07777) != 0) return fail(errno);
   }
   if (ErrorCode code = WriteAll(temp.get(), bytes)) return fail(code);
   if (::fsync(temp.get()) != 0) return fail(errno);
   if (ErrorCode code = temp.Close()) return fail(code);
-  if (::rename(temp_name.data(), target.c_str()) != 0) return fail(errno);
+  if (::rename(temp_name.c_str(), target.c_str()) != 0) return fail(errno);
 
   // Make the rename itself durable; a folder that cannot be synced still holds the new file.
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descriptor dir(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return 0;
 }
