@@ -1,10 +1,86 @@
+// orva-transfer write --from PROJECT DEMO...: the seven values of PROJECT into every DEMO.
+#include <exception>
+#include <filesystem>
+#include <string>
+
 #include "commands.h"
+#include "configuration_table.h"
+#include "configuration_transfer.h"
 
 namespace orva::cli {
+namespace {
 
-int WriteCommand(const Arguments&, std::ostream&, std::ostream& err) {
-  err << "orva-transfer: 'write' is not available yet\n";
-  return 2;
+// Where the values to write come from. A settings file (--settings INI) is to become a second
+// kind, filled by the settings store; everything after TakeSourceTable stays as it is.
+struct TableSource {
+  enum class Kind { kProjectFile };
+  Kind kind = Kind::kProjectFile;
+  std::string file_name;
+};
+
+// Fills `table` from `source`; false (with the reason on `err`) when there is nothing to read.
+// Load errors are thrown.
+bool TakeSourceTable(const TableSource& source, ConfigurationTable& table, std::ostream& err) {
+  switch (source.kind) {
+    case TableSource::Kind::kProjectFile:
+      if (ReadConfiguration(source.file_name, table)) return true;
+      err << "orva-transfer: \"" << source.file_name << "\" is not an existing file\n";
+      return false;
+  }
+  return false;
+}
+
+// The demo's local.properties is found from the folder part of its name, so a bare relative
+// name would put it at the file-system root: names are made absolute first.
+std::string AbsoluteName(const std::string& name) {
+  std::u8string utf8(name.begin(), name.end());
+  std::u8string absolute = std::filesystem::absolute(std::filesystem::path(utf8)).u8string();
+  return std::string(absolute.begin(), absolute.end());
+}
+
+}  // namespace
+
+int WriteCommand(const Arguments& args, std::ostream&, std::ostream& err) {
+  TableSource source;
+  bool have_source = false;
+  Arguments demos;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--from") {
+      if (have_source || i + 1 == args.size()) {
+        err << kUsage;
+        return 2;
+      }
+      source = {TableSource::Kind::kProjectFile, args[++i]};
+      have_source = true;
+    } else if (args[i] == "--settings") {
+      err << "orva-transfer: --settings is not available yet\n";
+      return 2;
+    } else {
+      demos.push_back(args[i]);
+    }
+  }
+  if (!have_source || demos.empty()) {
+    err << kUsage;
+    return 2;
+  }
+
+  ConfigurationTable table;
+  if (!TakeSourceTable(source, table, err)) return 1;
+
+  // Each demo on its own: a failure is reported and the batch goes on.
+  bool failed = false;
+  for (const std::string& demo : demos) {
+    try {
+      if (!WriteConfiguration(AbsoluteName(demo), table)) {
+        err << demo << ": not an existing file\n";
+        failed = true;
+      }
+    } catch (const std::exception& error) {
+      err << demo << ": " << error.what() << '\n';
+      failed = true;
+    }
+  }
+  return failed ? 1 : 0;
 }
 
 }  // namespace orva::cli

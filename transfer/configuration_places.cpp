@@ -1,1 +1,61 @@
-// placeholder until written
+#include "configuration_places.h"
+
+namespace orva {
+namespace {
+
+// The element at `index` among `parent`'s children; a null handle for -1.
+xml::Node ChildAt(xml::Node parent, int index) {
+  return index < 0 ? xml::Node() : parent.Child(static_cast<std::size_t>(index));
+}
+
+xml::Node FindElement(const xml::Document& document, const ConfigurationPlace& place) {
+  xml::Node root = document.Root();
+  switch (place.kind) {
+    case ConfigurationPlace::Kind::kCustomDataItem: {
+      xml::Node options = root.FirstChildNamed("ProjectOptions");
+      xml::Node data = ChildAt(options, xml::FindChildIndex(options, "CustomData"));
+      return ChildAt(data, xml::FindItemIndex(data, place.name));
+    }
+    case ConfigurationPlace::Kind::kCompilerOption: {
+      xml::Node options = root.FirstChildNamed("CompilerOptions");
+      xml::Node group = ChildAt(options, xml::FindChildIndex(options, place.name));
+      return ChildAt(group, xml::FindChildIndex(group, place.leaf));
+    }
+  }
+  return {};
+}
+
+void Put(const xml::Document& document, const ConfigurationPlace& place, std::string_view value) {
+  if (xml::Attribute attribute = FindPlace(document, place)) attribute.SetValue(value);
+}
+
+}  // namespace
+
+xml::Attribute FindPlace(const xml::Document& document, const ConfigurationPlace& place) {
+  return FindElement(document, place).AttributeAt(place.attribute);
+}
+
+void TakeConfiguration(const xml::Document& document, ConfigurationTable& table) {
+  for (int row = kFirstRow; row <= kLastRow; ++row) table.SetValue(row, "");
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    if (xml::Attribute attribute = FindPlace(document, PlaceOfRow(row))) {
+      table.SetValue(row, attribute.Value());
+    }
+  }
+}
+
+void PutConfiguration(const xml::Document& document, const ConfigurationTable& table) {
+  // Each place is looked up again after the writes before it: an item is recognised by its
+  // values, so a value written into one item can make it the match for a later key.
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    Put(document, PlaceOfRow(row), table.Value(row));
+  }
+  if (table.Value(kBuildSystemRow) == "Ant") {
+    Put(document, kMinSdkPlace, "14");
+    Put(document, kSupportPlace, "False");
+  } else {
+    Put(document, kMinSdkPlace, "18");
+  }
+}
+
+}  // namespace orva

@@ -1,1 +1,30 @@
-// placeholder until written
+#include "configuration_transfer.h"
+
+#include "configuration_places.h"
+#include "platform/file_system.h"
+#include "sdk_location_file.h"
+#include "xml_reader.h"
+#include "xml_writer.h"
+
+namespace orva {
+
+bool ReadConfiguration(const std::string& file_name, ConfigurationTable& table) {
+  if (!platform::IsExistingFile(file_name)) return false;
+  // A failing load throws before the table is touched, so it keeps its old values.
+  xml::Document document = xml::Load(file_name);
+  TakeConfiguration(document, table);
+  return true;
+}
+
+bool WriteConfiguration(const std::string& file_name, const ConfigurationTable& table) {
+  if (!platform::IsExistingFile(file_name)) return false;
+  xml::Document document = xml::Load(file_name);
+  PutConfiguration(document, table);
+  // local.properties comes first: when it fails, the project file is not saved and keeps its
+  // old content.
+  WriteSdkLocationFile(file_name, table.Value(kSdkPathRow), table.Value(kNdkPathRow));
+  xml::Save(document, file_name);
+  return true;
+}
+
+}  // namespace orva

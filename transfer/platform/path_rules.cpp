@@ -57,6 +57,7 @@ std::string SdkLocationFilePath(const std::string& project_file_name) {
 int InOutCode(int error) {
   switch (error) {
     case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: case EBUSY:
+    case EEXIST: case ENOTEMPTY:  // like a file that exists and a folder not empty on Windows
       return 5;
     case ENOENT: case ENOTDIR: case ENAMETOOLONG:
       return 3;
