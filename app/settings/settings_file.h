@@ -1,0 +1,21 @@
+// Reading and writing the settings file as a whole, through the platform file layer.
+#pragma once
+
+#include <string>
+
+#include "ini_file.h"
+
+namespace orva {
+
+// The model of the file. A name that is not an existing file (nothing there, or a folder) gives
+// an empty model; an existing file that cannot be read throws FileOpenError.
+IniFile ReadSettingsFile(const std::string& file_name);
+
+// As ReadSettingsFile, but a missing file (or a folder) is an error too: FileOpenError.
+IniFile ReadExistingSettingsFile(const std::string& file_name);
+
+// Replaces the file whole with the model's bytes, so it never holds a half-written model; throws
+// FileCreateError when the file cannot be written (read-only file, folder, full disk...).
+void WriteSettingsFile(const std::string& file_name, const IniFile& model);
+
+}  // namespace orva

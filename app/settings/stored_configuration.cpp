@@ -1,0 +1,43 @@
+#include "stored_configuration.h"
+
+#include <algorithm>
+
+#include "ini_prop_storage.h"
+#include "settings_file.h"
+#include "stored_text.h"
+
+namespace orva {
+namespace {
+
+constexpr std::size_t kRowCount = kLastRow - kFirstRow + 1;
+
+std::size_t PairedCount(const TStoredValues& values) { return std::min(values.Count(), kRowCount); }
+
+}  // namespace
+
+void CopyStoredValuesToTable(const TStoredValues& values, ConfigurationTable& table) {
+  for (std::size_t i = 0; i < PairedCount(values); ++i) {
+    int row = kFirstRow + static_cast<int>(i);
+    table.SetCell(kKeyColumn, row, values[i].Name());
+    table.SetCell(kValueColumn, row, values[i].Value());
+  }
+}
+
+void CopyTableToStoredValues(const ConfigurationTable& table, TStoredValues& values) {
+  for (std::size_t i = 0; i < PairedCount(values); ++i) {
+    int row = kFirstRow + static_cast<int>(i);
+    values[i].SetName(table.Cell(kKeyColumn, row));
+    values[i].SetValue(table.Cell(kValueColumn, row));
+  }
+}
+
+void ReadStoredConfiguration(const std::string& ini_file_name, ConfigurationTable& table) {
+  const IniFile model = ReadExistingSettingsFile(ini_file_name);
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    if (auto text = model.FindValue(kSettingsSection, kConfigurationKeys[row - kFirstRow])) {
+      table.SetValue(row, DecodeStoredText(*text));
+    }
+  }
+}
+
+}  // namespace orva
