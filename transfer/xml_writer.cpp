@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "errors.h"
@@ -14,6 +15,7 @@ namespace orva::xml {
 namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
+constexpr char kTooLarge[] = "the saved document would be too large";
 
 // How a byte is written in an attribute value or in text: 0 unchanged, 1 as a hexadecimal
 // reference, otherwise an index into kNamedEscapes; kLineBreakByte only in text.
@@ -56,12 +58,35 @@ constexpr std::array<std::uint8_t, 256> TextEscapes() {
 constexpr std::array<std::uint8_t, 256> kAttributeEscapes = AttributeEscapes();
 constexpr std::array<std::uint8_t, 256> kTextEscapes = TextEscapes();
 
-// The output buffer. Writes go through a raw cursor; the string grows geometrically, so the
-// many small pieces of a large document cost one capacity check each.
+// The largest saved form: a file the loader would refuse to read back is not written. A deep
+// tree without text grows with the square of its depth once indented, so the bound is checked
+// before any byte is produced.
+constexpr std::size_t kMaxSavedSize = platform::kMaxReadSize;
+
+// The saved form's size without its escapes: a cheap lower bound walked before writing, used to
+// refuse a saved form that is too large and to size the buffer in one allocation.
+class SizeBound {
+ public:
+  void Append(std::string_view bytes) { size_ += bytes.size(); }
+  void Append(char) { ++size_; }
+  void Indent(std::size_t depth) { size_ += 2 + 2 * depth; }
+  void AppendEscaped(std::string_view bytes, const std::array<std::uint8_t, 256>&) {
+    size_ += bytes.size();
+  }
+  void AppendWithLineBreaks(std::string_view bytes) { size_ += bytes.size(); }
+  void AppendCData(std::string_view text) { size_ += 12 + text.size(); }
+  std::size_t Size() const { return size_; }
+
+ private:
+  std::size_t size_ = 0;
+};
+
+// The output buffer. Writes go through a raw cursor, so the many small pieces of a large
+// document cost one capacity check each.
 class Output {
  public:
-  Output() {
-    buffer_.resize(std::size_t{1} << 16);
+  explicit Output(std::size_t expected_size) {
+    buffer_.resize(expected_size);
     cursor_ = buffer_.data();
     end_ = cursor_ + buffer_.size();
   }
@@ -84,15 +109,61 @@ class Output {
     std::memset(cursor_, ' ', 2 * depth);
     cursor_ += 2 * depth;
   }
-  // "&#x" + uppercase hexadecimal without leading zeros + ";".
-  void HexReference(unsigned char byte) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    char reference[6] = {'&', '#', 'x'};
-    std::size_t length = 3;
-    if (byte >= 0x10) reference[length++] = kDigits[byte >> 4];
-    reference[length++] = kDigits[byte & 0xF];
-    reference[length++] = ';';
-    Append(std::string_view(reference, length));
+
+  // Writes `bytes` under an escaping table: runs of plain bytes are copied whole.
+  void AppendEscaped(std::string_view bytes, const std::array<std::uint8_t, 256>& table) {
+    const char* data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t run_start = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      const auto byte = static_cast<unsigned char>(data[i]);
+      const std::uint8_t escape = table[byte];
+      if (escape == kPlain) continue;
+      Append(std::string_view(data + run_start, i - run_start));
+      run_start = i + 1;
+      switch (escape) {
+        case kHexReference:
+          HexReference(byte);
+          break;
+        case kLineBreakByte:
+          Append(kLineBreak);
+          // A CR LF pair is one line break.
+          if (byte == '\r' && i + 1 < size && data[i + 1] == '\n') run_start = ++i + 1;
+          break;
+        default:
+          Append(kNamedEscapes[escape]);
+          break;
+      }
+    }
+    Append(std::string_view(data + run_start, size - run_start));
+  }
+
+  // Comments, processing-instruction data and document types: every LF, CR LF and lone CR
+  // becomes CR LF, all other bytes stay.
+  void AppendWithLineBreaks(std::string_view bytes) {
+    std::size_t run_start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const char byte = bytes[i];
+      if (byte != '\n' && byte != '\r') continue;
+      Append(bytes.substr(run_start, i - run_start));
+      Append(kLineBreak);
+      if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      run_start = i + 1;
+    }
+    Append(bytes.substr(run_start));
+  }
+
+  // CDATA text with every "]]>" split over two sections, so none ends early.
+  void AppendCData(std::string_view text) {
+    Append("<![CDATA[");
+    for (std::size_t split = text.find("]]>"); split != std::string_view::npos;
+         split = text.find("]]>")) {
+      Append(text.substr(0, split));
+      Append("]]]]><![CDATA[>");
+      text.remove_prefix(split + 3);
+    }
+    Append(text);
+    Append("]]>");
   }
 
   std::string Take() {
@@ -104,10 +175,22 @@ class Output {
   }
 
  private:
+  // "&#x" + uppercase hexadecimal without leading zeros + ";".
+  void HexReference(unsigned char byte) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char reference[6] = {'&', '#', 'x'};
+    std::size_t length = 3;
+    if (byte >= 0x10) reference[length++] = kDigits[byte >> 4];
+    reference[length++] = kDigits[byte & 0xF];
+    reference[length++] = ';';
+    Append(std::string_view(reference, length));
+  }
+
   void Grow(std::size_t at_least) {
     std::size_t used = static_cast<std::size_t>(cursor_ - buffer_.data());
-    std::size_t wanted = std::max(buffer_.size() * 2, used + at_least);
-    buffer_.resize(wanted);
+    if (used + at_least > kMaxSavedSize) throw std::length_error(kTooLarge);
+    std::size_t wanted = std::max(buffer_.size() + buffer_.size() / 2, used + at_least);
+    buffer_.resize(std::min(wanted, kMaxSavedSize));
     cursor_ = buffer_.data() + used;
     end_ = buffer_.data() + buffer_.size();
   }
@@ -117,77 +200,22 @@ class Output {
   char* end_ = nullptr;
 };
 
-// Writes `bytes` under an escaping table: runs of plain bytes are copied whole.
-void AppendEscaped(Output& out, std::string_view bytes,
-                   const std::array<std::uint8_t, 256>& table) {
-  const char* data = bytes.data();
-  const std::size_t size = bytes.size();
-  std::size_t run_start = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    const auto byte = static_cast<unsigned char>(data[i]);
-    const std::uint8_t escape = table[byte];
-    if (escape == kPlain) continue;
-    out.Append(std::string_view(data + run_start, i - run_start));
-    run_start = i + 1;
-    switch (escape) {
-      case kHexReference:
-        out.HexReference(byte);
-        break;
-      case kLineBreakByte:
-        out.Append(kLineBreak);
-        // A CR LF pair is one line break.
-        if (byte == '\r' && i + 1 < size && data[i + 1] == '\n') run_start = ++i + 1;
-        break;
-      default:
-        out.Append(kNamedEscapes[escape]);
-        break;
-    }
-  }
-  out.Append(std::string_view(data + run_start, size - run_start));
-}
-
-// Comments, processing-instruction data and document types: every LF, CR LF and lone CR
-// becomes CR LF, all other bytes stay.
-void AppendWithLineBreaks(Output& out, std::string_view bytes) {
-  std::size_t run_start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char byte = bytes[i];
-    if (byte != '\n' && byte != '\r') continue;
-    out.Append(bytes.substr(run_start, i - run_start));
-    out.Append(kLineBreak);
-    if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    run_start = i + 1;
-  }
-  out.Append(bytes.substr(run_start));
-}
-
-// CDATA text with every "]]>" split over two sections, so none ends early.
-void AppendCData(Output& out, std::string_view text) {
-  out.Append("<![CDATA[");
-  for (std::size_t split = text.find("]]>"); split != std::string_view::npos;
-       split = text.find("]]>")) {
-    out.Append(text.substr(0, split));
-    out.Append("]]]]><![CDATA[>");
-    text.remove_prefix(split + 3);
-  }
-  out.Append(text);
-  out.Append("]]>");
-}
-
 bool IsTextLike(const Node& node) {
   const NodeKind kind = node.Kind();
   return kind == NodeKind::kText || kind == NodeKind::kCData;
 }
 
+template <typename Out>
 class Writer {
  public:
-  std::string Write(const Document& document) {
+  explicit Writer(Out& out) : out_(out) {}
+
+  void Write(const Document& document) {
     out_.Append("<?xml version=\"");
     out_.Append(document.Version() ? std::string_view(*document.Version()) : "1.0");
     out_.Append("\" encoding=\"UTF-8\"?>");
     WriteChildren(document.AsNode());
     out_.Append(kLineBreak);
-    return out_.Take();
   }
 
  private:
@@ -234,7 +262,7 @@ class Writer {
       out_.Append(' ');
       out_.Append(attribute.Name());
       out_.Append("=\"");
-      AppendEscaped(out_, attribute.Value(), kAttributeEscapes);
+      out_.AppendEscaped(attribute.Value(), kAttributeEscapes);
       out_.Append('"');
     }
     const std::size_t child_count = element.ChildCount();
@@ -259,12 +287,12 @@ class Writer {
   void WriteLeaf(Node node) {
     switch (node.Kind()) {
       case NodeKind::kText:
-        AppendEscaped(out_, node.Text(), kTextEscapes);
+        out_.AppendEscaped(node.Text(), kTextEscapes);
         break;
       case NodeKind::kComment:
         if (!inside_text_) out_.Indent(Depth());
         out_.Append("<!--");
-        AppendWithLineBreaks(out_, node.Text());
+        out_.AppendWithLineBreaks(node.Text());
         out_.Append("-->");
         break;
       case NodeKind::kProcessingInstruction:
@@ -273,18 +301,18 @@ class Writer {
         out_.Append(node.NodeName());
         if (!node.Text().empty()) {
           out_.Append(' ');
-          AppendWithLineBreaks(out_, node.Text());
+          out_.AppendWithLineBreaks(node.Text());
         }
         out_.Append("?>");
         break;
       case NodeKind::kCData:
         if (!inside_text_) out_.Indent(Depth());
-        AppendCData(out_, node.Text());
+        out_.AppendCData(node.Text());
         break;
       case NodeKind::kDocumentType:
         out_.Append(kLineBreak);
         out_.Append("<!DOCTYPE ");
-        AppendWithLineBreaks(out_, node.Text());
+        out_.AppendWithLineBreaks(node.Text());
         out_.Append('>');
         break;
       case NodeKind::kElement:
@@ -296,17 +324,31 @@ class Writer {
   // Elements open around the child being written; the document's frame does not count.
   std::size_t Depth() const { return stack_.size() - 1; }
 
-  Output out_;
+  Out& out_;
   std::vector<Frame> stack_;
   bool inside_text_ = false;
 };
 
 }  // namespace
 
-std::string SaveToString(const Document& document) { return Writer().Write(document); }
+std::string SaveToString(const Document& document) {
+  SizeBound bound;
+  Writer<SizeBound>(bound).Write(document);
+  if (bound.Size() > kMaxSavedSize) throw std::length_error(kTooLarge);
+  // Escapes make the text longer than the bound; a little room spares most regrowth.
+  Output out(std::min(bound.Size() + bound.Size() / 64 + 256, kMaxSavedSize));
+  Writer<Output>(out).Write(document);
+  return out.Take();
+}
 
 void Save(const Document& document, const std::string& file_name) {
-  const std::string bytes = SaveToString(document);
+  std::string bytes;
+  try {
+    bytes = SaveToString(document);
+  } catch (const std::length_error&) {
+    // Reported like the file system's own refusal of a file too large.
+    throw FileCreateError(file_name, "File too large");
+  }
   if (platform::ErrorCode code = platform::ReplaceFileWhole(file_name, bytes)) {
     throw FileCreateError(file_name, platform::ErrorText(code));
   }

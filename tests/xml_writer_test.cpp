@@ -1,0 +1,315 @@
+// The saved form, byte for byte: small trees built in memory and the exact text each must give.
+// Every expected text below is written out by hand, CR LF and indentation included.
+#include "xml_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "test_support.h"
+
+namespace orva::xml {
+namespace {
+
+using namespace std::string_literals;
+
+// A node of a tree to build: the test's own small description of a document.
+struct Item {
+  NodeKind kind;
+  std::string name;  // tag, target, document type name
+  std::string text;  // text, comment, data, declaration
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::vector<Item> children;
+};
+
+Item E(std::string name, std::vector<std::pair<std::string, std::string>> attributes = {},
+       std::vector<Item> children = {}) {
+  return Item{NodeKind::kElement, std::move(name), {}, std::move(attributes), std::move(children)};
+}
+Item E(std::string name, std::vector<Item> children) { return E(std::move(name), {}, children); }
+Item T(std::string text) { return Item{NodeKind::kText, {}, std::move(text), {}, {}}; }
+Item C(std::string text) { return Item{NodeKind::kComment, {}, std::move(text), {}, {}}; }
+Item CD(std::string text) { return Item{NodeKind::kCData, {}, std::move(text), {}, {}}; }
+Item PI(std::string target, std::string data = {}) {
+  return Item{NodeKind::kProcessingInstruction, std::move(target), std::move(data), {}, {}};
+}
+Item DT(std::string name, std::string declaration) {
+  return Item{NodeKind::kDocumentType, std::move(name), std::move(declaration), {}, {}};
+}
+
+void Add(DocumentBuilder& builder, const Item& item) {
+  auto s = [&](const std::string& text) { return builder.Store(text); };
+  switch (item.kind) {
+    case NodeKind::kElement:
+      builder.OpenElement(s(item.name));
+      for (const auto& [name, value] : item.attributes) builder.AddAttribute(s(name), s(value));
+      for (const Item& child : item.children) Add(builder, child);
+      builder.CloseElement();
+      break;
+    case NodeKind::kText:
+      builder.AddText(s(item.text));
+      break;
+    case NodeKind::kComment:
+      builder.AddComment(s(item.text));
+      break;
+    case NodeKind::kCData:
+      builder.AddCData(s(item.text));
+      break;
+    case NodeKind::kProcessingInstruction:
+      builder.AddProcessingInstruction(s(item.name), s(item.text));
+      break;
+    case NodeKind::kDocumentType:
+      builder.AddDocumentType(s(item.name), s(item.text));
+      break;
+    case NodeKind::kDocument:
+      break;
+  }
+}
+
+Document Build(std::vector<Item> top_level, std::optional<std::string> version = "1.0") {
+  DocumentBuilder builder;
+  builder.SetVersion(std::move(version));
+  for (const Item& item : top_level) Add(builder, item);
+  return builder.Finish();
+}
+
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+struct SavedFormCase {
+  const char* name;
+  std::vector<Item> top_level;
+  std::string expected;  // after the declaration
+};
+
+std::string CaseName(const ::testing::TestParamInfo<SavedFormCase>& info) {
+  return info.param.name;
+}
+
+class SavedFormTest : public ::testing::TestWithParam<SavedFormCase> {};
+
+TEST_P(SavedFormTest, GivesExactBytes) {
+  const SavedFormCase& c = GetParam();
+  EXPECT_EQ(SaveToString(Build(c.top_level)), kDeclaration + c.expected);
+}
+
+// Layout: indentation, the inside-text rule, short form, end-tag placement.
+INSTANTIATE_TEST_SUITE_P(
+    Layout, SavedFormTest,
+    ::testing::Values(
+        SavedFormCase{"ChildlessRootShortForm", {E("root")}, "\r\n<root/>\r\n"},
+        SavedFormCase{"IndentTwoSpacesPerLevel",
+                      {E("root", {E("a", {E("b", {E("c")})}), E("d")})},
+                      "\r\n<root>\r\n  <a>\r\n    <b>\r\n      <c/>\r\n    </b>\r\n  </a>\r\n"
+                      "  <d/>\r\n</root>\r\n"},
+        SavedFormCase{"ShortFormAfterAttributesWithoutSpace",
+                      {E("root", {{"a", "1"}, {"b", "2"}})},
+                      "\r\n<root a=\"1\" b=\"2\"/>\r\n"},
+        SavedFormCase{"AttributesKeepListOrder",
+                      {E("root", {{"z", "1"}, {"a", "2"}, {"m", "3"}})},
+                      "\r\n<root z=\"1\" a=\"2\" m=\"3\"/>\r\n"},
+        SavedFormCase{"EmptyAttributeValue",
+                      {E("root", {E("Item", {{"Value", ""}})})},
+                      "\r\n<root>\r\n  <Item Value=\"\"/>\r\n</root>\r\n"},
+        SavedFormCase{"TextOnlyChildStaysOnLine",
+                      {E("root", {E("a", {T("hello")})})},
+                      "\r\n<root>\r\n  <a>hello</a>\r\n</root>\r\n"},
+        SavedFormCase{"EmptyTextChildIsNoShortForm",
+                      {E("root", {E("a", {T("")})})},
+                      "\r\n<root>\r\n  <a></a>\r\n</root>\r\n"},
+        SavedFormCase{"MixedContentNoIndentAfterText",
+                      {E("root", {T("one"), E("b"), T("two"), E("c")})},
+                      "\r\n<root>one<b/>two<c/>\r\n</root>\r\n"},
+        SavedFormCase{"ElementThenTextEndTagOnSameLine",
+                      {E("root", {E("a"), T("tail")})},
+                      "\r\n<root>\r\n  <a/>tail</root>\r\n"},
+        SavedFormCase{"TextFirstThenElementLastEndTagIndented",
+                      {E("root", {E("p", {T("a"), E("i", {T("b")})})})},
+                      "\r\n<root>\r\n  <p>a<i>b</i>\r\n  </p>\r\n</root>\r\n"},
+        SavedFormCase{"InsideTextOffAgainBelowElementChild",
+                      {E("root", {T("x"), E("a", {E("b")}), E("c")})},
+                      "\r\n<root>x<a>\r\n    <b/>\r\n  </a>\r\n  <c/>\r\n</root>\r\n"},
+        SavedFormCase{"TextAfterElementChildOfTextElement",
+                      {E("root", {E("a", {T("x"), E("b"), T("y")}), E("c")})},
+                      "\r\n<root>\r\n  <a>x<b/>y</a>\r\n  <c/>\r\n</root>\r\n"}),
+    CaseName);
+
+// Attribute values: every entry of the escaping table.
+INSTANTIATE_TEST_SUITE_P(
+    AttributeEscaping, SavedFormTest,
+    ::testing::Values(
+        SavedFormCase{"Quote", {E("r", {{"v", "a\"b"}})}, "\r\n<r v=\"a&quot;b\"/>\r\n"},
+        SavedFormCase{"Ampersand", {E("r", {{"v", "a&b"}})}, "\r\n<r v=\"a&amp;b\"/>\r\n"},
+        SavedFormCase{
+            "Apostrophe", {E("r", {{"v", "'arm'"}})}, "\r\n<r v=\"&apos;arm&apos;\"/>\r\n"},
+        SavedFormCase{"LessThan", {E("r", {{"v", "a<b"}})}, "\r\n<r v=\"a&lt;b\"/>\r\n"},
+        SavedFormCase{"GreaterThanUnchanged",
+                      {E("r", {{"v", "TargetCPU <> 'arm'"}})},
+                      "\r\n<r v=\"TargetCPU &lt;> &apos;arm&apos;\"/>\r\n"},
+        SavedFormCase{"Tab", {E("r", {{"v", "a\tb"}})}, "\r\n<r v=\"a&#x9;b\"/>\r\n"},
+        SavedFormCase{"LineFeed", {E("r", {{"v", "a\nb"}})}, "\r\n<r v=\"a&#xA;b\"/>\r\n"},
+        SavedFormCase{
+            "CarriageReturn", {E("r", {{"v", "a\r\nb"}})}, "\r\n<r v=\"a&#xD;&#xA;b\"/>\r\n"},
+        SavedFormCase{"Byte1F", {E("r", {{"v", "\x1F"}})}, "\r\n<r v=\"&#x1F;\"/>\r\n"},
+        SavedFormCase{"Byte01NoLeadingZero", {E("r", {{"v", "\x01"}})}, "\r\n<r v=\"&#x1;\"/>\r\n"},
+        SavedFormCase{"Byte00", {E("r", {{"v", "a\0b"s}})}, "\r\n<r v=\"a&#x0;b\"/>\r\n"},
+        SavedFormCase{"Byte10", {E("r", {{"v", "\x10"}})}, "\r\n<r v=\"&#x10;\"/>\r\n"},
+        SavedFormCase{"SpaceAndDeleteUnchanged",
+                      {E("r", {{"v", " a  \x7F "}})},
+                      "\r\n<r v=\" a  \x7F \"/>\r\n"},
+        SavedFormCase{"NonAsciiUnchanged",
+                      {E("r", {{"v", "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xE4\xB8\xAD\xFF"}})},
+                      "\r\n<r v=\"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xE4\xB8\xAD\xFF\"/>\r\n"}),
+    CaseName);
+
+// Text nodes: line breaks, references, the three named escapes.
+INSTANTIATE_TEST_SUITE_P(
+    TextEscaping, SavedFormTest,
+    ::testing::Values(
+        SavedFormCase{
+            "AmpersandLessGreater", {E("r", {T("a&b<c>d")})}, "\r\n<r>a&amp;b&lt;c&gt;d</r>\r\n"},
+        SavedFormCase{"QuotesUnchanged", {E("r", {T("\"it's\"")})}, "\r\n<r>\"it's\"</r>\r\n"},
+        SavedFormCase{"LineFeedIsLineBreak", {E("r", {T("a\nb")})}, "\r\n<r>a\r\nb</r>\r\n"},
+        SavedFormCase{
+            "LoneCarriageReturnIsLineBreak", {E("r", {T("a\rb")})}, "\r\n<r>a\r\nb</r>\r\n"},
+        SavedFormCase{
+            "CrLfIsOneLineBreak", {E("r", {T("a\r\nb\r\n")})}, "\r\n<r>a\r\nb\r\n</r>\r\n"},
+        SavedFormCase{
+            "CrCrLfIsTwoLineBreaks", {E("r", {T("a\r\r\nb")})}, "\r\n<r>a\r\n\r\nb</r>\r\n"},
+        SavedFormCase{"LfCrIsTwoLineBreaks", {E("r", {T("a\n\rb")})}, "\r\n<r>a\r\n\r\nb</r>\r\n"},
+        SavedFormCase{"TabAsReference", {E("r", {T("a\tb")})}, "\r\n<r>a&#x9;b</r>\r\n"},
+        SavedFormCase{"ControlBytesAsReferences",
+                      {E("r", {T("\x01\x1F\0"s)})},
+                      "\r\n<r>&#x1;&#x1F;&#x0;</r>\r\n"},
+        SavedFormCase{"NonAsciiUnchanged",
+                      {E("r", {T("\xE4\xB8\xAD\xC3\xA9")})},
+                      "\r\n<r>\xE4\xB8\xAD\xC3\xA9</r>\r\n"}),
+    CaseName);
+
+// Comments, processing instructions, CDATA sections and the document type.
+INSTANTIATE_TEST_SUITE_P(
+    OtherNodes, SavedFormTest,
+    ::testing::Values(
+        SavedFormCase{"CommentBetweenElementsOnOwnLine",
+                      {E("root", {E("a", {E("x"), C(" note "), E("y")})})},
+                      "\r\n<root>\r\n  <a>\r\n    <x/>\r\n    <!-- note -->\r\n    <y/>\r\n"
+                      "  </a>\r\n</root>\r\n"},
+        SavedFormCase{"CommentAfterTextNotIndented",
+                      {E("r", {T("t"), C("c")})},
+                      "\r\n<r>t<!--c-->\r\n</r>\r\n"},
+        SavedFormCase{"CommentLineBreaksAndBytesKept",
+                      {E("r", {C("a\nb\r\nc\rd & <e> \t")})},
+                      "\r\n<r>\r\n  <!--a\r\nb\r\nc\r\nd & <e> \t-->\r\n</r>\r\n"},
+        SavedFormCase{"TopLevelCommentsAroundRoot",
+                      {C("before"), E("r"), C("after")},
+                      "\r\n<!--before-->\r\n<r/>\r\n<!--after-->\r\n"},
+        SavedFormCase{"ProcessingInstructionWithData",
+                      {E("r", {PI("target", "some data")})},
+                      "\r\n<r>\r\n  <?target some data?>\r\n</r>\r\n"},
+        SavedFormCase{
+            "ProcessingInstructionWithoutData", {PI("pi"), E("r")}, "\r\n<?pi?>\r\n<r/>\r\n"},
+        SavedFormCase{"ProcessingInstructionLineBreaks",
+                      {E("r", {PI("t", "a\nb\rc\r\nd")})},
+                      "\r\n<r>\r\n  <?t a\r\nb\r\nc\r\nd?>\r\n</r>\r\n"},
+        SavedFormCase{"CDataFirstChildInsideText",
+                      {E("r", {CD("x<&y"), E("b")})},
+                      "\r\n<r><![CDATA[x<&y]]><b/>\r\n</r>\r\n"},
+        SavedFormCase{"CDataAfterElementIndented",
+                      {E("r", {E("a"), CD("x")})},
+                      "\r\n<r>\r\n  <a/>\r\n  <![CDATA[x]]></r>\r\n"},
+        SavedFormCase{"CDataTerminatorSplit",
+                      {E("r", {CD("a]]>b]]>")})},
+                      "\r\n<r><![CDATA[a]]]]><![CDATA[>b]]]]><![CDATA[>]]></r>\r\n"},
+        SavedFormCase{"CDataBytesOtherwiseUnchanged",
+                      {E("r", {CD("]] > ]]\n\t")})},
+                      "\r\n<r><![CDATA[]] > ]]\n\t]]></r>\r\n"},
+        SavedFormCase{"DocumentTypeOnOwnLine",
+                      {DT("root", "root SYSTEM \"root.dtd\""), E("root")},
+                      "\r\n<!DOCTYPE root SYSTEM \"root.dtd\">\r\n<root/>\r\n"},
+        SavedFormCase{"DocumentTypeSubsetLineBreaks",
+                      {DT("r", "r [\n<!ENTITY e \"v\">\n]"), E("r")},
+                      "\r\n<!DOCTYPE r [\r\n<!ENTITY e \"v\">\r\n]>\r\n<r/>\r\n"}),
+    CaseName);
+
+TEST(SavedFormDeclarationTest, KeepsVersionOneOne) {
+  EXPECT_EQ(SaveToString(Build({E("r")}, "1.1")),
+            "<?xml version=\"1.1\" encoding=\"UTF-8\"?>\r\n<r/>\r\n");
+}
+
+TEST(SavedFormDeclarationTest, NoVersionSavesOneZero) {
+  EXPECT_EQ(SaveToString(Build({E("r")}, std::nullopt)),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r/>\r\n");
+}
+
+TEST(SavedFormDeclarationTest, EmptyDocumentIsDeclarationAndLineBreak) {
+  EXPECT_EQ(SaveToString(Document()), kDeclaration + "\r\n");
+}
+
+TEST(SavedFormValueTest, ChangedValueKeepsItsPlace) {
+  Document document = Build({E("r", {{"a", "1"}, {"b", "2"}, {"c", "3"}})});
+  document.Root().AttributeAt(1).SetValue("new <'value'>");
+  EXPECT_EQ(SaveToString(document),
+            kDeclaration + "\r\n<r a=\"1\" b=\"new &lt;&apos;value&apos;>\" c=\"3\"/>\r\n");
+}
+
+// A tree a million levels deep saves without running out of stack. Text around every level
+// keeps the saved form linear in size (no indents), so the expected bytes can be spelled out.
+TEST(SavedFormDepthTest, MillionDeepTreeSaves) {
+  constexpr int kDepth = 1'000'000;
+  DocumentBuilder builder;
+  TextRef name = builder.Store("e");
+  TextRef before = builder.Store("x");
+  TextRef after = builder.Store("y");
+  for (int i = 0; i < kDepth; ++i) {
+    builder.OpenElement(name);
+    builder.AddText(before);
+  }
+  for (int i = 0; i < kDepth; ++i) {
+    builder.AddText(after);
+    builder.CloseElement();
+  }
+  Document document = builder.Finish();
+
+  std::string expected = kDeclaration + "\r\n";
+  for (int i = 0; i < kDepth; ++i) expected += "<e>x";
+  for (int i = 0; i < kDepth; ++i) expected += "y</e>";
+  expected += "\r\n";
+  std::string saved = SaveToString(document);
+  ASSERT_EQ(saved.size(), expected.size());
+  EXPECT_TRUE(saved == expected);
+}
+
+// Indented, a deep tree without text grows with the square of its depth: 100000 levels would
+// be about 20 GB. Saving refuses it up front instead of exhausting memory, and the file stays.
+TEST(SavedFormDepthTest, SavedFormTooLargeIsRefusedAndFileKept) {
+  constexpr int kDepth = 100'000;
+  DocumentBuilder builder;
+  TextRef name = builder.Store("e");
+  for (int i = 0; i < kDepth; ++i) builder.OpenElement(name);
+  Document document = builder.Finish();
+
+  EXPECT_THROW(SaveToString(document), std::length_error);
+  test::TempDir dir;
+  const std::string file = dir.File("deep.lpi");
+  test::WriteBytes(file, "old");
+  try {
+    Save(document, file);
+    FAIL() << "saving succeeded";
+  } catch (const FileCreateError& error) {
+    EXPECT_EQ(std::string(error.what()), "Unable to create file \"" + file + "\": File too large");
+  }
+  EXPECT_EQ(test::ReadBytes(file), "old");
+}
+
+TEST(SaveTest, WritesSavedFormToFile) {
+  test::TempDir dir;
+  const std::string file = dir.File("project.lpi");
+  test::WriteBytes(file, "an older and longer content than the new one, to be replaced whole");
+  Save(Build({E("CONFIG", {E("ProjectOptions", {{"Version", "11"}})})}), file);
+  EXPECT_EQ(test::ReadBytes(file),
+            kDeclaration + "\r\n<CONFIG>\r\n  <ProjectOptions Version=\"11\"/>\r\n</CONFIG>\r\n");
+}
+
+}  // namespace
+}  // namespace orva::xml
