@@ -1,0 +1,134 @@
+// The name rules of both platforms, as pure functions, on every platform.
+#include "platform/path_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace orva::path_rules {
+namespace {
+
+struct PathCase {
+  const char* name;
+  std::string project_file;
+  std::string expected;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<PathCase>& info) { return info.param.name; }
+
+class PosixSdkLocationPathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PosixSdkLocationPathTest, OneFolderAboveTheProjectFolder) {
+  EXPECT_EQ(posix::SdkLocationFilePath(GetParam().project_file), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PosixSdkLocationPathTest,
+    ::testing::Values(
+        PathCase{"Typical", "/home/dev/demos/app/app.lpi",
+                 "/home/dev/demos/app/../local.properties"},
+        PathCase{"AtTheRoot", "/demo.lpi", "/../local.properties"},
+        PathCase{"RelativeWithFolder", "demos/app.lpi", "demos/../local.properties"},
+        // No folder part at all: the path starts at the root, which is why callers pass full names.
+        PathCase{"NoSeparator", "demo.lpi", "/../local.properties"},
+        PathCase{"BackslashAndColonAreOrdinary", "/a\\b:c/d.lpi", "/a\\b:c/../local.properties"},
+        PathCase{"DoubledSeparatorKeptBeforeTheLast", "/a//b.lpi", "/a//../local.properties"},
+        PathCase{"NonAscii", "/home/\xC5\x81/app.lpi", "/home/\xC5\x81/../local.properties"}),
+    CaseName);
+
+class WindowsSdkLocationPathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(WindowsSdkLocationPathTest, OneFolderAboveTheProjectFolder) {
+  EXPECT_EQ(windows::SdkLocationFilePath(GetParam().project_file), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, WindowsSdkLocationPathTest,
+    ::testing::Values(
+        PathCase{"Typical", R"(C:\demos\app\app.lpi)", R"(C:\demos\app\..\local.properties)"},
+        // The drive root keeps its separator: two backslashes in a row before the dots.
+        PathCase{"DriveRoot", R"(C:\demo.lpi)", R"(C:\\..\local.properties)"},
+        PathCase{"DriveRelative", R"(C:demo.lpi)", R"(C:\..\local.properties)"},
+        PathCase{"NetworkShare", R"(\\server\share\p.lpi)",
+                 R"(\\server\share\..\local.properties)"},
+        PathCase{"NoSeparator", "demo.lpi", R"(\..\local.properties)"},
+        PathCase{"SeparatorIsFirst", R"(\demo.lpi)", R"(\\..\local.properties)"},
+        PathCase{"ForwardSlashes", "C:/demos/app.lpi", R"(C:/demos\..\local.properties)"},
+        PathCase{"SeparatorAfterSeparator", R"(C:\a\\b.lpi)", R"(C:\a\\\..\local.properties)"},
+        PathCase{"ColonInsideName", R"(C:\a\b:c.lpi)", R"(C:\a\b:\..\local.properties)"}),
+    CaseName);
+
+struct CodeCase {
+  const char* name;
+  int error;
+  int code;
+};
+
+class PosixInOutCodeTest : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(PosixInOutCodeTest, MapsErrno) {
+  EXPECT_EQ(posix::InOutCode(GetParam().error), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, PosixInOutCodeTest,
+    ::testing::Values(CodeCase{"EACCES", EACCES, 5}, CodeCase{"EPERM", EPERM, 5},
+                      CodeCase{"EROFS", EROFS, 5}, CodeCase{"EISDIR", EISDIR, 5},
+                      CodeCase{"ETXTBSY", ETXTBSY, 5}, CodeCase{"EBUSY", EBUSY, 5},
+                      CodeCase{"EEXIST", EEXIST, 5}, CodeCase{"ENOTEMPTY", ENOTEMPTY, 5},
+                      CodeCase{"ENOENT", ENOENT, 3}, CodeCase{"ENOTDIR", ENOTDIR, 3},
+                      CodeCase{"ENAMETOOLONG", ENAMETOOLONG, 3}, CodeCase{"EMFILE", EMFILE, 4},
+                      CodeCase{"ENFILE", ENFILE, 4}, CodeCase{"EBADF", EBADF, 6},
+                      CodeCase{"ENOSPC", ENOSPC, 101}, CodeCase{"EDQUOT", EDQUOT, 101},
+                      CodeCase{"EFBIG", EFBIG, 101}, CodeCase{"EIO", EIO, EIO},
+                      CodeCase{"ELOOP", ELOOP, ELOOP}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
+
+class WindowsInOutCodeTest : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(WindowsInOutCodeTest, MapsWin32Errors) {
+  EXPECT_EQ(windows::InOutCode(GetParam().error), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, WindowsInOutCodeTest,
+    ::testing::Values(CodeCase{"FileNotFound", 2, 2}, CodeCase{"PathNotFound", 3, 3},
+                      CodeCase{"TooManyOpenFiles", 4, 4}, CodeCase{"AccessDenied", 5, 5},
+                      CodeCase{"InvalidHandle", 6, 6}, CodeCase{"InvalidDrive", 15, 15},
+                      CodeCase{"Error18KeepsItsNumber", 18, 18}, CodeCase{"WriteProtect", 19, 150},
+                      CodeCase{"GenFailure", 31, 162}, CodeCase{"SharingViolation", 32, 5},
+                      CodeCase{"LockViolation", 33, 33}, CodeCase{"DiskFull", 112, 101},
+                      CodeCase{"DirNotEmpty", 145, 5}, CodeCase{"AlreadyExists", 183, 5},
+                      CodeCase{"FilenameTooLong", 206, 3}, CodeCase{"HandleDiskFull", 39, 39}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+TEST(FolderWithSeparatorTest, UpToAndIncludingTheLastSlash) {
+  EXPECT_EQ(FolderWithSeparator("/usr/local/bin/orva"), "/usr/local/bin/");
+  EXPECT_EQ(FolderWithSeparator("/orva"), "/");
+  EXPECT_EQ(FolderWithSeparator("orva"), "");
+  EXPECT_EQ(FolderWithSeparator(""), "");
+  EXPECT_EQ(FolderWithSeparator("/opt/a\\b:c"), "/opt/");
+  EXPECT_EQ(FolderWithSeparator("/opt/dir/"), "/opt/dir/");
+}
+#else
+TEST(FolderWithSeparatorTest, UpToAndIncludingTheLastSeparator) {
+  EXPECT_EQ(FolderWithSeparator(R"(C:\Tools\orva.exe)"), R"(C:\Tools\)");
+  EXPECT_EQ(FolderWithSeparator("C:orva.exe"), "C:");
+  EXPECT_EQ(FolderWithSeparator("C:/a/orva.exe"), "C:/a/");
+  EXPECT_EQ(FolderWithSeparator("orva.exe"), "");
+}
+#endif
+
+TEST(SeparatorTest, EachPlatformsSeparators) {
+  EXPECT_TRUE(posix::IsSeparator('/'));
+  EXPECT_FALSE(posix::IsSeparator('\\'));
+  EXPECT_FALSE(posix::IsSeparator(':'));
+  EXPECT_TRUE(windows::IsSeparator('/'));
+  EXPECT_TRUE(windows::IsSeparator('\\'));
+  EXPECT_TRUE(windows::IsSeparator(':'));
+  EXPECT_FALSE(windows::IsSeparator('.'));
+}
+
+}  // namespace
+}  // namespace orva::path_rules

@@ -1,0 +1,146 @@
+// The demo's local.properties: its escaping, its exact bytes, where it goes and how it fails.
+#include "sdk_location_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "errors.h"
+#include "test_support.h"
+
+namespace orva {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+struct EscapeCase {
+  const char* name;
+  std::string line;
+  std::string expected;
+};
+
+class EscapePropertyTest : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapePropertyTest, DoublesBackslashesThenEscapesColons) {
+  EXPECT_EQ(EscapeProperty(GetParam().line), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, EscapePropertyTest,
+    ::testing::Values(
+        EscapeCase{"Empty", "", ""}, EscapeCase{"KeyOnly", "sdk.dir=", "sdk.dir="},
+        EscapeCase{"DriveLetter", R"(sdk.dir=C:\android)", R"(sdk.dir=C\:\\android)"},
+        EscapeCase{"NetworkShare", R"(ndk.dir=\\server\share\ndk)",
+                   R"(ndk.dir=\\\\server\\share\\ndk)"},
+        EscapeCase{"ForwardSlashesKept", "sdk.dir=C:/android/sdk", R"(sdk.dir=C\:/android/sdk)"},
+        EscapeCase{"ColonInTheMiddle", "ndk.dir=/opt/a:b:c", R"(ndk.dir=/opt/a\:b\:c)"},
+        // Escaped again as it stands: its backslashes are doubled once more.
+        EscapeCase{"AlreadyEscaped", R"(sdk.dir=C\:\\sdk)", R"(sdk.dir=C\\\:\\\\sdk)"},
+        EscapeCase{"BackslashBeforeColon", R"(\:)", R"(\\\:)"},
+        EscapeCase{"OtherCharactersUnchanged", "sdk.dir= a=b#c!d\t/", "sdk.dir= a=b#c!d\t/"},
+        EscapeCase{"NonAsciiBytesUnchanged", "sdk.dir=/\xC5\x81\xE4\xB8\xAD:\xFF",
+                   "sdk.dir=/\xC5\x81\xE4\xB8\xAD\\:\xFF"}),
+    [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
+
+// A demo project file two folders down, so local.properties lands in the temporary folder.
+class SdkLocationFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directory(temp_.path() / "demo"); }
+  std::string Demo() const { return temp_.File("demo/app.lpi"); }
+  fs::path Properties() const { return temp_.path() / "local.properties"; }
+  TempDir temp_;
+};
+
+struct ContentCase {
+  const char* name;
+  std::string sdk;
+  std::string ndk;
+  std::string expected;
+};
+
+class SdkLocationContentTest : public SdkLocationFileTest,
+                               public ::testing::WithParamInterface<ContentCase> {};
+
+TEST_P(SdkLocationContentTest, WritesExactlyTheTwoLines) {
+  WriteSdkLocationFile(Demo(), GetParam().sdk, GetParam().ndk);
+  EXPECT_EQ(ReadBytes(Properties()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SdkLocationContentTest,
+    ::testing::Values(
+        ContentCase{"BothEmpty", "", "", std::string("sdk.dir=\r\nndk.dir=\r\n", 20)},
+        ContentCase{"WindowsPaths", R"(C:\android\sdk)", R"(D:\ndk\android-ndk-r10e)",
+                    "sdk.dir=C\\:\\\\android\\\\sdk\r\n"
+                    "ndk.dir=D\\:\\\\ndk\\\\android-ndk-r10e\r\n"},
+        ContentCase{"PosixPaths", "/opt/android/sdk", "/opt/android/ndk",
+                    "sdk.dir=/opt/android/sdk\r\nndk.dir=/opt/android/ndk\r\n"},
+        // UTF-8 bytes as they are, and no byte-order mark before "sdk.dir=".
+        ContentCase{"NonAscii", "/home/\xC5\x81ukasz/sdk", "/\xE4\xB8\xAD/ndk",
+                    "sdk.dir=/home/\xC5\x81ukasz/sdk\r\nndk.dir=/\xE4\xB8\xAD/ndk\r\n"},
+        ContentCase{"LineFeedInValueStaysALineFeed", "a\nb", "c", "sdk.dir=a\nb\r\nndk.dir=c\r\n"}),
+    [](const ::testing::TestParamInfo<ContentCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SdkLocationFileTest, ReplacesAnOldFileWhole) {
+  WriteBytes(Properties(), "# old\r\nsdk.dir=/old\r\nndk.dir=/old\r\nsdk.extra=1\r\n");
+  WriteSdkLocationFile(Demo(), "/sdk", "/ndk");
+  EXPECT_EQ(ReadBytes(Properties()), "sdk.dir=/sdk\r\nndk.dir=/ndk\r\n");
+}
+
+// The error of a failed write: code and message together.
+void ExpectInOutError(const std::string& demo, int code, const std::string& message) {
+  try {
+    WriteSdkLocationFile(demo, "/sdk", "/ndk");
+    ADD_FAILURE() << "no error";
+  } catch (const InOutError& error) {
+    EXPECT_EQ(error.Code(), code);
+    EXPECT_STREQ(error.what(), message.c_str());
+  }
+}
+
+TEST_F(SdkLocationFileTest, ReadOnlyFileIsRefusedAndKept) {
+  const std::string old = "sdk.dir=/old\r\nndk.dir=/old\r\n";
+  WriteBytes(Properties(), old);
+  // No write bit for anyone: refused even for root.
+  fs::permissions(Properties(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ExpectInOutError(Demo(), 5, "Access denied");
+  EXPECT_EQ(ReadBytes(Properties()), old);
+}
+
+TEST_F(SdkLocationFileTest, FolderOfThatNameIsRefusedAndKept) {
+  fs::create_directory(Properties());
+  WriteBytes(Properties() / "inside", "x");
+  ExpectInOutError(Demo(), 5, "Access denied");
+  EXPECT_TRUE(fs::is_directory(Properties()));
+  EXPECT_EQ(ReadBytes(Properties() / "inside"), "x");
+}
+
+TEST_F(SdkLocationFileTest, FolderWithoutWritePermission) {
+  if (test::RunningAsRoot()) GTEST_SKIP() << "root writes into any folder";
+  fs::permissions(temp_.path(), fs::perms::owner_write, fs::perm_options::remove);
+  ExpectInOutError(Demo(), 5, "Access denied");
+  fs::permissions(temp_.path(), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_FALSE(fs::exists(Properties()));
+}
+
+TEST_F(SdkLocationFileTest, MissingFolderOnTheWay) {
+  ExpectInOutError(temp_.File("gone/demo/app.lpi"), 3, "Invalid filename");
+  EXPECT_FALSE(fs::exists(temp_.path() / "local.properties"));
+}
+
+// A failed replacement leaves no temporary file behind beside local.properties.
+TEST_F(SdkLocationFileTest, FailureLeavesNothingBeside) {
+  WriteBytes(Properties(), "old");
+  fs::permissions(Properties(), fs::perms::owner_read);
+  EXPECT_THROW(WriteSdkLocationFile(Demo(), "", ""), InOutError);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(temp_.path())) ++entries;
+  EXPECT_EQ(entries, 2u);  // demo/ and local.properties
+}
+
+}  // namespace
+}  // namespace orva
