@@ -2,12 +2,13 @@
 #include <iostream>
 #include <string_view>
 
+#include "arguments.h"
 #include "commands.h"
 #include "errors.h"
 
 int main(int argc, char** argv) {
   using namespace orva::cli;
-  Arguments args(argv + 1, argv + argc);
+  Arguments args = ProgramArguments(argc, argv);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     std::cout << kUsage;
     return args.empty() ? 2 : 0;

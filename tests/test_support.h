@@ -10,6 +10,16 @@
 
 namespace orva::test {
 
+// The tool's names are UTF-8 std::strings. std::filesystem reads a plain std::string in the
+// ANSI code page on Windows, so names cross over as char8_t (the same bytes on POSIX).
+inline std::filesystem::path Utf8Path(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+inline std::string Utf8Name(const std::filesystem::path& path) {
+  std::u8string utf8 = path.u8string();
+  return std::string(utf8.begin(), utf8.end());
+}
+
 class TempDir {
  public:
   TempDir() {
@@ -37,7 +47,9 @@ class TempDir {
 
   const std::filesystem::path& path() const { return path_; }
   // The full name of `relative` inside the folder, as a UTF-8 string.
-  std::string File(const std::string& relative) const { return (path_ / relative).string(); }
+  std::string File(const std::string& relative) const {
+    return Utf8Name(path_ / Utf8Path(relative));
+  }
 
  private:
   std::filesystem::path path_;
@@ -51,6 +63,16 @@ inline std::string ReadBytes(const std::filesystem::path& file) {
 inline void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The same for a UTF-8 name, as TempDir::File gives it.
+inline std::string ReadBytes(const std::string& file) { return ReadBytes(Utf8Path(file)); }
+inline std::string ReadBytes(const char* file) { return ReadBytes(Utf8Path(file)); }
+inline void WriteBytes(const std::string& file, const std::string& bytes) {
+  WriteBytes(Utf8Path(file), bytes);
+}
+inline void WriteBytes(const char* file, const std::string& bytes) {
+  WriteBytes(Utf8Path(file), bytes);
 }
 
 // True when the process ignores file permissions (root), so permission cases cannot fail there.

@@ -65,7 +65,10 @@ int InOutCode(int error) {
       return 4;
     case EBADF:
       return 6;
-    case ENOSPC: case EDQUOT: case EFBIG:
+    case ENOSPC: case EFBIG:
+#ifdef EDQUOT  // not in every C library's errno.h (MinGW's lacks it)
+    case EDQUOT:
+#endif
       return 101;
   }
   return error;

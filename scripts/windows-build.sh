@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows .exe files (orva-transfer.exe and the test programs) with MinGW-w64:
+# static, stripped Release programs that need no DLL beside them.
+# Usage: scripts/windows-build.sh [build-folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-windows}
+
+scripts/install-windows-deps.sh
+# Test lists are read when the tests run (under Wine), not while building.
+cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DORVA_BUILD_APP=OFF \
+  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
+cmake --build "$build" --parallel
+ls -l "$build"/cli/*.exe

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows .exe files with MinGW-w64 and runs every test program under Wine.
+# The Qt window is not built: there is no Qt for Windows on this machine.
+# Usage: scripts/windows-test.sh [build-folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-windows}
+
+scripts/install-windows-deps.sh
+bash scripts/windows-build.sh "$build"
+
+# A private Wine set-up inside the build folder, made once; no display is needed for console
+# programs, so none is offered.
+export WINEPREFIX="$PWD/$build/wine-prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
+export LANG=C.UTF-8                        # arguments reach Wine's wide command line intact
+unset DISPLAY WAYLAND_DISPLAY
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "== preparing Wine in $WINEPREFIX"
+  wineboot --init >/dev/null 2>&1
+  wineserver --wait
+fi
+# One server for all test programs, instead of one started and stopped for each.
+wineserver --persistent=60
+
+mapfile -t tests < <(find "$build/tests" -maxdepth 1 -name '*_test.exe' | sort)
+if [ ${#tests[@]} -eq 0 ]; then
+  echo "no test programs found in $build/tests" >&2
+  exit 1
+fi
+
+passed=0
+failed=0
+crashed=0
+failed_names=()
+log_dir="$build/wine-test-logs"
+mkdir -p "$log_dir"
+for test in "${tests[@]}"; do
+  name=$(basename "$test" .exe)
+  # The tests run from the build folder, so names like /work/... resolve on Wine's drive Z:.
+  if (cd "$build" && timeout 600 wine "tests/$name.exe" --gtest_brief=1 \
+        --gtest_output="xml:wine-test-logs/$name.xml") >"$log_dir/$name.log" 2>&1; then
+    passed=$((passed + 1))
+    echo "PASS $name"
+  else
+    failed=$((failed + 1))
+    failed_names+=("$name")
+    # A program that died before writing its report still counts as a failed case.
+    grep -qs 'failures="[1-9]' "$log_dir/$name.xml" || crashed=$((crashed + 1))
+    echo "FAIL $name (log: $log_dir/$name.log)"
+    tail -n 40 "$log_dir/$name.log"
+  fi
+done
+wineserver --kill || true
+
+# Test cases over all programs, from GoogleTest's own reports.
+cases=$(cat "$log_dir"/*.xml 2>/dev/null |
+  sed -n 's/^<testsuites tests="\([0-9]*\)" failures="\([0-9]*\)" disabled="[0-9]*" errors="[0-9]*".*/\1 \2/p' |
+  awk '{t += $1; f += $2} END {print t + 0, f + 0}')
+skipped=$(cat "$log_dir"/*.xml 2>/dev/null | grep -c 'result="skipped"' || true)
+read -r case_total case_failed <<<"$cases"
+case_failed=$((case_failed + crashed))
+echo "Windows (Wine): $passed of ${#tests[@]} test programs passed; test cases: $((case_total - case_failed - skipped)) passed, $case_failed failed, $skipped skipped"
+echo "windows: $((case_total - case_failed - skipped)) passed, $case_failed failed, $skipped skipped"
+[ "$failed" -eq 0 ] || {
+  echo "failed: ${failed_names[*]}" >&2
+  exit 1
+}

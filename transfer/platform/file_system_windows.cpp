@@ -1,0 +1,288 @@
+// The file layer on Win32. Names are UTF-8 everywhere above this file and UTF-16 at every
+// Win32 call, so any file name the system can hold reaches it unchanged.
+#include "file_system.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// windows.h maps SetCurrentDirectory to its A or W form; ours is a function of that very name.
+#undef SetCurrentDirectory
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace orva::platform {
+namespace {
+
+// Closes a handle on every path.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (valid()) ::CloseHandle(handle_);
+  }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  HANDLE get() const { return handle_; }
+  // Closes now and reports the close's own error.
+  ErrorCode Close() {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return ::CloseHandle(handle) ? 0 : static_cast<ErrorCode>(::GetLastError());
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+ErrorCode LastError() { return static_cast<ErrorCode>(::GetLastError()); }
+
+// UTF-8 to UTF-16. A name that is not valid UTF-8, or that holds a NUL (which would cut it short
+// and name another file), names no file at all and is refused rather than guessed at.
+ErrorCode Widen(const std::string& text, std::wstring& wide) {
+  wide.clear();
+  if (text.empty()) return 0;
+  if (text.find('\0') != std::string::npos) return ERROR_INVALID_NAME;
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) return ERROR_FILENAME_EXCED_RANGE;
+  const int length = static_cast<int>(text.size());
+  int needed =
+      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+  if (needed <= 0) return LastError();
+  wide.resize(static_cast<std::size_t>(needed));
+  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(),
+                            needed) != needed) {
+    return LastError();
+  }
+  return 0;
+}
+
+// UTF-16 from the system to UTF-8; a lone surrogate (which NTFS allows) becomes U+FFFD.
+std::string Narrow(const wchar_t* wide, std::size_t length) {
+  if (length == 0 || length > static_cast<std::size_t>(INT_MAX)) return {};
+  const int wide_length = static_cast<int>(length);
+  int needed = ::WideCharToMultiByte(CP_UTF8, 0, wide, wide_length, nullptr, 0, nullptr, nullptr);
+  if (needed <= 0) return {};
+  std::string text(static_cast<std::size_t>(needed), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide, wide_length, text.data(), needed, nullptr, nullptr);
+  return text;
+}
+
+ErrorCode WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) return LastError();
+    // A write that takes fewer bytes than asked without an error means the disk is full.
+    if (written == 0) return ERROR_DISK_FULL;
+    bytes.remove_prefix(written);
+  }
+  return 0;
+}
+
+// The folder part of a name with its separator ("C:\dir\" for "C:\dir\a.lpi", "C:" for "C:a"),
+// empty for a bare file name.
+std::wstring FolderPrefix(const std::wstring& name) {
+  std::size_t last = name.find_last_of(L"\\/:");
+  return last == std::wstring::npos ? std::wstring() : name.substr(0, last + 1);
+}
+
+// A name that a symbolic link or junction stands for, so that replacing the file rewrites its
+// target and the link stays; an ordinary file keeps its own name.
+std::wstring ResolveLinks(const std::wstring& name, DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return name;
+  Handle file(::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return name;
+  std::wstring resolved(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = ::GetFinalPathNameByHandleW(file.get(), resolved.data(),
+                                               static_cast<DWORD>(resolved.size()),
+                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return name;
+    if (length < resolved.size()) {
+      resolved.resize(length);
+      return resolved;
+    }
+    resolved.resize(length + 1);
+  }
+}
+
+// Creates a new, empty file beside `target` under a name no other file has.
+ErrorCode CreateTempBeside(const std::wstring& target, std::wstring& temp_name, HANDLE& temp) {
+  const std::wstring folder = FolderPrefix(target);
+  // Short and fixed in form, so that even a file whose own name is near the length limit gets one.
+  unsigned long long seed = ::GetTickCount64() ^
+                            (static_cast<unsigned long long>(::GetCurrentProcessId()) << 32) ^
+                            reinterpret_cast<std::uintptr_t>(&temp_name);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    wchar_t suffix[32];
+    std::swprintf(suffix, 32, L"~orva%08lx.tmp", static_cast<unsigned long>(seed >> 32));
+    temp_name = folder + suffix;
+    temp = ::CreateFileW(temp_name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (temp != INVALID_HANDLE_VALUE) return 0;
+    ErrorCode code = LastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return code;
+  }
+  return ERROR_FILE_EXISTS;
+}
+
+}  // namespace
+
+std::string ErrorText(ErrorCode code) {
+  wchar_t* buffer = nullptr;
+  DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  if (length == 0 || buffer == nullptr) return "Unknown error " + std::to_string(code);
+  // The system ends its texts with a line break; the full stop before it is part of the text.
+  while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' ||
+                        buffer[length - 1] == L' ')) {
+    --length;
+  }
+  std::string text = Narrow(buffer, length);
+  ::LocalFree(buffer);
+  return text;
+}
+
+ErrorCode DiskFullError() { return ERROR_DISK_FULL; }
+
+bool IsExistingFile(const std::string& name) {
+  std::wstring wide;
+  if (name.empty() || Widen(name, wide) != 0) return false;
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+ErrorCode ReadWholeFile(const std::string& name, std::string& bytes) {
+  std::wstring wide;
+  if (name.empty()) return ERROR_PATH_NOT_FOUND;
+  if (ErrorCode code = Widen(name, wide)) return code;
+  // Others may read the file while it loads, but not write it: a file another program has open
+  // for writing fails here with the system's sharing-violation text.
+  Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.valid()) return LastError();
+  bytes.clear();
+  LARGE_INTEGER size;
+  if (::GetFileSizeEx(file.get(), &size)) {
+    if (static_cast<unsigned long long>(size.QuadPart) > kMaxReadSize) return ERROR_FILE_TOO_LARGE;
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  }
+  char chunk[1 << 16];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) {
+      ErrorCode code = LastError();
+      if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
+      return code;
+    }
+    if (got == 0) break;
+    // A file that grows while we read (a pipe, a device) is still held to the size limit.
+    if (bytes.size() + got > kMaxReadSize) return ERROR_FILE_TOO_LARGE;
+    bytes.append(chunk, got);
+  }
+  return 0;
+}
+
+ErrorCode ReplaceFileWhole(const std::string& name, std::string_view bytes) {
+  if (name.empty()) return ERROR_PATH_NOT_FOUND;
+  std::wstring target;
+  if (ErrorCode code = Widen(name, target)) return code;
+
+  DWORD attributes = ::GetFileAttributesW(target.c_str());
+  const bool had_file = attributes != INVALID_FILE_ATTRIBUTES;
+  if (had_file) {
+    // The read-only attribute is checked here rather than left to the rename, which not every
+    // file system refuses (nor every emulation of one).
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+      return ERROR_ACCESS_DENIED;
+    }
+    target = ResolveLinks(target, attributes);
+    // Fail before anything is written when the old file may not be written (its access list) or
+    // another program holds it without letting others write (a sharing violation).
+    Handle probe(::CreateFileW(target.c_str(), GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!probe.valid()) return LastError();
+  } else {
+    ErrorCode code = LastError();
+    if (code != ERROR_FILE_NOT_FOUND) return code;
+  }
+
+  std::wstring temp_name;
+  HANDLE temp_handle = INVALID_HANDLE_VALUE;
+  if (ErrorCode code = CreateTempBeside(target, temp_name, temp_handle)) return code;
+  Handle temp(temp_handle);
+  auto fail = [&](ErrorCode code) {
+    if (temp.valid()) temp.Close();
+    ::DeleteFileW(temp_name.c_str());
+    return code;
+  };
+  if (ErrorCode code = WriteAll(temp.get(), bytes)) return fail(code);
+  if (!::FlushFileBuffers(temp.get())) return fail(LastError());
+  if (ErrorCode code = temp.Close()) return fail(code);
+
+  if (had_file) {
+    // ReplaceFileW keeps the old file's attributes, access list and creation time.
+    if (::ReplaceFileW(target.c_str(), temp_name.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                       nullptr, nullptr)) {
+      return 0;
+    }
+    ErrorCode code = LastError();
+    // The old file went away in the meantime: the new one simply takes its place.
+    if (code != ERROR_FILE_NOT_FOUND) {
+      // The old file could not be removed: it is in use or protected.
+      return fail(code == ERROR_UNABLE_TO_REMOVE_REPLACED ? ERROR_ACCESS_DENIED : code);
+    }
+  }
+  if (!::MoveFileExW(temp_name.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return fail(LastError());
+  }
+  return 0;
+}
+
+std::string ExecutableFileName() {
+  // The name can be longer than MAX_PATH; grow the buffer until the whole name fits.
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) return Narrow(buffer.data(), length);
+    if (buffer.size() >= 32768 * 2) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string CurrentDirectory() {
+  std::wstring buffer;
+  for (;;) {
+    DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) return {};
+    buffer.resize(needed);
+    DWORD length = ::GetCurrentDirectoryW(needed, buffer.data());
+    if (length == 0) return {};
+    // Another thread may have changed it between the two calls; then ask again.
+    if (length < needed) return Narrow(buffer.data(), length);
+  }
+}
+
+ErrorCode SetCurrentDirectory(const std::string& folder) {
+  std::wstring wide;
+  if (folder.empty()) return ERROR_PATH_NOT_FOUND;
+  if (ErrorCode code = Widen(folder, wide)) return code;
+  return ::SetCurrentDirectoryW(wide.c_str()) ? 0 : LastError();
+}
+
+}  // namespace orva::platform
