@@ -1,0 +1,119 @@
+#include "application.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "error_dialog_text.h"
+#include "platform/file_system.h"
+
+namespace orva {
+namespace {
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+TApplication::ErrorAnswer RunErrorMessageBox(const QString& caption, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok | QMessageBox::Abort);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  return box.exec() == QMessageBox::Abort ? TApplication::ErrorAnswer::kAbort
+                                          : TApplication::ErrorAnswer::kOk;
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv),
+      title_(FromUtf8(ApplicationTitle(platform::ExecutableFileName()))),
+      error_dialog_(RunErrorMessageBox) {
+  // Closing the main window ends the program through its own close sequence.
+  setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication() { DestroyMainForm(false); }
+
+void TApplication::HandleException() {
+  std::string message;
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    message = error.what();
+  } catch (...) {
+    message = "Unknown error";
+  }
+  ShowException(message);
+}
+
+void TApplication::ShowException(const std::string& message) {
+  if (halting_) return;
+  const ErrorAnswer answer = error_dialog_(title_, FromUtf8(ErrorDialogText(message)));
+  if (answer == ErrorAnswer::kAbort) Halt();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  quit();
+}
+
+int TApplication::Run() {
+  if (main_widget_ && show_main_form_ && !terminated_) {
+    const QRect screen = main_widget_->screen()->availableGeometry();
+    main_widget_->move(screen.center() - main_widget_->rect().center());
+    main_widget_->show();
+  }
+  if (terminated_) {
+    // A stopped copy still handles what is pending once, then ends.
+    processEvents();
+  } else {
+    exec();
+  }
+  DestroyMainForm(true);
+  return 0;
+}
+
+void TApplication::DestroyMainForm(bool report_errors) {
+  if (main_form_ != nullptr) {
+    if (report_errors) {
+      Dispatch([this] { main_form_->BeforeDestruction(); });
+    } else {
+      try {
+        main_form_->BeforeDestruction();
+      } catch (...) {
+      }
+    }
+  }
+  main_form_ = nullptr;
+  delete main_widget_.data();
+}
+
+void TApplication::Halt() {
+  halting_ = true;
+  if (main_form_ != nullptr) {
+    try {
+      main_form_->BeforeDestruction();
+    } catch (...) {
+    }
+  }
+  // Leave from inside the event that failed without unwinding back into the toolkit; the files
+  // are already complete (every write replaces its file whole) and the kernel releases the
+  // single-instance lock.
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    HandleException();
+    return false;
+  }
+}
+
+}  // namespace orva

@@ -1,0 +1,101 @@
+#include "form1_logic.h"
+
+#include "configuration_transfer.h"
+#include "platform/file_system.h"
+#include "platform/path_rules.h"
+#include "stored_configuration.h"
+
+namespace orva {
+namespace {
+
+// Puts the working directory back when the dialog returns, also when it throws: the settings
+// file lies in the directory the program was started in.
+class WorkingDirectoryKeeper {
+ public:
+  WorkingDirectoryKeeper() : folder_(platform::CurrentDirectory()) {}
+  WorkingDirectoryKeeper(const WorkingDirectoryKeeper&) = delete;
+  WorkingDirectoryKeeper& operator=(const WorkingDirectoryKeeper&) = delete;
+  ~WorkingDirectoryKeeper() {
+    if (!folder_.empty()) platform::SetCurrentDirectory(folder_);
+  }
+
+ private:
+  std::string folder_;
+};
+
+}  // namespace
+
+TCustomForm1::~TCustomForm1() {
+  try {
+    BeforeDestruction();
+  } catch (...) {
+    // A destructor cannot report; the application runs BeforeDestruction itself first.
+  }
+}
+
+void TCustomForm1::CreateIniPropStorage1() {
+  IniPropStorage1 = std::make_unique<TIniPropStorage>();
+  IniPropStorage1->SetOnRestoreProperties(
+      [this](TIniPropStorage& sender) { IniPropStorage1RestoreProperties(sender); });
+  IniPropStorage1->SetOnSaveProperties(
+      [this](TIniPropStorage& sender) { IniPropStorage1SaveProperties(sender); });
+}
+
+void TCustomForm1::CreateUniqueInstance1() {
+  UniqueInstance1 = std::make_unique<TUniqueInstance>();
+  UniqueInstance1->Enabled = true;
+}
+
+bool TCustomForm1::ExecuteOpenDialog() {
+  WorkingDirectoryKeeper keeper;
+  if (!open_dialog_.InitialDir.empty()) platform::SetCurrentDirectory(open_dialog_.InitialDir);
+  return RunOpenDialog();
+}
+
+void TCustomForm1::Button1Click() {
+  open_dialog_.InitialDir = path_rules::FolderWithSeparator(platform::ExecutableFileName());
+  if (!ExecuteOpenDialog()) return;
+  ReadConfiguration(open_dialog_.FileName, grid_);
+}
+
+void TCustomForm1::Button2Click() {
+  open_dialog_.InitialDir = path_rules::FolderWithSeparator(platform::ExecutableFileName());
+  if (!ExecuteOpenDialog()) return;
+  WriteConfiguration(open_dialog_.FileName, grid_);
+}
+
+void TCustomForm1::Button3Click() { CloseWindow(); }
+
+void TCustomForm1::FormClose(TCloseAction& /*close_action*/) {
+  if (IniPropStorage1) IniPropStorage1->Save();
+}
+
+void TCustomForm1::IniPropStorage1RestoreProperties(TIniPropStorage& sender) {
+  CopyStoredValuesToTable(sender.StoredValues(), grid_);
+}
+
+void TCustomForm1::IniPropStorage1SaveProperties(TIniPropStorage& sender) {
+  CopyTableToStoredValues(grid_, sender.StoredValues());
+}
+
+bool TCustomForm1::Loaded() { return !UniqueInstance1 || UniqueInstance1->Loaded(); }
+
+void TCustomForm1::AfterConstruction() {
+  if (IniPropStorage1) IniPropStorage1->FormCreated();
+}
+
+void TCustomForm1::CloseRequested() {
+  // No close-query handler vetoes; the main window is closed with caFree.
+  TCloseAction close_action = caFree;
+  FormClose(close_action);
+  if (IniPropStorage1) IniPropStorage1->FormClosed(close_action);
+  if (close_action == caFree) TerminateApplication();
+}
+
+void TCustomForm1::BeforeDestruction() {
+  if (destroying_) return;
+  destroying_ = true;
+  if (IniPropStorage1) IniPropStorage1->FormDestroying();
+}
+
+}  // namespace orva

@@ -1,0 +1,29 @@
+// The program's entry: the application object, the main window, the event loop.
+#include <QGuiApplication>
+#include <QIcon>
+
+#include "application.h"
+#include "unit1.h"
+
+namespace {
+
+// "MAINICON": the program's icon at every size it comes in.
+QIcon MainIcon() {
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48, 64, 72, 96, 128}) {
+    icon.addFile(QStringLiteral(":/icons/mainicon-%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The form is laid out at 96 DPI; Qt scales it by the screen's density (exact factors).
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+  orva::TApplication application(argc, argv);
+  application.setWindowIcon(MainIcon());
+  application.CreateForm<orva::TForm1>();
+  return application.Run();
+}

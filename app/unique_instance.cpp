@@ -1,0 +1,23 @@
+#include "unique_instance.h"
+
+#include "platform/file_system.h"
+#include "platform/path_rules.h"
+
+namespace orva {
+
+std::string UniqueInstanceChannelName(const std::string& identifier,
+                                      const std::string& executable_file_name) {
+  if (!identifier.empty()) return "tuniqueinstance_" + identifier;
+  return "tuniqueinstance_" +
+         executable_file_name.substr(path_rules::FolderWithSeparator(executable_file_name).size());
+}
+
+bool TUniqueInstance::Loaded() {
+  if (!Enabled) return true;
+  // A process holds one channel, shared by all its guards: a second guard has nothing to check.
+  if (platform::InstanceChannelIsOpen()) return true;
+  const std::string name = UniqueInstanceChannelName(Identifier, platform::ExecutableFileName());
+  return platform::OpenInstanceChannel(name) == platform::ChannelOpening::kOpened;
+}
+
+}  // namespace orva

@@ -1,0 +1,97 @@
+#include "value_list_editor.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPalette>
+
+namespace orva {
+
+ConfigurationTableModel::ConfigurationTableModel(ConfigurationTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table) {
+  table_.SetChangeListener([this](int column, int row) {
+    const QModelIndex cell = index(row, column);
+    emit dataChanged(cell, cell, {Qt::DisplayRole});
+  });
+}
+
+ConfigurationTableModel::~ConfigurationTableModel() { table_.SetChangeListener(nullptr); }
+
+int ConfigurationTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : TValueListEditor::kRowCount;
+}
+
+int ConfigurationTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : 2;
+}
+
+QVariant ConfigurationTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const bool title_row = index.row() == 0;
+  switch (role) {
+    case Qt::DisplayRole: {
+      const std::string_view text = table_.Cell(index.column(), index.row());
+      return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    case Qt::ToolTipRole:
+      return title_row ? QVariant() : data(index, Qt::DisplayRole);
+    case Qt::BackgroundRole:
+      // The title row looks like a header, yet keeps the grid lines of the data rows.
+      return title_row ? QVariant(QApplication::palette().brush(QPalette::Button)) : QVariant();
+    case Qt::ForegroundRole:
+      // The title cells are disabled so the current cell cannot go there; draw them normally.
+      return title_row ? QVariant(QApplication::palette().brush(QPalette::ButtonText)) : QVariant();
+    default:
+      return {};
+  }
+}
+
+Qt::ItemFlags ConfigurationTableModel::flags(const QModelIndex& index) const {
+  if (!index.isValid() || index.row() == 0) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+TValueListEditor::TValueListEditor(QWidget* parent) : QTableView(parent) {
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setTabKeyNavigation(false);
+  setShowGrid(true);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  setDragEnabled(false);
+  setAcceptDrops(false);
+  horizontalHeader()->hide();
+  verticalHeader()->hide();
+  horizontalHeader()->setMinimumSectionSize(1);
+  horizontalHeader()->setSectionsMovable(false);
+  horizontalHeader()->setStretchLastSection(true);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setDefaultSectionSize(kRowHeight);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+}
+
+void TValueListEditor::SetTable(ConfigurationTable& table) {
+  table_ = &table;
+  auto* old_model = model_;
+  model_ = new ConfigurationTableModel(table, this);
+  setModel(model_);
+  delete old_model;
+  horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+  horizontalHeader()->resizeSection(0, kKeyColumnWidth);
+  horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  setCurrentIndex(model_->index(kFirstRow, kValueColumn));
+}
+
+std::string TValueListEditor::Cells(int column, int row) const {
+  return table_ == nullptr ? std::string() : std::string(table_->Cell(column, row));
+}
+
+void TValueListEditor::SetCells(int column, int row, const std::string& text) {
+  if (table_ != nullptr) table_->SetCell(column, row, text);
+}
+
+void TValueListEditor::keyboardSearch(const QString& /*search*/) {}
+
+}  // namespace orva

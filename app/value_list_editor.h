@@ -1,0 +1,59 @@
+// TValueListEditor: the key/value grid. It shows a ConfigurationTable: row 0 is the title row
+// "Key" / "Value" (drawn with grid lines like the data rows, but the current cell never goes
+// there), rows 1 to 7 the entries. Display-only: nothing typed, clicked or deleted changes a cell.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <string>
+
+#include "configuration_table.h"
+
+namespace orva {
+
+class ConfigurationTableModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit ConfigurationTableModel(ConfigurationTable& table, QObject* parent = nullptr);
+  ~ConfigurationTableModel() override;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  ConfigurationTable& table_;
+};
+
+class TValueListEditor : public QTableView {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRowCount = 8;
+  static constexpr int kKeyColumnWidth = 100;
+  static constexpr int kRowHeight = 24;
+
+  explicit TValueListEditor(QWidget* parent = nullptr);
+
+  // Shows `table`, which must outlive the grid; the current cell becomes column 1 of row 1.
+  void SetTable(ConfigurationTable& table);
+
+  // Cell access by (column, row); row 0 is the title row.
+  std::string Cells(int column, int row) const;
+  void SetCells(int column, int row, const std::string& text);
+
+  int Col() const { return currentIndex().column(); }
+  int Row() const { return currentIndex().row(); }
+
+ protected:
+  // Typing does not even move the current cell (no search by typed letters).
+  void keyboardSearch(const QString& search) override;
+
+ private:
+  ConfigurationTable* table_ = nullptr;
+  ConfigurationTableModel* model_ = nullptr;
+};
+
+}  // namespace orva
