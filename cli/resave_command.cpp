@@ -1,10 +1,17 @@
 #include "commands.h"
+
 #include "xml_reader.h"
 #include "xml_writer.h"
 
 namespace orva::cli {
 
-int ResaveCommand(const Arguments& args, std::ostream&, std::ostream& err) {
+// Loads FILE and saves it in the saved form over itself or to OUT. A failure to load or save
+// travels to main as the error, whose message alone is the report.
+int ResaveCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out << kUsage;
+    return 0;
+  }
   if (args.empty() || args.size() > 2) {
     err << kUsage;
     return 2;
