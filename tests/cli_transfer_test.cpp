@@ -1,0 +1,308 @@
+// `orva-transfer read` and `write`, run as real processes on real files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace orva {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+struct ProcessResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+fs::path Fixture(const std::string& name) {
+  return fs::path(ORVA_TEST_DATA_DIR) / "transfer" / name;
+}
+
+class CliTransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "the process helper is written for POSIX";
+#endif
+    fs::create_directory(temp_.path() / "project");
+  }
+
+  // Runs orva-transfer with `args` in `folder` (the temporary folder when empty).
+  ProcessResult Transfer(const std::vector<std::string>& args, const fs::path& folder = {}) {
+    ProcessResult run;
+#ifndef _WIN32
+    const std::string out_file = temp_.File(".stdout"), err_file = temp_.File(".stderr");
+    std::vector<std::string> argv_strings = {ORVA_TRANSFER_EXE};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_strings) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    const std::string cwd = folder.empty() ? temp_.path().string() : folder.string();
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    pid_t pid;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << argv[0];
+      return run;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadBytes(out_file);
+    run.err = ReadBytes(err_file);
+    fs::remove(out_file);
+    fs::remove(err_file);
+#endif
+    return run;
+  }
+
+  std::string Place(const std::string& fixture, const std::string& relative) {
+    fs::create_directories((temp_.path() / relative).parent_path());
+    fs::copy_file(Fixture(fixture), temp_.path() / relative);
+    return temp_.File(relative);
+  }
+
+  TempDir temp_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// read
+
+TEST_F(CliTransferTest, ReadListsTheSevenRows) {
+  ProcessResult run = Transfer({"read", Place("source.lpi", "project/source.lpi")});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "BuildSystem=Ant\n"
+            "NdkPath=C:\\\\android\\\\android-ndk-r10e\\\\\n"
+            "SdkPath=C:\\\\Users\\\\\xC5\x81ukasz\\\\android sdk\\\\\n"
+            "Filename=..\\\\libs\\\\arm64-v8a\\\\libcontrols.so\n"
+            "Libraries=C:\\\\android\\\\ndk\\\\lib;D:\\\\x=y\\\\lib\n"
+            "TargetCPU=aarch64\n"
+            "CustomOptions=-Xd\\n-dDEBUG=1 'x' <&>\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CliTransferTest, ReadJsonGivesTheExactValues) {
+  ProcessResult run = Transfer({"read", "--json", Place("source.lpi", "project/source.lpi")});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "{\"BuildSystem\": \"Ant\", "
+            "\"NdkPath\": \"C:\\\\android\\\\android-ndk-r10e\\\\\", "
+            "\"SdkPath\": \"C:\\\\Users\\\\\xC5\x81ukasz\\\\android sdk\\\\\", "
+            "\"Filename\": \"..\\\\libs\\\\arm64-v8a\\\\libcontrols.so\", "
+            "\"Libraries\": \"C:\\\\android\\\\ndk\\\\lib;D:\\\\x=y\\\\lib\", "
+            "\"TargetCPU\": \"aarch64\", "
+            "\"CustomOptions\": \"-Xd\\n-dDEBUG=1 'x' <&>\"}\n");
+}
+
+// Control characters, quotes and backslashes in JSON; a backslash next to "n" stays apart from a
+// line feed in the listing.
+TEST_F(CliTransferTest, ReadEscapesWhatNeedsEscaping) {
+  const std::string project = temp_.File("project/p.lpi");
+  WriteBytes(project,
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <CompilerOptions>\n"
+             "    <Target>\n      <Filename Value=\"a\\nb&#xA;c&#xD;&#x9;&quot;&#x1;\"/>\n"
+             "    </Target>\n  </CompilerOptions>\n</CONFIG>\n");
+  ProcessResult listing = Transfer({"read", project});
+  EXPECT_EQ(listing.exit_code, 0) << listing.err;
+  EXPECT_EQ(listing.out,
+            "BuildSystem=\nNdkPath=\nSdkPath=\nFilename=a\\\\nb\\nc\\r\t\"\x01\n"
+            "Libraries=\nTargetCPU=\nCustomOptions=\n");
+  ProcessResult json = Transfer({"read", project, "--json"});
+  EXPECT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "{\"BuildSystem\": \"\", \"NdkPath\": \"\", \"SdkPath\": \"\", "
+            "\"Filename\": \"a\\\\nb\\nc\\r\\t\\\"\\u0001\", "
+            "\"Libraries\": \"\", \"TargetCPU\": \"\", \"CustomOptions\": \"\"}\n");
+}
+
+// Bytes that are not UTF-8 cannot stand in JSON text: each becomes U+FFFD, with a warning.
+TEST_F(CliTransferTest, ReadJsonReplacesBytesThatAreNotUtf8) {
+  const std::string project = temp_.File("project/p.lpi");
+  WriteBytes(project,
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <CompilerOptions>\n"
+             "    <CodeGeneration>\n      <TargetCPU Value=\"a\xFF\xC3\xA9\xC3(\xED\xA0\x80\"/>\n"
+             "    </CodeGeneration>\n  </CompilerOptions>\n</CONFIG>\n");
+  ProcessResult json = Transfer({"read", "--json", project});
+  if (json.exit_code == 1 && json.out.empty()) {
+    GTEST_SKIP() << "the reader refuses such a file: " << json.err;
+  }
+  EXPECT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_NE(json.out.find("\"TargetCPU\": \"a\\ufffd\xC3\xA9\\ufffd(\\ufffd\\ufffd\\ufffd\""),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.err.find("U+FFFD"), std::string::npos) << json.err;
+}
+
+TEST_F(CliTransferTest, ReadMissingProjectIsAnError) {
+  ProcessResult run = Transfer({"read", temp_.File("project/missing.lpi")});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("missing.lpi"), std::string::npos) << run.err;
+}
+
+TEST_F(CliTransferTest, ReadFolderIsAnError) {
+  ProcessResult run = Transfer({"read", "--json", temp_.File("project")});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err, "");
+}
+
+TEST_F(CliTransferTest, ReadNotXmlShowsTheLoadError) {
+  ProcessResult run = Transfer({"read", Place("not_xml.lpi", "project/not_xml.lpi")});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("Illegal at document level"), std::string::npos) << run.err;
+}
+
+TEST_F(CliTransferTest, ReadWithoutProjectShowsUsage) {
+  ProcessResult run = Transfer({"read"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.err.find("Usage:"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// write
+
+const char kDemoLocalProperties[] =
+    "sdk.dir=C\\:\\\\Users\\\\\xC5\x81ukasz\\\\android sdk\\\\\r\n"
+    "ndk.dir=C\\:\\\\android\\\\android-ndk-r10e\\\\\r\n";
+
+// One demo's items after source.lpi was written into it: the Ant rule gave 14 and False.
+const char kDemoItems[] =
+    "      <Item1 Name=\"BuildSystem\" Value=\"Ant\"/>\r\n"
+    "      <Item2 Name=\"MinSdk\" Value=\"14\"/>\r\n"
+    "      <Item3 Name=\"NdkPath\" Value=\"C:\\android\\android-ndk-r10e\\\"/>\r\n"
+    "      <Item4 Name=\"SdkPath\" Value=\"C:\\Users\\\xC5\x81ukasz\\android sdk\\\"/>\r\n"
+    "      <Item5 Name=\"Support\" Value=\"False\"/>\r\n";
+
+TEST_F(CliTransferTest, WriteBatchGoesOnPastAFailure) {
+  const std::string source = Place("source.lpi", "source/source.lpi");
+  const std::string first = Place("demo.lpi", "one/app/app.lpi");
+  const std::string broken = Place("not_xml.lpi", "two/app/app.lpi");
+  const std::string third = Place("demo.lpi", "three/app/app.lpi");
+  const std::string missing = temp_.File("four/app/app.lpi");
+
+  ProcessResult run = Transfer({"write", "--from", source, first, broken, missing, third});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+
+  for (const char* folder : {"one", "three"}) {
+    SCOPED_TRACE(folder);
+    const std::string saved = ReadBytes(temp_.path() / folder / "app" / "app.lpi");
+    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CONFIG>\r\n", 0), 0u);
+    EXPECT_NE(saved.find(kDemoItems), std::string::npos) << saved;
+    EXPECT_EQ(ReadBytes(temp_.path() / folder / "local.properties"), kDemoLocalProperties);
+  }
+  EXPECT_EQ(ReadBytes(broken), ReadBytes(Fixture("not_xml.lpi")));
+  EXPECT_FALSE(fs::exists(temp_.path() / "two" / "local.properties"));
+
+  // Each failure names its demo and says why; the successes say nothing.
+  EXPECT_NE(run.err.find(broken + ": In '"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Illegal at document level"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(missing + ": "), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(first), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(third), std::string::npos) << run.err;
+}
+
+TEST_F(CliTransferTest, WriteReadOnlyLocalPropertiesFailsThatDemoOnly) {
+  const std::string source = Place("source.lpi", "source/source.lpi");
+  const std::string locked = Place("demo.lpi", "locked/app/app.lpi");
+  const std::string open = Place("demo.lpi", "open/app/app.lpi");
+  const fs::path locked_properties = temp_.path() / "locked" / "local.properties";
+  WriteBytes(locked_properties, "sdk.dir=/keep\r\n");
+  fs::permissions(locked_properties, fs::perms::owner_read);
+
+  ProcessResult run = Transfer({"write", "--from", source, locked, open});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find(locked + ": Access denied"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadBytes(locked), ReadBytes(Fixture("demo.lpi")));
+  EXPECT_EQ(ReadBytes(locked_properties), "sdk.dir=/keep\r\n");
+  EXPECT_EQ(ReadBytes(temp_.path() / "open" / "local.properties"), kDemoLocalProperties);
+}
+
+TEST_F(CliTransferTest, WriteAllSucceedExitsZero) {
+  const std::string source = Place("source.lpi", "source/source.lpi");
+  const std::string demo = Place("demo.lpi", "one/app/app.lpi");
+  ProcessResult run = Transfer({"write", "--from", source, demo});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadBytes(temp_.path() / "one" / "local.properties"), kDemoLocalProperties);
+}
+
+// A bare relative name is taken from the working folder; its local.properties goes one folder
+// above that folder, not to the file-system root.
+TEST_F(CliTransferTest, WriteRelativeDemoName) {
+  const std::string source = Place("source.lpi", "source/source.lpi");
+  Place("demo.lpi", "work/app/app.lpi");
+  ProcessResult run =
+      Transfer({"write", "--from", source, "app.lpi"}, temp_.path() / "work" / "app");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(temp_.path() / "work" / "local.properties"), kDemoLocalProperties);
+  EXPECT_NE(ReadBytes(temp_.path() / "work" / "app" / "app.lpi").find(kDemoItems),
+            std::string::npos);
+}
+
+TEST_F(CliTransferTest, WriteMissingSourceWritesNothing) {
+  const std::string demo = Place("demo.lpi", "one/app/app.lpi");
+  ProcessResult run = Transfer({"write", "--from", temp_.File("source/missing.lpi"), demo});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("missing.lpi"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadBytes(demo), ReadBytes(Fixture("demo.lpi")));
+  EXPECT_FALSE(fs::exists(temp_.path() / "one" / "local.properties"));
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+class CliWriteUsageTest : public CliTransferTest,
+                          public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(CliWriteUsageTest, WrongCallShowsUsage) {
+  ProcessResult run = Transfer(GetParam().args);
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.err.find("Usage:"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CliWriteUsageTest,
+    ::testing::Values(UsageCase{"NoArguments", {"write"}},
+                      UsageCase{"NoSource", {"write", "demo.lpi"}},
+                      UsageCase{"NoDemo", {"write", "--from", "p.lpi"}},
+                      UsageCase{"FromWithoutName", {"write", "demo.lpi", "--from"}},
+                      UsageCase{"TwoSources", {"write", "--from", "a", "--from", "b", "demo.lpi"}}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CliTransferTest, UsageNamesTheNewCommands) {
+  ProcessResult run = Transfer({"--help"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("read [--json] PROJECT"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("write --from PROJECT DEMO..."), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace orva

@@ -1,0 +1,318 @@
+// Reading a configuration from a project file and writing it into a demo project, on real files:
+// the saved demo and its local.properties are compared with bytes written out by hand.
+#include "configuration_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+
+#include "errors.h"
+#include "test_support.h"
+
+namespace orva {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+using Values = std::array<std::string, 7>;
+
+Values TableValues(const ConfigurationTable& table) {
+  Values values;
+  for (int row = kFirstRow; row <= kLastRow; ++row) values[row - 1] = table.Value(row);
+  return values;
+}
+
+ConfigurationTable TableWith(const Values& values) {
+  ConfigurationTable table;
+  for (int row = kFirstRow; row <= kLastRow; ++row) table.SetValue(row, values[row - 1]);
+  return table;
+}
+
+fs::path Fixture(const std::string& name) {
+  return fs::path(ORVA_TEST_DATA_DIR) / "transfer" / name;
+}
+
+const Values kOldValues = {"old1", "old2", "old3", "old4", "old5", "old6", "old7"};
+
+// What source.lpi holds in its seven places.
+const Values kSourceValues = {
+    "Ant",
+    R"(C:\android\android-ndk-r10e\)",
+    "C:\\Users\\\xC5\x81ukasz\\android sdk\\",
+    R"(..\libs\arm64-v8a\libcontrols.so)",
+    R"(C:\android\ndk\lib;D:\x=y\lib)",
+    "aarch64",
+    "-Xd\n-dDEBUG=1 'x' <&>",
+};
+
+// A temporary folder holding project/NAME, so that local.properties lands in the folder itself.
+class TransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directory(temp_.path() / "project"); }
+  std::string Place(const std::string& fixture, const std::string& name) const {
+    fs::copy_file(Fixture(fixture), temp_.path() / "project" / name);
+    return temp_.File("project/" + name);
+  }
+  fs::path Properties() const { return temp_.path() / "local.properties"; }
+  TempDir temp_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+TEST_F(TransferTest, ReadsEveryPlaceOfAProject) {
+  ConfigurationTable table = TableWith(kOldValues);
+  EXPECT_TRUE(ReadConfiguration(Place("source.lpi", "source.lpi"), table));
+  EXPECT_EQ(TableValues(table), kSourceValues);
+}
+
+TEST_F(TransferTest, ReadingAFileWithoutPlacesEmptiesTheTable) {
+  ConfigurationTable table = TableWith(kOldValues);
+  EXPECT_TRUE(ReadConfiguration(Place("no_places.xml", "x.xml"), table));
+  EXPECT_EQ(TableValues(table), Values{});
+}
+
+struct NothingCase {
+  const char* name;
+  std::string file;  // inside the temporary folder; "" for the empty name
+};
+
+class NothingHappensTest : public TransferTest, public ::testing::WithParamInterface<NothingCase> {
+ protected:
+  std::string Name() const {
+    if (GetParam().file.empty()) return "";
+    return temp_.File(GetParam().file);
+  }
+};
+
+TEST_P(NothingHappensTest, ReadingLeavesTheTable) {
+  ConfigurationTable table = TableWith(kOldValues);
+  EXPECT_FALSE(ReadConfiguration(Name(), table));
+  EXPECT_EQ(TableValues(table), kOldValues);
+}
+
+TEST_P(NothingHappensTest, WritingTouchesNoFile) {
+  EXPECT_FALSE(WriteConfiguration(Name(), TableWith(kOldValues)));
+  EXPECT_FALSE(fs::exists(Properties()));
+  EXPECT_FALSE(fs::exists(temp_.path() / "project" / "local.properties"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NothingHappensTest,
+                         ::testing::Values(NothingCase{"EmptyName", ""},
+                                           NothingCase{"MissingFile", "project/missing.lpi"},
+                                           NothingCase{"FolderName", "project"}),
+                         [](const ::testing::TestParamInfo<NothingCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(TransferTest, FailingLoadKeepsTheTable) {
+  ConfigurationTable table = TableWith(kOldValues);
+  EXPECT_THROW(ReadConfiguration(Place("not_xml.lpi", "not_xml.lpi"), table), Error);
+  EXPECT_EQ(TableValues(table), kOldValues);
+}
+
+TEST_F(TransferTest, UnreadableFileKeepsTheTable) {
+  if (test::RunningAsRoot()) GTEST_SKIP() << "root reads any file";
+  std::string name = Place("source.lpi", "source.lpi");
+  fs::permissions(name, fs::perms::none);
+  ConfigurationTable table = TableWith(kOldValues);
+  EXPECT_THROW(ReadConfiguration(name, table), FileOpenError);
+  EXPECT_EQ(TableValues(table), kOldValues);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+// demo.lpi after the values of source.lpi were written into it and it was saved.
+const char kDemoWithSourceValues[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "<CONFIG>\r\n"
+    "  <ProjectOptions>\r\n"
+    "    <Version Value=\"11\"/>\r\n"
+    "    <General>\r\n"
+    "      <Title Value=\"AppDemo1\"/>\r\n"
+    "    </General>\r\n"
+    "    <CustomData Count=\"7\">\r\n"
+    "      <Item0 Name=\"Package\" Value=\"org.orva.appdemo1\"/>\r\n"
+    "      <Item1 Name=\"BuildSystem\" Value=\"Ant\"/>\r\n"
+    "      <Item2 Name=\"MinSdk\" Value=\"14\"/>\r\n"
+    "      <Item3 Name=\"NdkPath\" Value=\"C:\\android\\android-ndk-r10e\\\"/>\r\n"
+    "      <Item4 Name=\"SdkPath\" Value=\"C:\\Users\\\xC5\x81ukasz\\android sdk\\\"/>\r\n"
+    "      <Item5 Name=\"Support\" Value=\"False\"/>\r\n"
+    "      <Item6 Name=\"TargetApi\" Value=\"android-21\"/>\r\n"
+    "    </CustomData>\r\n"
+    "  </ProjectOptions>\r\n"
+    "  <CompilerOptions>\r\n"
+    "    <Version Value=\"11\"/>\r\n"
+    "    <Target>\r\n"
+    "      <Filename Value=\"..\\libs\\arm64-v8a\\libcontrols.so\"/>\r\n"
+    "    </Target>\r\n"
+    "    <SearchPaths>\r\n"
+    "      <Libraries Value=\"C:\\android\\ndk\\lib;D:\\x=y\\lib\"/>\r\n"
+    "    </SearchPaths>\r\n"
+    "    <CodeGeneration>\r\n"
+    "      <TargetCPU Value=\"aarch64\"/>\r\n"
+    "      <TargetOS Value=\"android\"/>\r\n"
+    "    </CodeGeneration>\r\n"
+    "    <Other>\r\n"
+    "      <CustomOptions Value=\"-Xd&#xA;-dDEBUG=1 &apos;x&apos; &lt;&amp;>\"/>\r\n"
+    "    </Other>\r\n"
+    "  </CompilerOptions>\r\n"
+    "</CONFIG>\r\n";
+
+const char kPropertiesWithSourceValues[] =
+    "sdk.dir=C\\:\\\\Users\\\\\xC5\x81ukasz\\\\android sdk\\\\\r\n"
+    "ndk.dir=C\\:\\\\android\\\\android-ndk-r10e\\\\\r\n";
+
+TEST_F(TransferTest, ReadFromOneProjectAndWriteIntoADemo) {
+  ConfigurationTable table;
+  ASSERT_TRUE(ReadConfiguration(Place("source.lpi", "source.lpi"), table));
+  fs::create_directory(temp_.path() / "AppDemo1");
+  const std::string demo = temp_.File("AppDemo1/AppDemo1.lpi");
+  fs::copy_file(Fixture("demo.lpi"), demo);
+
+  EXPECT_TRUE(WriteConfiguration(demo, table));
+  EXPECT_EQ(ReadBytes(demo), kDemoWithSourceValues);
+  EXPECT_EQ(ReadBytes(Properties()), kPropertiesWithSourceValues);
+  // Writing never changes the table.
+  EXPECT_EQ(TableValues(table), kSourceValues);
+}
+
+// A real IDE project has the four compiler options but no Android items: the demo gets empty
+// build system and paths, the non-Ant MinSdk, and a local.properties with empty paths.
+TEST_F(TransferTest, RealProjectFromTheCorpus) {
+  const fs::path real = fs::path(ORVA_CORPUS_DIR) / "other-forms" /
+                        "svn2github__lazarus-ccr__components__lazautoupdate__latest_stable__"
+                        "trayicon__trayupdater.lpi";
+  if (!fs::exists(real)) GTEST_SKIP() << "corpus not present: " << real;
+  ConfigurationTable table = TableWith(kOldValues);
+  ASSERT_TRUE(ReadConfiguration(real.string(), table));
+  EXPECT_EQ(TableValues(table),
+            (Values{"", "", "", R"(compiled\win32\lautraynotifywin32)",
+                    R"(C:\codetyphon\linux\i386-linux\;C:\codetyphon\linux\x86_64-linux\)", "i386",
+                    "-FcUTF8"}));
+
+  const std::string demo = Place("demo.lpi", "AppDemo1.lpi");
+  EXPECT_TRUE(WriteConfiguration(demo, table));
+  EXPECT_EQ(ReadBytes(demo),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+            "<CONFIG>\r\n"
+            "  <ProjectOptions>\r\n"
+            "    <Version Value=\"11\"/>\r\n"
+            "    <General>\r\n"
+            "      <Title Value=\"AppDemo1\"/>\r\n"
+            "    </General>\r\n"
+            "    <CustomData Count=\"7\">\r\n"
+            "      <Item0 Name=\"Package\" Value=\"org.orva.appdemo1\"/>\r\n"
+            "      <Item1 Name=\"BuildSystem\" Value=\"\"/>\r\n"
+            "      <Item2 Name=\"MinSdk\" Value=\"18\"/>\r\n"
+            "      <Item3 Name=\"NdkPath\" Value=\"\"/>\r\n"
+            "      <Item4 Name=\"SdkPath\" Value=\"\"/>\r\n"
+            "      <Item5 Name=\"Support\" Value=\"True\"/>\r\n"
+            "      <Item6 Name=\"TargetApi\" Value=\"android-21\"/>\r\n"
+            "    </CustomData>\r\n"
+            "  </ProjectOptions>\r\n"
+            "  <CompilerOptions>\r\n"
+            "    <Version Value=\"11\"/>\r\n"
+            "    <Target>\r\n"
+            "      <Filename Value=\"compiled\\win32\\lautraynotifywin32\"/>\r\n"
+            "    </Target>\r\n"
+            "    <SearchPaths>\r\n"
+            "      <Libraries Value=\"C:\\codetyphon\\linux\\i386-linux\\;"
+            "C:\\codetyphon\\linux\\x86_64-linux\\\"/>\r\n"
+            "    </SearchPaths>\r\n"
+            "    <CodeGeneration>\r\n"
+            "      <TargetCPU Value=\"i386\"/>\r\n"
+            "      <TargetOS Value=\"android\"/>\r\n"
+            "    </CodeGeneration>\r\n"
+            "    <Other>\r\n"
+            "      <CustomOptions Value=\"-FcUTF8\"/>\r\n"
+            "    </Other>\r\n"
+            "  </CompilerOptions>\r\n"
+            "</CONFIG>\r\n");
+  EXPECT_EQ(ReadBytes(Properties()), std::string("sdk.dir=\r\nndk.dir=\r\n", 20));
+}
+
+TEST_F(TransferTest, DemoWithoutPlacesIsStillSavedInTheSavedForm) {
+  const std::string demo = Place("no_places.xml", "demo.xml");
+  EXPECT_TRUE(WriteConfiguration(demo, TableWith(kSourceValues)));
+  EXPECT_EQ(ReadBytes(demo),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+            "<project>\r\n"
+            "  <name value=\"x\"/>\r\n"
+            "  <empty/>\r\n"
+            "</project>\r\n");
+  EXPECT_EQ(ReadBytes(Properties()), kPropertiesWithSourceValues);
+}
+
+// local.properties cannot be written: the error stops the transfer before the demo is saved.
+struct RefusedCase {
+  const char* name;
+  bool folder;  // a folder named local.properties, else a read-only file
+};
+
+class RefusedPropertiesTest : public TransferTest,
+                              public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedPropertiesTest, AccessDeniedAndNothingChanged) {
+  const std::string demo = Place("demo.lpi", "AppDemo1.lpi");
+  const std::string demo_bytes = ReadBytes(demo);
+  const std::string old = "sdk.dir=/old\r\nndk.dir=/old\r\n# kept\r\n";
+  if (GetParam().folder) {
+    fs::create_directory(Properties());
+  } else {
+    WriteBytes(Properties(), old);
+    fs::permissions(Properties(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
+  try {
+    WriteConfiguration(demo, TableWith(kSourceValues));
+    ADD_FAILURE() << "no error";
+  } catch (const InOutError& error) {
+    EXPECT_EQ(error.Code(), 5);
+    EXPECT_STREQ(error.what(), "Access denied");
+  }
+  EXPECT_EQ(ReadBytes(demo), demo_bytes);
+  if (GetParam().folder) {
+    EXPECT_TRUE(fs::is_directory(Properties()));
+  } else {
+    EXPECT_EQ(ReadBytes(Properties()), old);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedPropertiesTest,
+                         ::testing::Values(RefusedCase{"ReadOnlyFile", false},
+                                           RefusedCase{"FolderOfThatName", true}),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(TransferTest, FailingLoadWritesNothing) {
+  const std::string demo = Place("not_xml.lpi", "AppDemo1.lpi");
+  EXPECT_THROW(WriteConfiguration(demo, TableWith(kSourceValues)), XmlReadError);
+  EXPECT_EQ(ReadBytes(demo), ReadBytes(Fixture("not_xml.lpi")));
+  EXPECT_FALSE(fs::exists(Properties()));
+}
+
+// The save comes last: when it fails, local.properties has been written and the demo is kept.
+TEST_F(TransferTest, FailingSaveAfterLocalProperties) {
+  const std::string demo = Place("demo.lpi", "AppDemo1.lpi");
+  const std::string demo_bytes = ReadBytes(demo);
+  fs::permissions(demo, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  try {
+    WriteConfiguration(demo, TableWith(kSourceValues));
+    ADD_FAILURE() << "no error";
+  } catch (const FileCreateError& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("Unable to create file \"" + demo + "\": ", 0), 0u)
+        << error.what();
+  }
+  EXPECT_EQ(ReadBytes(demo), demo_bytes);
+  EXPECT_EQ(ReadBytes(Properties()), kPropertiesWithSourceValues);
+}
+
+}  // namespace
+}  // namespace orva
