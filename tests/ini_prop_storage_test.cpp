@@ -82,9 +82,9 @@ class InWorkingFolder : public ::testing::Test {
 // ---------------------------------------------------------------------------------------------
 // The store's settings and the first file.
 
-using StoreTest = InWorkingFolder;
+using SettingsStoreTest = InWorkingFolder;
 
-TEST_F(StoreTest, DefaultsAreTheToolsSettings) {
+TEST_F(SettingsStoreTest, DefaultsAreTheToolsSettings) {
   TIniPropStorage store;
   EXPECT_EQ(store.IniFileName(), "ORVA_MELOX.ini");
   EXPECT_EQ(store.IniSection(), "ORVA_MELOX");
@@ -100,7 +100,7 @@ TEST_F(StoreTest, DefaultsAreTheToolsSettings) {
   }
 }
 
-TEST_F(StoreTest, FirstSaveWritesEightLinesOf99Bytes) {
+TEST_F(SettingsStoreTest, FirstSaveWritesEightLinesOf99Bytes) {
   TIniPropStorage store;
   store.Save();
   std::string bytes = SettingsBytes();
@@ -108,7 +108,7 @@ TEST_F(StoreTest, FirstSaveWritesEightLinesOf99Bytes) {
   EXPECT_EQ(bytes, kFirstFile);
 }
 
-TEST_F(StoreTest, NoFileRestoresEmptyValuesAndStillRunsTheHandler) {
+TEST_F(SettingsStoreTest, NoFileRestoresEmptyValuesAndStillRunsTheHandler) {
   TIniPropStorage store;
   int restored = 0;
   store.SetOnRestoreProperties([&](TIniPropStorage& sender) {
@@ -121,7 +121,7 @@ TEST_F(StoreTest, NoFileRestoresEmptyValuesAndStillRunsTheHandler) {
   EXPECT_FALSE(fs::exists(SettingsPath()));
 }
 
-TEST_F(StoreTest, InactiveStoreNeitherReadsNorWrites) {
+TEST_F(SettingsStoreTest, InactiveStoreNeitherReadsNorWrites) {
   WriteSettings(Lines({"[ORVA_MELOX]", "NdkPath=x"}));
   TIniPropStorage store;
   store.SetActive(false);
@@ -136,7 +136,7 @@ TEST_F(StoreTest, InactiveStoreNeitherReadsNorWrites) {
   EXPECT_EQ(SettingsBytes(), Lines({"[ORVA_MELOX]", "NdkPath=x"}));
 }
 
-TEST_F(StoreTest, EventsComeInTheirOrder) {
+TEST_F(SettingsStoreTest, EventsComeInTheirOrder) {
   TIniPropStorage store;
   std::vector<std::string> events;
   store.SetOnRestoringProperties([&](TIniPropStorage&) { events.push_back("restoring"); });
@@ -165,9 +165,10 @@ struct RestoreCase {
   Values expected;
 };
 
-class RestoreTest : public InWorkingFolder, public ::testing::WithParamInterface<RestoreCase> {};
+class SettingsRestoreTest : public InWorkingFolder,
+                            public ::testing::WithParamInterface<RestoreCase> {};
 
-TEST_P(RestoreTest, GivesTheStoredValues) {
+TEST_P(SettingsRestoreTest, GivesTheStoredValues) {
   WriteSettings(GetParam().file);
   TIniPropStorage store;
   store.Restore();
@@ -237,10 +238,10 @@ const RestoreCase kRestoreCases[] = {
      {"", "", "", "", "", "", "\\escaped:\\n"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RestoreTest, ::testing::ValuesIn(kRestoreCases),
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsRestoreTest, ::testing::ValuesIn(kRestoreCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StoreTest, MissingEntryKeepsTheCurrentValue) {
+TEST_F(SettingsStoreTest, MissingEntryKeepsTheCurrentValue) {
   WriteSettings(Lines({"[ORVA_MELOX]", "NdkPath=/ndk"}));
   TIniPropStorage store;
   store.StoredValues()[0].SetValue("kept");
@@ -258,9 +259,9 @@ struct SaveCase {
   std::string expected;
 };
 
-class SaveTest : public InWorkingFolder, public ::testing::WithParamInterface<SaveCase> {};
+class SettingsSaveTest : public InWorkingFolder, public ::testing::WithParamInterface<SaveCase> {};
 
-TEST_P(SaveTest, WritesTheFile) {
+TEST_P(SettingsSaveTest, WritesTheFile) {
   if (!GetParam().file.empty()) WriteSettings(GetParam().file);
   TIniPropStorage store;
   SetStoredValues(store, GetParam().values);
@@ -352,10 +353,10 @@ const SaveCase kSaveCases[] = {
            "\0C\0u\0s\0t\0o\0m\0O\0p\0t\0i\0o\0n\0s\0=\0\r\0\n")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SaveTest, ::testing::ValuesIn(kSaveCases),
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsSaveTest, ::testing::ValuesIn(kSaveCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StoreTest, ChangesMadeByOthersBetweenRestoreAndSaveAreKept) {
+TEST_F(SettingsStoreTest, ChangesMadeByOthersBetweenRestoreAndSaveAreKept) {
   WriteSettings(Lines({"[ORVA_MELOX]", "BuildSystem=Ant"}));
   TIniPropStorage store;
   store.Restore();
@@ -369,10 +370,11 @@ TEST_F(StoreTest, ChangesMadeByOthersBetweenRestoreAndSaveAreKept) {
 // ---------------------------------------------------------------------------------------------
 // Values with line breaks, and values that look like their stored form, come back whole.
 
-class RoundTripTest : public InWorkingFolder,
-                      public ::testing::WithParamInterface<std::pair<const char*, std::string>> {};
+class StoredLineBreakTest
+    : public InWorkingFolder,
+      public ::testing::WithParamInterface<std::pair<const char*, std::string>> {};
 
-TEST_P(RoundTripTest, ValueComesBackWhole) {
+TEST_P(StoredLineBreakTest, ValueComesBackWhole) {
   const std::string& value = GetParam().second;
   {
     TIniPropStorage store;
@@ -397,7 +399,7 @@ TEST_P(RoundTripTest, ValueComesBackWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, RoundTripTest,
+    Values, StoredLineBreakTest,
     ::testing::Values(std::pair{"LineFeeds", std::string("-dA\n-dB\n-dC")},
                       std::pair{"CrLf", std::string("C:\\a\r\nC:\\b")},
                       std::pair{"LoneCr", std::string("a\rb")},
@@ -418,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------------
 // Files that cannot be read or written.
 
-TEST_F(StoreTest, ReadOnlyFileIsLeftAsItWasWithoutError) {
+TEST_F(SettingsStoreTest, ReadOnlyFileIsLeftAsItWasWithoutError) {
   const std::string before = Lines({"[ORVA_MELOX]", "BuildSystem=Ant"});
   WriteSettings(before);
   fs::permissions(SettingsPath(), fs::perms::owner_read | fs::perms::group_read);
@@ -434,7 +436,7 @@ TEST_F(StoreTest, ReadOnlyFileIsLeftAsItWasWithoutError) {
   EXPECT_EQ(SettingsBytes(), before);
 }
 
-TEST_F(StoreTest, FolderInTheFilesPlaceCountsAsNoFileAndIsNotWritten) {
+TEST_F(SettingsStoreTest, FolderInTheFilesPlaceCountsAsNoFileAndIsNotWritten) {
   fs::create_directory(SettingsPath());
   TIniPropStorage store;
   int restored = 0;
@@ -450,7 +452,7 @@ TEST_F(StoreTest, FolderInTheFilesPlaceCountsAsNoFileAndIsNotWritten) {
   EXPECT_TRUE(fs::is_empty(SettingsPath()));
 }
 
-TEST_F(StoreTest, ReadOnlyFolderGetsNoFileAndNoError) {
+TEST_F(SettingsStoreTest, ReadOnlyFolderGetsNoFileAndNoError) {
   if (RunningAsRoot()) GTEST_SKIP() << "root may create files in a read-only folder";
   fs::permissions(folder_.path(), fs::perms::owner_read | fs::perms::owner_exec);
   TIniPropStorage store;
@@ -470,7 +472,7 @@ std::string FileOpenErrorOf(Action action) {
   return "";
 }
 
-TEST_F(StoreTest, UnreadableFileStopsRestoreAndSaveWithFileOpenError) {
+TEST_F(SettingsStoreTest, UnreadableFileStopsRestoreAndSaveWithFileOpenError) {
   if (RunningAsRoot()) GTEST_SKIP() << "root reads files without read permission";
   const std::string before = Lines({"[ORVA_MELOX]", "BuildSystem=Ant"});
   WriteSettings(before);
@@ -491,7 +493,7 @@ TEST_F(StoreTest, UnreadableFileStopsRestoreAndSaveWithFileOpenError) {
   EXPECT_EQ(SettingsBytes(), before);
 }
 
-TEST_F(StoreTest, FileTooLargeToReadStopsRestoreAndSaveWithFileOpenError) {
+TEST_F(SettingsStoreTest, FileTooLargeToReadStopsRestoreAndSaveWithFileOpenError) {
   // A sparse file one byte over the read limit: refused before anything is read, even for root.
   { std::ofstream create(SettingsPath(), std::ios::binary); }
   fs::resize_file(SettingsPath(), platform::kMaxReadSize + 1);
@@ -532,7 +534,7 @@ TEST(StoredValuesTest, OwnNameEmptyNamesAndOtherLettersAreAllowed) {
   EXPECT_NO_THROW(values[5].SetName("LIBRARIES\xC3\x9C"));  // only A-Z count as one letter
 }
 
-TEST_F(StoreTest, DuplicateNameInTheSaveHandlerIsDropped) {
+TEST_F(SettingsStoreTest, DuplicateNameInTheSaveHandlerIsDropped) {
   TIniPropStorage store;
   store.SetOnSaveProperties([](TIniPropStorage& sender) {
     sender.StoredValues()[0].SetValue("copied");
@@ -582,7 +584,7 @@ TEST(StoredConfigurationTest, SaveCopySetsNameThenValueRowByRow) {
 }
 
 // A window's worth of wiring: the grid is the table, the handlers are the two copies.
-class WindowTest : public InWorkingFolder {
+class SettingsCloseTest : public InWorkingFolder {
  protected:
   void SetUp() override {
     InWorkingFolder::SetUp();
@@ -617,14 +619,14 @@ const std::string kGridFile =
     Lines({"[ORVA_MELOX]", "BuildSystem=Gradle", "NdkPath=/ndk2", "SdkPath=/sdk2", "Filename=b.so",
            "Libraries=/lib2", "TargetCPU=x86", "CustomOptions=\\escaped:-dA\\n-dB"});
 
-TEST_F(WindowTest, CreationRestoresTheGrid) {
+TEST_F(SettingsCloseTest, CreationRestoresTheGrid) {
   WriteSettings(kStartFile);
   store_.FormCreated();
   EXPECT_EQ(Grid(), kStartValues);
   EXPECT_EQ(grid_.Key(6), "TargetCPU");
 }
 
-TEST_F(WindowTest, CloseLeavesTheGridsValuesAfterTwoSaves) {
+TEST_F(SettingsCloseTest, CloseLeavesTheGridsValuesAfterTwoSaves) {
   WriteSettings(kStartFile);
   store_.FormCreated();
   FillGrid(kGridValues);
@@ -647,7 +649,7 @@ TEST_F(WindowTest, CloseLeavesTheGridsValuesAfterTwoSaves) {
   EXPECT_EQ(StoredValuesOf(next_start), kGridValues);
 }
 
-TEST_F(WindowTest, FirstStartClosedAtOnceLeavesThe99ByteFile) {
+TEST_F(SettingsCloseTest, FirstStartClosedAtOnceLeavesThe99ByteFile) {
   store_.FormCreated();
   EXPECT_EQ(Grid(), Values(7, ""));
   store_.Save();
@@ -657,7 +659,7 @@ TEST_F(WindowTest, FirstStartClosedAtOnceLeavesThe99ByteFile) {
   EXPECT_EQ(saves_, 2);
 }
 
-TEST_F(WindowTest, CloseActionsOtherThanFreeDoNotSave) {
+TEST_F(SettingsCloseTest, CloseActionsOtherThanFreeDoNotSave) {
   WriteSettings(kStartFile);
   store_.FormCreated();
   FillGrid(kGridValues);
@@ -667,7 +669,7 @@ TEST_F(WindowTest, CloseActionsOtherThanFreeDoNotSave) {
   EXPECT_EQ(SettingsBytes(), kStartFile);
 }
 
-TEST_F(WindowTest, WindowDestroyedWithoutCloseSavesOnceWithTheRestoredValues) {
+TEST_F(SettingsCloseTest, WindowDestroyedWithoutCloseSavesOnceWithTheRestoredValues) {
   // A copy stopped by the single-instance guard: created, restored, never shown, destroyed.
   WriteSettings(
       Lines({"[Keep]", "k=1", "[ORVA_MELOX]", "BuildSystem=Ant", "NdkPath=/ndk1", "SdkPath=/sdk1",
@@ -685,7 +687,7 @@ TEST_F(WindowTest, WindowDestroyedWithoutCloseSavesOnceWithTheRestoredValues) {
 // ---------------------------------------------------------------------------------------------
 // The command-line companion's read of a settings file.
 
-TEST_F(StoreTest, ReadStoredConfigurationReadsLikeRestore) {
+TEST_F(SettingsStoreTest, ReadStoredConfigurationReadsLikeRestore) {
   WriteSettings(Lines({"[Other]", "NdkPath=wrong", "[orva_melox]", "buildsystem=\"Ant\"",
                        "NdkPath = /ndk ", "CustomOptions=\\escaped:-dA\\n-dB"}));
   ConfigurationTable table;
@@ -699,7 +701,7 @@ TEST_F(StoreTest, ReadStoredConfigurationReadsLikeRestore) {
   EXPECT_EQ(table.Key(1), "BuildSystem");
 }
 
-TEST_F(StoreTest, ReadStoredConfigurationNeedsAnExistingFile) {
+TEST_F(SettingsStoreTest, ReadStoredConfigurationNeedsAnExistingFile) {
   ConfigurationTable table;
   EXPECT_EQ(FileOpenErrorOf([&] { ReadStoredConfiguration("none.ini", table); }),
             "Unable to open file \"none.ini\": " + platform::ErrorText(ENOENT));
