@@ -1,0 +1,44 @@
+// Byte-level helpers for loading XML: byte-order marks, the encodings the reader accepts, line
+// ends, and UTF-8 checks. Everything here works on raw bytes; nothing knows about XML markup.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orva::xml::encoding {
+
+enum class ByteOrderMark : std::uint8_t { kNone, kUtf8, kUtf16LittleEndian, kUtf16BigEndian };
+
+// The byte-order mark `bytes` begins with.
+ByteOrderMark DetectByteOrderMark(std::string_view bytes);
+// How many bytes the mark takes at the start of the file.
+std::size_t ByteOrderMarkSize(ByteOrderMark mark);
+
+// The character sets the reader can load. UTF-8 is read as is; ISO-8859-1 is converted.
+enum class Charset : std::uint8_t { kUtf8, kLatin1, kUnknown };
+
+// The character set an encoding name stands for, compared without regard to case.
+Charset CharsetNamed(std::string_view name);
+
+// True when `name` is written as an encoding name may be: a letter, then letters, digits,
+// ".", "_" and "-".
+bool IsWellFormedEncodingName(std::string_view name);
+
+// Replaces every CR LF pair and every lone CR by one LF, in place.
+void NormaliseLineEnds(std::string& bytes);
+
+// ISO-8859-1 bytes as UTF-8.
+std::string Latin1ToUtf8(std::string_view bytes);
+
+// The length (2 to 4) of the well-formed UTF-8 sequence that starts at `p`, whose first byte is
+// 0x80 or above, or 0 when it is not well-formed: a stray continuation byte, a truncated or
+// overlong sequence, a surrogate, a code point past U+10FFFF, or one of the non-characters
+// U+FFFE and U+FFFF, which XML does not allow either.
+std::size_t Utf8SequenceLength(const unsigned char* p, const unsigned char* end);
+
+// Writes the UTF-8 form of `code` (at most U+10FFFF) to `out`; returns the bytes written (1-4).
+std::size_t EncodeUtf8(std::uint32_t code, char* out);
+
+}  // namespace orva::xml::encoding

@@ -1,0 +1,85 @@
+// Byte classes for the XML reader: one table lookup tells whether a byte needs attention.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace orva::xml::chars {
+
+enum Class : std::uint8_t {
+  kWhitespace = 1,   // space, tab, LF (CR is gone by the time the parser runs)
+  kNameStart = 2,    // letters, "_", ":" and every byte of a multi-byte UTF-8 sequence
+  kNameChar = 4,     // a name start, digits, "-" and "."
+  kPlainText = 8,    // character data that needs no check: printable ASCII and tab, not "<&]"
+  kPlainValue = 16,  // the same for attribute values: printable ASCII, not "<&" or a quote
+};
+
+constexpr std::array<std::uint8_t, 256> MakeClasses() {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    std::uint8_t bits = 0;
+    if (c == ' ' || c == '\t' || c == '\n') bits |= kWhitespace;
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (letter || c == '_' || c == ':' || c >= 0x80) bits |= kNameStart | kNameChar;
+    if ((c >= '0' && c <= '9') || c == '-' || c == '.') bits |= kNameChar;
+    bool printable = c >= 0x20 && c < 0x80;
+    if ((printable || c == '\t') && c != '<' && c != '&' && c != ']') bits |= kPlainText;
+    if (printable && c != '<' && c != '&' && c != '"' && c != '\'') bits |= kPlainValue;
+    classes[static_cast<std::size_t>(c)] = bits;
+  }
+  return classes;
+}
+
+inline constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
+
+inline bool Is(char c, Class bits) { return (kClasses[static_cast<unsigned char>(c)] & bits) != 0; }
+
+// True when the literal stands at `p`. Safe at the end of the text: its NUL stops the compare.
+inline bool StartsWith(const char* p, std::string_view literal) {
+  for (char c : literal) {
+    if (*p++ != c) return false;
+  }
+  return true;
+}
+
+// The character of one of the five predefined entities.
+inline std::optional<char> PredefinedEntity(std::string_view name) {
+  if (name == "lt") return '<';
+  if (name == "gt") return '>';
+  if (name == "amp") return '&';
+  if (name == "apos") return '\'';
+  if (name == "quot") return '"';
+  return std::nullopt;
+}
+
+// Reads a character reference "&#...;" or "&#x...;" at `amp`. Returns the byte after its ";"
+// and sets `code`, or nullptr when it is malformed. Codes past U+10FFFF stop growing, so they
+// never overflow and stay out of range.
+inline const char* ParseCharacterReference(const char* amp, std::uint32_t& code) {
+  const char* p = amp + 2;
+  const bool hex = *p == 'x';
+  if (hex) ++p;
+  const char* digits = p;
+  std::uint32_t value = 0;
+  for (;; ++p) {
+    char c = *p;
+    std::uint32_t digit;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<std::uint32_t>(c - '0');
+    } else if (hex && c >= 'a' && c <= 'f') {
+      digit = static_cast<std::uint32_t>(c - 'a' + 10);
+    } else if (hex && c >= 'A' && c <= 'F') {
+      digit = static_cast<std::uint32_t>(c - 'A' + 10);
+    } else {
+      break;
+    }
+    if (value <= 0x10FFFF) value = value * (hex ? 16 : 10) + digit;
+  }
+  if (p == digits || *p != ';') return nullptr;
+  code = value;
+  return p + 1;
+}
+
+}  // namespace orva::xml::chars

@@ -1,0 +1,505 @@
+#include "xml_reader_parser.h"
+
+#include <algorithm>
+
+#include "errors.h"
+#include "platform/path_rules.h"
+#include "xml_reader_chars.h"
+
+namespace orva::xml {
+
+using chars::Is;
+using chars::StartsWith;
+
+namespace {
+
+// Above this many attributes in one start tag the duplicate check uses a hash set, so that a
+// start tag with a huge number of attributes cannot make loading quadratic.
+constexpr std::size_t kLinearAttributeCheck = 16;
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (x != b[i]) return false;
+  }
+  return true;
+}
+
+// Writes decoded text over the written text it comes from; never ahead of the reading.
+struct InPlaceOutput {
+  char* write;
+  void Put(char c) { *write++ = c; }
+  void Put(const char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) *write++ = bytes[i];
+  }
+};
+
+struct StringOutput {
+  std::string& text;
+  void Put(char c) { text += c; }
+  void Put(const char* bytes, std::size_t count) { text.append(bytes, count); }
+};
+
+}  // namespace
+
+XmlParser::XmlParser(std::string& text, std::size_t start, bool has_utf8_mark,
+                     const std::string& file_name)
+    : base_(text.data()),
+      end_(text.data() + text.size()),
+      p_(text.data() + start),
+      line_start_(p_),
+      has_utf8_mark_(has_utf8_mark),
+      file_name_(file_name) {}
+
+void XmlParser::Fail(const char* at, LoadReason reason, std::string_view argument) const {
+  // Every caller reports a place on the current line; a place before it would be a slip, and
+  // still gives a sane column.
+  const std::ptrdiff_t column = at >= line_start_ ? at - line_start_ + 1 : 1;
+  throw XmlReadError(path_rules::native::FileUri(file_name_), line_, static_cast<int>(column),
+                     LoadReasonText(reason, argument));
+}
+
+// ---- character-level steps
+
+bool XmlParser::SkipWhitespace() {
+  char* p = p_;
+  for (;;) {
+    char c = *p;
+    if (c == ' ' || c == '\t') {
+      ++p;
+    } else if (c == '\n') {
+      NewLine(++p);
+    } else {
+      break;
+    }
+  }
+  const bool skipped = p != p_;
+  p_ = p;
+  return skipped;
+}
+
+void XmlParser::RequireWhitespace() {
+  if (!SkipWhitespace()) Fail(p_, LoadReason::kExpectedWhitespace);
+}
+
+// Moves past one character of any kind (not at the end), checking that it is allowed.
+void XmlParser::AdvanceCharacter() {
+  auto c = static_cast<unsigned char>(*p_);
+  if ((c >= 0x20 && c < 0x80) || c == '\t') {
+    ++p_;
+  } else if (c == '\n') {
+    NewLine(++p_);
+  } else {
+    AdvanceUncommon();
+  }
+}
+
+// Moves past a multi-byte UTF-8 character; anything else here is a control character or a byte
+// that is not UTF-8.
+void XmlParser::AdvanceUncommon() {
+  if (static_cast<unsigned char>(*p_) >= 0x80) {
+    std::size_t length = encoding::Utf8SequenceLength(reinterpret_cast<unsigned char*>(p_),
+                                                      reinterpret_cast<unsigned char*>(end_));
+    if (length != 0) {
+      p_ += length;
+      return;
+    }
+  }
+  Fail(p_, LoadReason::kInvalidCharacter);
+}
+
+std::string_view XmlParser::ReadName() {
+  char* start = p_;
+  if (!Is(*p_, chars::kNameStart)) Fail(p_, LoadReason::kExpectedName);
+  do {
+    if (static_cast<unsigned char>(*p_) < 0x80) {
+      ++p_;
+    } else {
+      AdvanceUncommon();
+    }
+  } while (Is(*p_, chars::kNameChar));
+  return std::string_view(start, static_cast<std::size_t>(p_ - start));
+}
+
+// Moves to the next `terminator`, checking every character on the way; returns where the
+// terminator starts, or fails with `unterminated` at the end of the text.
+char* XmlParser::ScanUntil(std::string_view terminator, LoadReason unterminated) {
+  const char first = terminator.front();
+  for (;;) {
+    char c = *p_;
+    if (c == first && StartsWith(p_, terminator)) return p_;
+    if (c == '\0') Fail(p_, unterminated);
+    AdvanceCharacter();
+  }
+}
+
+// ---- content
+
+void XmlParser::ReadContent(DocumentBuilder& builder, bool version_1_1) {
+  builder_ = &builder;
+  version_1_1_ = version_1_1;
+  for (;;) {
+    ReadText();
+    if (*p_ == '\0') break;
+    char* lt = p_;  // at "<"
+    switch (lt[1]) {
+      case '/':
+        ReadEndTag();
+        break;
+      case '?':
+        ReadProcessingInstruction(true);
+        break;
+      case '!':
+        if (StartsWith(lt, "<!--")) {
+          ReadComment();
+        } else if (StartsWith(lt, "<![CDATA[")) {
+          ReadCData();
+        } else if (StartsWith(lt, "<!DOCTYPE")) {
+          ReadDocumentType();
+        } else {
+          Fail(lt, LoadReason::kInvalidMarkup);
+        }
+        break;
+      default:
+        ReadStartTag();
+        break;
+    }
+  }
+  if (builder_->Depth() > 0) {
+    Fail(p_, LoadReason::kEndTagMissing, builder_->OpenElementName());
+  }
+  if (!root_seen_) Fail(p_, LoadReason::kRootElementMissing);
+}
+
+// Character data up to the next markup: dropped when it is only whitespace, else one text node.
+void XmlParser::ReadText() {
+  char* start = p_;
+  SkipWhitespace();
+  if (*p_ == '<' || *p_ == '\0') return;
+  if (builder_->Depth() == 0) Fail(p_, LoadReason::kIllegalAtDocumentLevel);
+  Run run;
+  char* p = p_;
+  for (;;) {
+    while (Is(*p, chars::kPlainText)) ++p;
+    const char c = *p;
+    if (c == '<' || c == '\0') break;
+    if (c == '\n') {
+      NewLine(++p);
+      continue;
+    }
+    p_ = p;
+    if (c == '&') {
+      run.Mark(p_);
+      ScanReference(run);
+    } else if (c == ']') {
+      if (p_[1] == ']' && p_[2] == '>') Fail(p_, LoadReason::kCDataEndInText);
+      ++p_;
+    } else {
+      AdvanceUncommon();
+    }
+    p = p_;
+  }
+  p_ = p;
+  builder_->AddText(Decoded(start, p, run, false));
+}
+
+void XmlParser::ReadStartTag() {
+  char* lt = p_;
+  if (builder_->Depth() == 0) {
+    if (root_seen_) Fail(lt, LoadReason::kOnlyOneTopLevelElement);
+    root_seen_ = true;
+  }
+  ++p_;
+  std::string_view name = ReadName();
+  builder_->OpenElement(Ref(name.data(), name.data() + name.size()));
+  attribute_names_.clear();
+  attribute_name_set_.clear();
+  for (;;) {
+    const bool spaced = SkipWhitespace();
+    const char c = *p_;
+    if (c == '>') {
+      ++p_;
+      return;
+    }
+    if (c == '/') {
+      if (p_[1] != '>') Fail(p_ + 1, LoadReason::kExpectedCharacter, ">");
+      p_ += 2;
+      builder_->CloseElement();
+      return;
+    }
+    if (!Is(c, chars::kNameStart)) Fail(p_, LoadReason::kExpectedCharacter, ">");
+    if (!spaced) Fail(p_, LoadReason::kExpectedWhitespace);
+    ReadAttribute();
+  }
+}
+
+void XmlParser::ReadAttribute() {
+  char* name_at = p_;
+  std::string_view name = ReadName();
+  bool duplicate;
+  if (attribute_names_.size() < kLinearAttributeCheck) {
+    duplicate =
+        std::find(attribute_names_.begin(), attribute_names_.end(), name) != attribute_names_.end();
+    attribute_names_.push_back(name);
+    if (attribute_names_.size() == kLinearAttributeCheck && !duplicate) {
+      attribute_name_set_.insert(attribute_names_.begin(), attribute_names_.end());
+    }
+  } else {
+    duplicate = !attribute_name_set_.insert(name).second;
+  }
+  if (duplicate) Fail(name_at, LoadReason::kDuplicateAttribute);
+  SkipWhitespace();
+  if (*p_ != '=') Fail(p_, LoadReason::kExpectedEquals);
+  ++p_;
+  SkipWhitespace();
+  TextRef value = ReadAttributeValue();
+  builder_->AddAttribute(Ref(name.data(), name.data() + name.size()), value);
+}
+
+// A quoted value. A tab or line break written as such becomes a space; one from a reference
+// stays what it is.
+TextRef XmlParser::ReadAttributeValue() {
+  const char quote = *p_;
+  if (quote != '"' && quote != '\'') Fail(p_, LoadReason::kExpectedQuote);
+  char* start = ++p_;
+  Run run;
+  char* p = p_;
+  for (;;) {
+    while (Is(*p, chars::kPlainValue)) ++p;
+    const char c = *p;
+    if (c == quote) break;
+    if (c == '"' || c == '\'') {
+      ++p;
+      continue;
+    }
+    if (c == '\t' || c == '\n') {
+      run.Mark(p);
+      ++p;
+      if (c == '\n') NewLine(p);
+      continue;
+    }
+    p_ = p;
+    if (c == '&') {
+      run.Mark(p_);
+      ScanReference(run);
+    } else if (c == '<') {
+      Fail(p_, LoadReason::kLessThanInAttribute);
+    } else if (c == '\0') {
+      Fail(p_, LoadReason::kLiteralNotClosed);
+    } else {
+      AdvanceUncommon();
+    }
+    p = p_;
+  }
+  p_ = p + 1;
+  return Decoded(start, p, run, true);
+}
+
+void XmlParser::ReadEndTag() {
+  char* lt = p_;
+  if (builder_->Depth() == 0) Fail(lt, LoadReason::kEndTagNotAllowed);
+  p_ += 2;
+  const std::string_view open = builder_->OpenElementName();
+  const bool matches = static_cast<std::size_t>(end_ - p_) >= open.size() &&
+                       std::equal(open.begin(), open.end(), p_) &&
+                       !Is(p_[open.size()], chars::kNameChar);
+  if (!matches) Fail(p_, LoadReason::kUnmatchingEndTag, open);
+  p_ += open.size();
+  SkipWhitespace();
+  if (*p_ != '>') Fail(p_, LoadReason::kExpectedCharacter, ">");
+  ++p_;
+  builder_->CloseElement();
+}
+
+void XmlParser::ReadComment() {
+  char* start = p_ += 4;
+  char* stop = ScanUntil("-->", LoadReason::kUnterminatedComment);
+  builder_->AddComment(Ref(start, stop));
+  p_ = stop + 3;
+}
+
+void XmlParser::ReadCData() {
+  if (builder_->Depth() == 0) Fail(p_, LoadReason::kIllegalAtDocumentLevel);
+  char* start = p_ += 9;
+  char* stop = ScanUntil("]]>", LoadReason::kUnterminatedCData);
+  builder_->AddCData(Ref(start, stop));
+  p_ = stop + 3;
+}
+
+// "<?target data?>". Inside a document type declaration (`keep` false) it is only checked.
+void XmlParser::ReadProcessingInstruction(bool keep) {
+  char* lt = p_;
+  p_ += 2;
+  std::string_view target = ReadName();
+  if (EqualsIgnoringCase(target, "xml")) Fail(lt, LoadReason::kXmlDeclarationNotAllowed);
+  TextRef data;
+  if (StartsWith(p_, "?>")) {
+    p_ += 2;
+  } else {
+    if (*p_ == '\0') Fail(p_, LoadReason::kUnterminatedProcessingInstruction);
+    RequireWhitespace();
+    char* start = p_;
+    char* stop = ScanUntil("?>", LoadReason::kUnterminatedProcessingInstruction);
+    data = Ref(start, stop);
+    p_ = stop + 2;
+  }
+  if (keep) {
+    builder_->AddProcessingInstruction(Ref(target.data(), target.data() + target.size()), data);
+  }
+}
+
+// ---- references
+
+bool XmlParser::IsAllowedCharacter(std::uint32_t code) const {
+  if (code >= 0x20 && code <= 0xD7FF) return true;
+  if (code >= 0xE000 && code <= 0xFFFD) return true;
+  if (code >= 0x10000 && code <= 0x10FFFF) return true;
+  if (code == 0x9 || code == 0xA || code == 0xD) return true;
+  // XML 1.1 allows the other control characters when they are written as references.
+  return version_1_1_ && code >= 0x1 && code < 0x20;
+}
+
+// Checks the reference at "&" and moves past it; decoding comes later, once the whole run is
+// known to be good, so a fault is always reported before the text is touched.
+void XmlParser::ScanReference(Run& run) {
+  char* amp = p_;
+  if (amp[1] == '#') {
+    std::uint32_t code = 0;
+    const char* after = chars::ParseCharacterReference(amp, code);
+    if (after == nullptr || !IsAllowedCharacter(code)) {
+      Fail(amp, LoadReason::kInvalidCharacterReference);
+    }
+    p_ = const_cast<char*>(after);
+    return;
+  }
+  ++p_;
+  std::string_view name = ReadName();
+  if (*p_ != ';') Fail(p_, LoadReason::kExpectedCharacter, ";");
+  ++p_;
+  if (chars::PredefinedEntity(name)) return;
+  CountExpansion(amp, LookUpEntity(amp, name).text.size());
+  run.uses_entity = true;
+}
+
+TextRef XmlParser::Decoded(char* begin, char* end, const Run& run, bool attribute) {
+  if (run.first_special == nullptr) return Ref(begin, end);
+  if (run.uses_entity) {
+    scratch_.assign(begin, run.first_special);
+    StringOutput out{scratch_};
+    Decode(run.first_special, end, attribute, out);
+    return builder_->Store(scratch_);
+  }
+  InPlaceOutput out{run.first_special};
+  Decode(run.first_special, end, attribute, out);
+  return Ref(begin, out.write);
+}
+
+// Decodes a run that ScanReference has already checked.
+template <typename Output>
+void XmlParser::Decode(const char* from, const char* end, bool attribute, Output& out) const {
+  const char* p = from;
+  while (p != end) {
+    const char c = *p;
+    if (c == '&') {
+      if (p[1] == '#') {
+        std::uint32_t code = 0;
+        p = chars::ParseCharacterReference(p, code);
+        char bytes[4];
+        out.Put(bytes, encoding::EncodeUtf8(code, bytes));
+        continue;
+      }
+      const char* name = p + 1;
+      const char* semicolon = std::find(name, end, ';');
+      std::string_view entity_name(name, static_cast<std::size_t>(semicolon - name));
+      p = semicolon + 1;
+      if (std::optional<char> predefined = chars::PredefinedEntity(entity_name)) {
+        out.Put(*predefined);
+        continue;
+      }
+      const std::string& text = entities_.find(entity_name)->second.text;
+      for (char e : text) out.Put(attribute && (e == '\t' || e == '\n') ? ' ' : e);
+    } else if (attribute && (c == '\t' || c == '\n')) {
+      out.Put(' ');
+      ++p;
+    } else {
+      out.Put(c);
+      ++p;
+    }
+  }
+}
+
+// ---- XML declaration
+
+XmlDeclaration XmlParser::ReadDeclaration() {
+  XmlDeclaration declaration;
+  if (!StartsWith(p_, "<?xml") || Is(p_[5], chars::kNameChar)) return declaration;
+  p_ += 5;
+  bool spaced = SkipWhitespace();
+  if (!StartsWith(p_, "version")) {
+    if (*p_ == '\0') Fail(p_, LoadReason::kUnterminatedProcessingInstruction);
+    Fail(p_, LoadReason::kInvalidXmlDeclaration);
+  }
+  if (!spaced) Fail(p_, LoadReason::kExpectedWhitespace);
+  p_ += 7;
+  const char* at = nullptr;
+  std::string_view version = ReadDeclarationValue(LoadReason::kIllegalVersion, at);
+  if (version != "1.0" && version != "1.1") Fail(at, LoadReason::kIllegalVersion);
+  declaration.version = std::string(version);
+  spaced = SkipWhitespace();
+  if (StartsWith(p_, "encoding")) {
+    if (!spaced) Fail(p_, LoadReason::kExpectedWhitespace);
+    p_ += 8;
+    std::string_view name = ReadDeclarationValue(LoadReason::kIllegalEncodingName, at);
+    if (!encoding::IsWellFormedEncodingName(name)) Fail(at, LoadReason::kIllegalEncodingName);
+    declaration.charset = encoding::CharsetNamed(name);
+    if (declaration.charset == encoding::Charset::kUnknown) {
+      Fail(at, LoadReason::kEncodingNotSupported, name);
+    }
+    if (declaration.charset != encoding::Charset::kUtf8 && has_utf8_mark_) {
+      Fail(at, LoadReason::kEncodingContradictsByteOrderMark, name);
+    }
+    spaced = SkipWhitespace();
+  }
+  if (StartsWith(p_, "standalone")) {
+    if (!spaced) Fail(p_, LoadReason::kExpectedWhitespace);
+    p_ += 10;
+    std::string_view value = ReadDeclarationValue(LoadReason::kInvalidXmlDeclaration, at);
+    if (value != "yes" && value != "no") Fail(at, LoadReason::kInvalidXmlDeclaration);
+    SkipWhitespace();
+  }
+  if (!StartsWith(p_, "?>")) {
+    if (*p_ == '\0') Fail(p_, LoadReason::kUnterminatedProcessingInstruction);
+    Fail(p_, LoadReason::kInvalidXmlDeclaration);
+  }
+  p_ += 2;
+  return declaration;
+}
+
+// `= "value"` of the declaration. Its values are short ASCII words, so anything else (a line
+// break included) ends the value as `bad_value`, reported where the value starts.
+std::string_view XmlParser::ReadDeclarationValue(LoadReason bad_value, const char*& value_at) {
+  SkipWhitespace();
+  if (*p_ != '=') Fail(p_, LoadReason::kExpectedEquals);
+  ++p_;
+  SkipWhitespace();
+  const char quote = *p_;
+  if (quote != '"' && quote != '\'') Fail(p_, LoadReason::kExpectedQuote);
+  char* start = ++p_;
+  value_at = start;
+  for (;;) {
+    const char c = *p_;
+    if (c == quote) break;
+    if (c == '\0') Fail(p_, LoadReason::kLiteralNotClosed);
+    if (!Is(c, chars::kNameChar) || static_cast<unsigned char>(c) >= 0x80) {
+      Fail(start, bad_value);
+    }
+    ++p_;
+  }
+  std::string_view value(start, static_cast<std::size_t>(p_ - start));
+  ++p_;
+  return value;
+}
+
+}  // namespace orva::xml

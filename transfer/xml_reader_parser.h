@@ -1,0 +1,128 @@
+// The reader's inner loop: one pass over the file's bytes (already checked for NUL bytes and with
+// their line ends normalised) that feeds a DocumentBuilder. It is iterative: the builder's stack
+// of open elements is the only record of nesting, so a deep file costs memory, never call depth.
+//
+// The text ends with the NUL byte std::string keeps after its last character. As a NUL anywhere
+// else was refused beforehand, every loop may stop at "\0" instead of checking the end.
+//
+// Texts are decoded in place in the builder's source buffer: a reference is never shorter than
+// the UTF-8 it stands for, so the decoded text fits where the written one was. Only text that
+// uses an entity of the document type declaration is copied into the builder's extra storage.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "text_encoding.h"
+#include "xml_document.h"
+#include "xml_load_reasons.h"
+
+namespace orva::xml {
+
+// What the XML declaration says; a file without one has no version and is UTF-8.
+struct XmlDeclaration {
+  std::optional<std::string> version;
+  encoding::Charset charset = encoding::Charset::kUtf8;
+};
+
+class XmlParser {
+ public:
+  // Reads `text` from byte `start` on (after any byte-order mark); `file_name` names the file
+  // in load errors. `text` must outlive the parser.
+  XmlParser(std::string& text, std::size_t start, bool has_utf8_mark, const std::string& file_name);
+
+  // Reads the XML declaration when the text begins with one.
+  XmlDeclaration ReadDeclaration();
+  // Reads everything after the declaration into `builder`, whose source is this parser's text.
+  void ReadContent(DocumentBuilder& builder, bool version_1_1);
+
+ private:
+  // A run of text or an attribute value while it is scanned: where decoding has to start and
+  // whether an entity of the document type declaration forces a copy.
+  struct Run {
+    char* first_special = nullptr;
+    bool uses_entity = false;
+    void Mark(char* at) {
+      if (first_special == nullptr) first_special = at;
+    }
+  };
+  struct Entity {
+    std::string text;
+    bool external = false;
+  };
+
+  [[noreturn]] void Fail(const char* at, LoadReason reason, std::string_view argument = {}) const;
+  void NewLine(char* line_start) {
+    ++line_;
+    line_start_ = line_start;
+  }
+  TextRef Ref(const char* begin, const char* end) const {
+    return TextRef{static_cast<std::uint32_t>(begin - base_),
+                   static_cast<std::uint32_t>(end - begin)};
+  }
+
+  // Character-level steps.
+  bool SkipWhitespace();
+  void RequireWhitespace();
+  void AdvanceCharacter();
+  void AdvanceUncommon();
+  std::string_view ReadName();
+  char* ScanUntil(std::string_view terminator, LoadReason unterminated);
+
+  // Markup.
+  void ReadText();
+  void ReadStartTag();
+  void ReadAttribute();
+  TextRef ReadAttributeValue();
+  void ReadEndTag();
+  void ReadComment();
+  void ReadCData();
+  void ReadProcessingInstruction(bool keep);
+
+  // References.
+  bool IsAllowedCharacter(std::uint32_t code) const;
+  void ScanReference(Run& run);
+  TextRef Decoded(char* begin, char* end, const Run& run, bool attribute);
+  template <typename Output>
+  void Decode(const char* from, const char* end, bool attribute, Output& out) const;
+
+  // Document type declaration (xml_reader_dtd.cpp).
+  void ReadDocumentType();
+  void ReadExternalId();
+  void ReadInternalSubset();
+  void ReadEntityDeclaration();
+  std::string ReadEntityValue();
+  void SkipMarkupDeclaration();
+  void ReadQuotedLiteral();
+  const Entity& LookUpEntity(const char* at, std::string_view name) const;
+  void CountExpansion(const char* at, std::size_t bytes);
+
+  // Declaration values ("1.0", "UTF-8", "yes").
+  std::string_view ReadDeclarationValue(LoadReason bad_value, const char*& value_at);
+
+  char* base_;
+  char* end_;
+  char* p_;
+  int line_ = 1;
+  const char* line_start_;
+  bool has_utf8_mark_;
+  const std::string& file_name_;
+
+  DocumentBuilder* builder_ = nullptr;
+  bool version_1_1_ = false;
+  bool root_seen_ = false;
+  bool document_type_seen_ = false;
+  std::vector<std::string_view> attribute_names_;
+  std::unordered_set<std::string_view> attribute_name_set_;
+  std::map<std::string, Entity, std::less<>> entities_;
+  std::size_t expansion_ = 0;
+  std::string scratch_;
+};
+
+}  // namespace orva::xml
