@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "value_text.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -88,6 +89,49 @@ class CliTransferTest : public ::testing::Test {
 };
 
 // ---------------------------------------------------------------------------------------------
+// How values are shown
+
+struct TextCase {
+  const char* name;
+  std::string value;
+  std::string listing;
+  std::string json;
+  bool lossy;
+};
+
+class ValueTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ValueTextTest, ListingAndJson) {
+  EXPECT_EQ(cli::ListingText(GetParam().value), GetParam().listing);
+  bool lossy = false;
+  EXPECT_EQ(cli::JsonString(GetParam().value, lossy), GetParam().json);
+  EXPECT_EQ(lossy, GetParam().lossy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ValueTextTest,
+    ::testing::Values(
+        TextCase{"Empty", "", "", "\"\"", false},
+        TextCase{"Plain", "a=b c", "a=b c", "\"a=b c\"", false},
+        // A backslash before "n" and a line feed must not look alike.
+        TextCase{"BackslashAndLineFeed", "a\\nb\nc", "a\\\\nb\\nc", "\"a\\\\nb\\nc\"", false},
+        TextCase{"CarriageReturnAndTab", "a\r\tb", "a\\r\tb", "\"a\\r\\tb\"", false},
+        TextCase{"QuoteAndControl", "\"\x01\x1F\x7F", "\"\x01\x1F\x7F",
+                 "\"\\\"\\u0001\\u001f\x7F\"", false},
+        TextCase{"WellFormedUtf8", "\xC5\x81\xE4\xB8\xAD\xF0\x9F\x98\x80",
+                 "\xC5\x81\xE4\xB8\xAD\xF0\x9F\x98\x80", "\"\xC5\x81\xE4\xB8\xAD\xF0\x9F\x98\x80\"",
+                 false},
+        // Each byte that does not belong to a well-formed sequence becomes one U+FFFD.
+        TextCase{"StrayBytes", "a\xFF\x80" "b", "a\xFF\x80" "b", "\"a\\ufffd\\ufffdb\"", true},
+        TextCase{"CutSequence", "\xC3(", "\xC3(", "\"\\ufffd(\"", true},
+        TextCase{"Overlong", "\xC0\xAF", "\xC0\xAF", "\"\\ufffd\\ufffd\"", true},
+        TextCase{"Surrogate", "\xED\xA0\x80", "\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\"", true},
+        TextCase{"BeyondUnicode", "\xF4\x90\x80\x80", "\xF4\x90\x80\x80",
+                 "\"\\ufffd\\ufffd\\ufffd\\ufffd\"", true},
+        TextCase{"SequenceAtTheEnd", "x\xE4\xB8", "x\xE4\xB8", "\"x\\ufffd\\ufffd\"", true}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
 // read
 
 TEST_F(CliTransferTest, ReadListsTheSevenRows) {
@@ -122,7 +166,7 @@ TEST_F(CliTransferTest, ReadJsonGivesTheExactValues) {
 TEST_F(CliTransferTest, ReadEscapesWhatNeedsEscaping) {
   const std::string project = temp_.File("project/p.lpi");
   WriteBytes(project,
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <CompilerOptions>\n"
+             "<?xml version=\"1.1\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <CompilerOptions>\n"
              "    <Target>\n      <Filename Value=\"a\\nb&#xA;c&#xD;&#x9;&quot;&#x1;\"/>\n"
              "    </Target>\n  </CompilerOptions>\n</CONFIG>\n");
   ProcessResult listing = Transfer({"read", project});
@@ -138,22 +182,17 @@ TEST_F(CliTransferTest, ReadEscapesWhatNeedsEscaping) {
             "\"Libraries\": \"\", \"TargetCPU\": \"\", \"CustomOptions\": \"\"}\n");
 }
 
-// Bytes that are not UTF-8 cannot stand in JSON text: each becomes U+FFFD, with a warning.
-TEST_F(CliTransferTest, ReadJsonReplacesBytesThatAreNotUtf8) {
+// The loader refuses a file whose bytes are not UTF-8, so such a value never reaches the listing.
+TEST_F(CliTransferTest, ReadRefusesBytesThatAreNotUtf8) {
   const std::string project = temp_.File("project/p.lpi");
   WriteBytes(project,
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <CompilerOptions>\n"
-             "    <CodeGeneration>\n      <TargetCPU Value=\"a\xFF\xC3\xA9\xC3(\xED\xA0\x80\"/>\n"
+             "    <CodeGeneration>\n      <TargetCPU Value=\"a\xFF\"/>\n"
              "    </CodeGeneration>\n  </CompilerOptions>\n</CONFIG>\n");
   ProcessResult json = Transfer({"read", "--json", project});
-  if (json.exit_code == 1 && json.out.empty()) {
-    GTEST_SKIP() << "the reader refuses such a file: " << json.err;
-  }
-  EXPECT_EQ(json.exit_code, 0) << json.err;
-  EXPECT_NE(json.out.find("\"TargetCPU\": \"a\\ufffd\xC3\xA9\\ufffd(\\ufffd\\ufffd\\ufffd\""),
-            std::string::npos)
-      << json.out;
-  EXPECT_NE(json.err.find("U+FFFD"), std::string::npos) << json.err;
+  EXPECT_EQ(json.exit_code, 1);
+  EXPECT_EQ(json.out, "");
+  EXPECT_NE(json.err.find("In 'file://"), std::string::npos) << json.err;
 }
 
 TEST_F(CliTransferTest, ReadMissingProjectIsAnError) {
