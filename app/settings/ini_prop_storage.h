@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "close_action.h"
 #include "stored_values.h"
