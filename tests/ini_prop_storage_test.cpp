@@ -498,8 +498,8 @@ TEST_F(SettingsStoreTest, FileTooLargeToReadStopsRestoreAndSaveWithFileOpenError
   { std::ofstream create(SettingsPath(), std::ios::binary); }
   fs::resize_file(SettingsPath(), platform::kMaxReadSize + 1);
   TIniPropStorage store;
-  const std::string expected =
-      "Unable to open file \"ORVA_MELOX.ini\": " + platform::ErrorText(EFBIG);
+  const std::string expected = "Unable to open file \"ORVA_MELOX.ini\": " +
+                               platform::ErrorText(test::native_error::kFileTooLarge);
   EXPECT_EQ(FileOpenErrorOf([&] { store.Restore(); }), expected);
   EXPECT_EQ(FileOpenErrorOf([&] { store.Save(); }), expected);
   EXPECT_EQ(fs::file_size(SettingsPath()), platform::kMaxReadSize + 1);
@@ -704,10 +704,12 @@ TEST_F(SettingsStoreTest, ReadStoredConfigurationReadsLikeRestore) {
 TEST_F(SettingsStoreTest, ReadStoredConfigurationNeedsAnExistingFile) {
   ConfigurationTable table;
   EXPECT_EQ(FileOpenErrorOf([&] { ReadStoredConfiguration("none.ini", table); }),
-            "Unable to open file \"none.ini\": " + platform::ErrorText(ENOENT));
+            "Unable to open file \"none.ini\": " +
+                platform::ErrorText(test::native_error::kFileNotFound));
   fs::create_directory(SettingsPath());
   EXPECT_EQ(FileOpenErrorOf([&] { ReadStoredConfiguration(kFile, table); }),
-            "Unable to open file \"ORVA_MELOX.ini\": " + platform::ErrorText(EISDIR));
+            "Unable to open file \"ORVA_MELOX.ini\": " +
+                platform::ErrorText(test::native_error::kFolderInPlace));
   EXPECT_EQ(table.Value(1), "");
 }
 

@@ -2,7 +2,9 @@
 
 #ifdef _WIN32
 namespace orva::test {
-bool RunningAsRoot() { return false; }
+// Windows has no permission bits that refuse anything (the read-only attribute, which the owner
+// write bit maps to, is checked by the file layer itself), so like root it ignores them.
+bool RunningAsRoot() { return true; }
 }  // namespace orva::test
 #else
 #include <unistd.h>

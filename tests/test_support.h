@@ -2,6 +2,7 @@
 // reads and writes of exact bytes.
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -75,7 +76,22 @@ inline void WriteBytes(const char* file, const std::string& bytes) {
   WriteBytes(Utf8Path(file), bytes);
 }
 
-// True when the process ignores file permissions (root), so permission cases cannot fail there.
+// True when the process ignores file permissions (root, and Windows, which has no permission
+// bits), so permission cases cannot fail there.
 bool RunningAsRoot();
+
+// Native error numbers that tests expect, named once for both platforms (errno on POSIX,
+// GetLastError() values on Windows).
+namespace native_error {
+#ifdef _WIN32
+inline constexpr int kFileNotFound = 2;    // ERROR_FILE_NOT_FOUND
+inline constexpr int kFolderInPlace = 5;   // ERROR_ACCESS_DENIED: a folder opened as a file
+inline constexpr int kFileTooLarge = 223;  // ERROR_FILE_TOO_LARGE
+#else
+inline constexpr int kFileNotFound = ENOENT;
+inline constexpr int kFolderInPlace = EISDIR;
+inline constexpr int kFileTooLarge = EFBIG;
+#endif
+}  // namespace native_error
 
 }  // namespace orva::test

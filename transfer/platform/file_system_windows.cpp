@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <utility>
 
 namespace orva::platform {
 namespace {
@@ -93,6 +94,24 @@ ErrorCode WriteAll(HANDLE file, std::string_view bytes) {
 std::wstring FolderPrefix(const std::wstring& name) {
   std::size_t last = name.find_last_of(L"\\/:");
   return last == std::wstring::npos ? std::wstring() : name.substr(0, last + 1);
+}
+
+// The full name of `name`, resolved the way the system itself resolves it (current folder,
+// "." and ".."), so that the temporary file and the rename see the same folder; ReplaceFileW is
+// not reliable with relative names everywhere.
+ErrorCode FullName(std::wstring& name) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length =
+        ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return LastError();
+    if (length < full.size()) {
+      full.resize(length);
+      name = std::move(full);
+      return 0;
+    }
+    full.resize(length);
+  }
 }
 
 // A name that a symbolic link or junction stands for, so that replacing the file rewrites its
@@ -199,6 +218,7 @@ ErrorCode ReplaceFileWhole(const std::string& name, std::string_view bytes) {
   if (name.empty()) return ERROR_PATH_NOT_FOUND;
   std::wstring target;
   if (ErrorCode code = Widen(name, target)) return code;
+  if (ErrorCode code = FullName(target)) return code;
 
   DWORD attributes = ::GetFileAttributesW(target.c_str());
   const bool had_file = attributes != INVALID_FILE_ATTRIBUTES;
@@ -234,7 +254,14 @@ ErrorCode ReplaceFileWhole(const std::string& name, std::string_view bytes) {
   if (ErrorCode code = temp.Close()) return fail(code);
 
   if (had_file) {
-    // ReplaceFileW keeps the old file's attributes, access list and creation time.
+    // ReplaceFileW keeps the old file's attributes, access list and creation time. The
+    // attributes are also given to the new file first, for systems whose ReplaceFileW is a
+    // plain rename (Wine).
+    constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if ((attributes & kKeptAttributes) != 0) {
+      ::SetFileAttributesW(temp_name.c_str(), attributes & kKeptAttributes);
+    }
     if (::ReplaceFileW(target.c_str(), temp_name.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                        nullptr, nullptr)) {
       return 0;

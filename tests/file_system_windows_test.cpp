@@ -1,0 +1,319 @@
+// The Win32 file layer on real files: the read-only attribute, share modes, UTF-16 names and the
+// system's own error texts.
+#include <gtest/gtest.h>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// windows.h maps SetCurrentDirectory to its A or W form; the file layer has one of that name.
+#undef SetCurrentDirectory
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "platform/file_system.h"
+#include "platform/path_rules.h"
+#include "test_support.h"
+
+namespace orva::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+using test::Utf8Name;
+using test::WriteBytes;
+
+// The names in a folder exactly as the system holds them (UTF-16), to see both that a name
+// arrived unchanged and that no temporary file stayed behind.
+std::vector<std::wstring> Listing(const fs::path& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW((folder.wstring() + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+DWORD Attributes(const fs::path& file) { return ::GetFileAttributesW(file.c_str()); }
+
+// Another program's handle on a file, open for as long as the test needs it.
+class OtherHandle {
+ public:
+  OtherHandle(const fs::path& file, DWORD access, DWORD share)
+      : handle_(::CreateFileW(file.c_str(), access, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  OtherHandle(const OtherHandle&) = delete;
+  OtherHandle& operator=(const OtherHandle&) = delete;
+  ~OtherHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+// The read-only attribute is refused by the layer itself, so that it holds even where the
+// system underneath would let a rename replace the file (Wine run by root).
+TEST(ReplaceFileWholeWindowsTest, ReadOnlyAttributeRefusedAndUnchanged) {
+  TempDir dir;
+  const fs::path file = dir.path() / "locked.lpi";
+  WriteBytes(file, "keep me");
+  ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+
+  EXPECT_EQ(ReplaceFileWhole(Utf8Name(file), "lost"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ReadBytes(file), "keep me");
+  EXPECT_NE(Attributes(file) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"locked.lpi"});
+  EXPECT_EQ(path_rules::native::InOutCode(ReplaceFileWhole(Utf8Name(file), "")), 5);
+}
+
+TEST(ReplaceFileWholeWindowsTest, ReplacesWholeAndKeepsAttributes) {
+  TempDir dir;
+  const fs::path file = dir.path() / "project.lpi";
+  WriteBytes(file, std::string(100000, 'o'));
+  ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+  ASSERT_EQ(ReplaceFileWhole(Utf8Name(file), "short"), 0);
+  EXPECT_EQ(ReadBytes(file), "short");
+  EXPECT_NE(Attributes(file) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"project.lpi"});
+}
+
+TEST(ReplaceFileWholeWindowsTest, CreatesNewFileAndLeavesNothingBeside) {
+  TempDir dir;
+  const std::string file = dir.File("new.lpi");
+  ASSERT_EQ(ReplaceFileWhole(file, std::string("a\0b\r\n", 5)), 0);
+  EXPECT_EQ(ReadBytes(file), std::string("a\0b\r\n", 5));
+  ASSERT_EQ(ReplaceFileWhole(dir.File("empty.lpi"), ""), 0);
+  EXPECT_EQ(ReadBytes(dir.File("empty.lpi")), "");
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::wstring>{L"empty.lpi", L"new.lpi"}));
+}
+
+TEST(ReplaceFileWholeWindowsTest, FolderInPlaceRefusedAndKept) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "project.lpi");
+  WriteBytes(dir.path() / "project.lpi" / "inside", "x");
+  EXPECT_EQ(ReplaceFileWhole(dir.File("project.lpi"), "data"), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "project.lpi"));
+  EXPECT_EQ(ReadBytes(dir.path() / "project.lpi" / "inside"), "x");
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"project.lpi"});
+}
+
+TEST(ReplaceFileWholeWindowsTest, MissingFolderRefused) {
+  TempDir dir;
+  EXPECT_EQ(ReplaceFileWhole(dir.File("missing\\project.lpi"), "data"), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(ReplaceFileWhole("", "data"), ERROR_PATH_NOT_FOUND);
+  EXPECT_TRUE(Listing(dir.path()).empty());
+}
+
+// A file another program holds without letting others write it is "in use": refused before
+// anything is written, and kept.
+TEST(ReplaceFileWholeWindowsTest, FileInUseRefusedAndUnchanged) {
+  TempDir dir;
+  const fs::path file = dir.path() / "open.lpi";
+  WriteBytes(file, "keep me");
+  {
+    OtherHandle reader(file, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(reader.valid());
+    ErrorCode code = ReplaceFileWhole(Utf8Name(file), "lost");
+    EXPECT_EQ(code, ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(path_rules::native::InOutCode(code), 5);
+  }
+  EXPECT_EQ(ReadBytes(file), "keep me");
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"open.lpi"});
+  EXPECT_EQ(ReplaceFileWhole(Utf8Name(file), "now"), 0);
+  EXPECT_EQ(ReadBytes(file), "now");
+}
+
+// A NUL would cut the name short and name another file; bytes that are not UTF-8 name no file.
+TEST(ReplaceFileWholeWindowsTest, NamesThatAreNoNamesRefused) {
+  TempDir dir;
+  const std::string with_nul = dir.File("a.lpi") + std::string(1, '\0') + ".txt";
+  EXPECT_EQ(ReplaceFileWhole(with_nul, "x"), ERROR_INVALID_NAME);
+  const std::string not_utf8 = Utf8Name(dir.path()) + "\\bad\xFF.lpi";
+  EXPECT_EQ(ReplaceFileWhole(not_utf8, "x"), ERROR_NO_UNICODE_TRANSLATION);
+  EXPECT_FALSE(IsExistingFile(not_utf8));
+  EXPECT_TRUE(Listing(dir.path()).empty());
+}
+
+TEST(ReadWholeFileWindowsTest, ReadsExactBytes) {
+  TempDir dir;
+  std::string bytes = "\xEF\xBB\xBFline\r\nnext";
+  bytes += '\0';
+  bytes += "zero\n\x1A after Ctrl-Z";
+  while (bytes.size() < 200000) bytes += "\r\n0123456789";
+  WriteBytes(dir.path() / "big.lpi", bytes);
+  std::string read = "previous content";
+  ASSERT_EQ(ReadWholeFile(dir.File("big.lpi"), read), 0);
+  EXPECT_TRUE(read == bytes);
+}
+
+// While a project file loads, other programs may read it but not write it: a file that another
+// program holds open for writing cannot be loaded, and says why in the system's words.
+TEST(ReadWholeFileWindowsTest, FileOpenForWritingElsewhereFailsWithSharingViolation) {
+  TempDir dir;
+  const fs::path file = dir.path() / "busy.lpi";
+  WriteBytes(file, "<CONFIG/>");
+  std::string read;
+  {
+    OtherHandle writer(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(writer.valid());
+    EXPECT_EQ(ReadWholeFile(Utf8Name(file), read), ERROR_SHARING_VIOLATION);
+  }
+  {
+    // Readers that let others read do not stand in the way.
+    OtherHandle reader(file, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(reader.valid());
+    ASSERT_EQ(ReadWholeFile(Utf8Name(file), read), 0);
+    EXPECT_EQ(read, "<CONFIG/>");
+  }
+}
+
+TEST(ReadWholeFileWindowsTest, FailuresGiveTheSystemError) {
+  TempDir dir;
+  std::string read;
+  EXPECT_EQ(ReadWholeFile(dir.File("missing.lpi"), read), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(ReadWholeFile(dir.File("missing\\x.lpi"), read), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(ReadWholeFile(Utf8Name(dir.path()), read), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ReadWholeFile("", read), ERROR_PATH_NOT_FOUND);
+}
+
+// Names beyond ASCII reach the system as the same characters in UTF-16, and come back.
+struct NameCase {
+  const char* name;
+  std::string folder;  // UTF-8
+  std::string file;    // UTF-8
+  std::wstring wide_folder;
+  std::wstring wide_file;
+};
+
+class Utf16NameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(Utf16NameTest, RoundTripsThroughReplaceAndRead) {
+  const NameCase& param = GetParam();
+  TempDir dir;
+  ASSERT_TRUE(
+      ::CreateDirectoryW((dir.path().wstring() + L"\\" + param.wide_folder).c_str(), nullptr));
+  const std::string file = Utf8Name(dir.path()) + "\\" + param.folder + "\\" + param.file;
+  const std::string bytes = "sdk.dir=" + param.file + "\r\n";
+
+  ASSERT_EQ(ReplaceFileWhole(file, bytes), 0);
+  EXPECT_EQ(Listing(dir.path() / param.wide_folder), std::vector<std::wstring>{param.wide_file});
+  EXPECT_TRUE(IsExistingFile(file));
+  std::string read;
+  ASSERT_EQ(ReadWholeFile(file, read), 0);
+  EXPECT_EQ(read, bytes);
+
+  ASSERT_EQ(ReplaceFileWhole(file, "again"), 0);
+  ASSERT_EQ(ReadWholeFile(file, read), 0);
+  EXPECT_EQ(read, "again");
+  EXPECT_EQ(Listing(dir.path() / param.wide_folder), std::vector<std::wstring>{param.wide_file});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Utf16NameTest,
+    ::testing::Values(NameCase{"Latin", "D\xC3\xA9mo", "\xC5\x81ukasz \xC3\xBC.lpi", L"D\u00E9mo",
+                               L"\u0141ukasz \u00FC.lpi"},
+                      NameCase{"CjkAndCyrillic", "\xE4\xB8\xAD\xE6\x96\x87",
+                               "\xD0\xB4\xD0\xB5\xD0\xBC\xD0\xBE.ctpr", L"\u4E2D\u6587",
+                               L"\u0434\u0435\u043C\u043E.ctpr"},
+                      // Outside the Basic Multilingual Plane: one character, two UTF-16 units.
+                      NameCase{"SurrogatePair", "emoji", "\xF0\x9F\x98\x80.lpi", L"emoji",
+                               L"\xD83D\xDE00.lpi"}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+
+TEST(IsExistingFileWindowsTest, FilesOnlyNotFolders) {
+  TempDir dir;
+  WriteBytes(dir.path() / "file.lpi", "x");
+  fs::create_directory(dir.path() / "folder.lpi");
+  EXPECT_TRUE(IsExistingFile(dir.File("file.lpi")));
+  EXPECT_FALSE(IsExistingFile(dir.File("folder.lpi")));
+  EXPECT_FALSE(IsExistingFile(dir.File("missing.lpi")));
+  EXPECT_FALSE(IsExistingFile(""));
+}
+
+// The texts come from the system, in its own words and language, without the line break that
+// FormatMessageW puts after them; the full stop is part of the text and stays.
+std::wstring SystemText(DWORD code) {
+  wchar_t buffer[1024];
+  DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, buffer, 1024, nullptr);
+  return std::wstring(buffer, length);
+}
+
+class ErrorTextTest : public ::testing::TestWithParam<DWORD> {};
+
+TEST_P(ErrorTextTest, SystemTextWithoutLineBreak) {
+  const DWORD code = GetParam();
+  std::wstring system = SystemText(code);
+  ASSERT_GE(system.size(), 2u) << "the system has no text for " << code;
+  ASSERT_EQ(system.substr(system.size() - 2), L"\r\n");
+  system.resize(system.size() - 2);
+  const std::u8string utf8 = fs::path(system).u8string();
+
+  const std::string text = ErrorText(static_cast<ErrorCode>(code));
+  EXPECT_EQ(text, std::string(utf8.begin(), utf8.end()));
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+  EXPECT_EQ(text.back(), '.');
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ErrorTextTest,
+                         ::testing::Values(ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
+                                           ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
+                                           ERROR_DISK_FULL));
+
+TEST(ErrorTextWindowsTest, CodeWithoutSystemText) {
+  EXPECT_EQ(ErrorText(0x2000FFFF), "Unknown error 536936447");
+}
+
+TEST(ErrorTextWindowsTest, DiskFullIsTheSystemsDiskFull) {
+  EXPECT_EQ(DiskFullError(), ERROR_DISK_FULL);
+  EXPECT_EQ(path_rules::native::InOutCode(DiskFullError()), 101);
+}
+
+TEST(ProgramFolderWindowsTest, ExecutableFileNameIsThisTest) {
+  const std::string name = ExecutableFileName();
+  const std::string expected = "file_system_windows_test.exe";
+  ASSERT_GE(name.size(), expected.size());
+  EXPECT_EQ(name.substr(name.size() - expected.size()), expected);
+  EXPECT_TRUE(IsExistingFile(name));
+  const std::string folder = path_rules::FolderWithSeparator(name);
+  EXPECT_EQ(folder.back(), '\\');
+}
+
+TEST(CurrentDirectoryWindowsTest, ChangesIntoNonAsciiFolderAndBack) {
+  TempDir dir;
+  const std::wstring wide_folder = dir.path().wstring() + L"\\\u0141\u4E2D";
+  ASSERT_TRUE(::CreateDirectoryW(wide_folder.c_str(), nullptr));
+  const std::string folder = Utf8Name(dir.path()) + "\\\xC5\x81\xE4\xB8\xAD";
+  const std::string before = CurrentDirectory();
+  ASSERT_FALSE(before.empty());
+
+  ASSERT_EQ(SetCurrentDirectory(folder), 0);
+  EXPECT_EQ(CurrentDirectory(), folder);
+  // A relative name now lands in that folder.
+  ASSERT_EQ(ReplaceFileWhole("here.lpi", "x"), 0);
+  EXPECT_EQ(Listing(fs::path(wide_folder)), std::vector<std::wstring>{L"here.lpi"});
+
+  ASSERT_EQ(SetCurrentDirectory(before), 0);
+  EXPECT_EQ(CurrentDirectory(), before);
+  EXPECT_EQ(SetCurrentDirectory(folder + "\\missing"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(CurrentDirectory(), before);
+}
+
+}  // namespace
+}  // namespace orva::platform
