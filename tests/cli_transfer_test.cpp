@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xC5\x81\xE4\xB8\xAD\xF0\x9F\x98\x80", "\"\xC5\x81\xE4\xB8\xAD\xF0\x9F\x98\x80\"",
                  false},
         // Each byte that does not belong to a well-formed sequence becomes one U+FFFD.
-        TextCase{"StrayBytes", "a\xFF\x80" "b", "a\xFF\x80" "b", "\"a\\ufffd\\ufffdb\"", true},
+        TextCase{"StrayBytes", "a\xFF\x80z", "a\xFF\x80z", "\"a\\ufffd\\ufffdz\"", true},
         TextCase{"CutSequence", "\xC3(", "\xC3(", "\"\\ufffd(\"", true},
         TextCase{"Overlong", "\xC0\xAF", "\xC0\xAF", "\"\\ufffd\\ufffd\"", true},
         TextCase{"Surrogate", "\xED\xA0\x80", "\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\"", true},

@@ -79,15 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"ENOENT", ENOENT, 3}, CodeCase{"ENOTDIR", ENOTDIR, 3},
                       CodeCase{"ENAMETOOLONG", ENAMETOOLONG, 3}, CodeCase{"EMFILE", EMFILE, 4},
                       CodeCase{"ENFILE", ENFILE, 4}, CodeCase{"EBADF", EBADF, 6},
-                      CodeCase{"ENOSPC", ENOSPC, 101},
-                      CodeCase{"EFBIG", EFBIG, 101}, CodeCase{"EIO", EIO, EIO},
-                      CodeCase{"ELOOP", ELOOP, ELOOP}),
+                      CodeCase{"ENOSPC", ENOSPC, 101}, CodeCase{"EFBIG", EFBIG, 101},
+                      CodeCase{"EIO", EIO, EIO}, CodeCase{"ELOOP", ELOOP, ELOOP}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
 
 #ifdef EDQUOT  // MinGW's errno.h has no quota error
-INSTANTIATE_TEST_SUITE_P(
-    Quota, PosixInOutCodeTest, ::testing::Values(CodeCase{"EDQUOT", EDQUOT, 101}),
-    [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Quota, PosixInOutCodeTest,
+                         ::testing::Values(CodeCase{"EDQUOT", EDQUOT, 101}),
+                         [](const ::testing::TestParamInfo<CodeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 #endif
 
 class WindowsInOutCodeTest : public ::testing::TestWithParam<CodeCase> {};

@@ -122,7 +122,8 @@ TEST_F(SdkLocationFileTest, FolderOfThatNameIsRefusedAndKept) {
 TEST_F(SdkLocationFileTest, FolderWithoutWritePermission) {
   if (test::RunningAsRoot()) GTEST_SKIP() << "root writes into any folder";
 #ifdef _WIN32
-  GTEST_SKIP() << "a Windows folder has no write bit: its read-only attribute does not stop new files";
+  GTEST_SKIP()
+      << "a Windows folder has no write bit: its read-only attribute does not stop new files";
 #endif
   fs::permissions(temp_.path(), fs::perms::owner_write, fs::perm_options::remove);
   ExpectInOutError(Demo(), 5, "Access denied");
