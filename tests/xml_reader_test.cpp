@@ -1,0 +1,680 @@
+// Loading project files: the tree a file gives, the exact message of every load error, the
+// encodings, and input meant to make a reader crash, hang or read other files.
+#include "xml_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "platform/file_system.h"
+#include "platform/path_rules.h"
+#include "test_support.h"
+
+namespace orva::xml {
+namespace {
+
+using namespace std::string_literals;
+
+// A compact picture of a subtree, written by hand in the expectations below:
+//   element       name{attr="value" ...}(children ...)   ({...} and (...) only when present)
+//   text          "text"         CDATA     [[text]]
+//   comment       <!--text-->     PI        <?target|data?>
+//   doctype       <!DOCTYPE name|text>
+std::string Picture(Node node) {
+  switch (node.Kind()) {
+    case NodeKind::kText:
+      return "\"" + std::string(node.Text()) + "\"";
+    case NodeKind::kCData:
+      return "[[" + std::string(node.Text()) + "]]";
+    case NodeKind::kComment:
+      return "<!--" + std::string(node.Text()) + "-->";
+    case NodeKind::kProcessingInstruction:
+      return "<?" + std::string(node.NodeName()) + "|" + std::string(node.Text()) + "?>";
+    case NodeKind::kDocumentType:
+      return "<!DOCTYPE " + std::string(node.NodeName()) + "|" + std::string(node.Text()) + ">";
+    case NodeKind::kDocument:
+    case NodeKind::kElement:
+      break;
+  }
+  std::string picture = node.Kind() == NodeKind::kElement ? std::string(node.NodeName()) : "";
+  if (node.AttributeCount() > 0) {
+    picture += "{";
+    for (std::size_t i = 0; i < node.AttributeCount(); ++i) {
+      Attribute attribute = node.AttributeAt(i);
+      if (i > 0) picture += " ";
+      picture += std::string(attribute.Name()) + "=\"" + std::string(attribute.Value()) + "\"";
+    }
+    picture += "}";
+  }
+  std::string children;
+  for (std::size_t i = 0; i < node.ChildCount(); ++i) {
+    if (i > 0) children += " ";
+    children += Picture(node.Child(i));
+  }
+  if (node.Kind() == NodeKind::kDocument) return children;
+  if (!children.empty()) picture += "(" + children + ")";
+  return picture;
+}
+
+std::string PictureOf(const std::string& xml) { return Picture(Parse(xml, "case.lpi").AsNode()); }
+
+// The message a load error of "case.lpi" carries.
+std::string LoadErrorText(int line, int pos, const std::string& reason) {
+  return "In '" + path_rules::native::FileUri("case.lpi") + "' (line " + std::to_string(line) +
+         " pos " + std::to_string(pos) + "): " + reason;
+}
+
+// The message Parse throws, or "loaded" when it throws nothing.
+std::string ParseOutcome(const std::string& xml) {
+  try {
+    Parse(xml, "case.lpi");
+  } catch (const XmlReadError& error) {
+    return error.what();
+  }
+  return "loaded";
+}
+
+// ---- accepted files and their trees
+
+struct TreeCase {
+  const char* name;
+  std::string xml;
+  std::string picture;
+};
+
+void PrintTo(const TreeCase& c, std::ostream* out) { *out << c.name; }
+
+class AcceptedTree : public ::testing::TestWithParam<TreeCase> {};
+
+TEST_P(AcceptedTree, GivesTheTree) { EXPECT_EQ(PictureOf(GetParam().xml), GetParam().picture); }
+
+const TreeCase kTreeCases[] = {
+    {"IndentedChildrenOnly", "<a>\n    <b/>\n    <c></c>\n\t<d>  \n  </d>\n</a>", "a(b c d)"},
+    {"WhitespaceAtDocumentLevelDropped", "\n \t\n<a/>\n\n", "a"},
+    {"TextKeptWholeWithItsWhitespace", "<a>  x  y \n </a>", "a(\"  x  y \n \")"},
+    {"TextAroundChild", "<a> x <b/>\n y\n</a>", "a(\" x \" b \"\n y\n\")"},
+    {"NodesOutsideRoot", "<!--c1--><?pi data?>\n<a/>\n<!--c2-->",
+     "<!--c1--> <?pi|data?> a <!--c2-->"},
+    {"CrLfAndLoneCrInText", "<a>x\r\ny\rz\r\n\r</a>", "a(\"x\ny\nz\n\n\")"},
+    {"CrLfAndLoneCrInComment", "<a><!--1\r\n2\r3--></a>", "a(<!--1\n2\n3-->)"},
+    {"LineBreaksAndTabsInAttributeBecomeSpaces", "<a v='x\r\ny\rz\n\tw'/>", "a{v=\"x y z  w\"}"},
+    {"ReferencedControlsInAttributeKept", "<a v=\"&#9;&#10;&#13;&#xA;&#x41;\"/>",
+     "a{v=\"\t\n\r\nA\"}"},
+    {"SpacesInAttributeKept", "<a v='  two  spaces  '/>", "a{v=\"  two  spaces  \"}"},
+    {"PredefinedAndCharacterReferencesInText",
+     "<a>&lt;&gt;&amp;&apos;&quot;&#65;&#x42;&#x20AC;&#128512;</a>",
+     "a(\"<>&'\"AB\xE2\x82\xAC\xF0\x9F\x98\x80\")"},
+    {"PredefinedReferencesInAttribute", "<a v=\"&lt;&gt;&amp;&apos;&quot;\"/>", "a{v=\"<>&'\"\"}"},
+    {"ReferenceCountsAsNonWhitespace", "<a>&#32;</a><!-- -->", "a(\" \") <!-- -->"},
+    {"WhitespaceAroundReferenceKept", "<a> &#10; </a>", "a(\" \n \")"},
+    {"AttributeOrderOfStartTag", "<a z=\"1\" a=\"2\" m=\"3\"/>", "a{z=\"1\" a=\"2\" m=\"3\"}"},
+    {"QuotesAndEmptyValues", "<a e=\"\" q='say \"hi\"' r=\"it's\" g=\"a>b\"/>",
+     "a{e=\"\" q=\"say \"hi\"\" r=\"it's\" g=\"a>b\"}"},
+    {"SpacesAroundEquals", "<a b = '1'\n c\n=\n\"2\"/>", "a{b=\"1\" c=\"2\"}"},
+    {"EndTagWithSpace", "<a><b></b \n></a  >", "a(b)"},
+    {"CommentBetweenElements", "<a>\n  <b/>\n  <!-- note -->\n  <c/>\n</a>",
+     "a(b <!-- note --> c)"},
+    {"CDataKeepsMarkupCharacters", "<a><![CDATA[<x>&amp;]] >]]></a>", "a([[<x>&amp;]] >]])"},
+    {"CDataWhitespaceOnlyKept", "<a><![CDATA[ \n ]]></a>", "a([[ \n ]])"},
+    {"EmptyCDataAndComment", "<a><![CDATA[]]><!----></a>", "a([[]] <!---->)"},
+    {"CommentWithDashes", "<a><!-- a - b -- c ---></a>", "a(<!-- a - b -- c --->)"},
+    {"TextSplitByComment", "<a> x <!--c--> y </a>", "a(\" x \" <!--c--> \" y \")"},
+    {"ProcessingInstructionWithoutData", "<a><?go?></a>", "a(<?go|?>)"},
+    {"ProcessingInstructionDataAfterSpaces", "<a><?go   now ?><?xml-stylesheet x?></a>",
+     "a(<?go|now ?> <?xml-stylesheet|x?>)"},
+    {"PrefixedNames", "<x:a x:b='1'><x:c/></x:a>", "x:a{x:b=\"1\"}(x:c)"},
+    {"NonAsciiNamesAndTexts",
+     "<\xC3\xA9 n\xC3\xA9=\"\xE4\xB8\xAD\">Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87</\xC3\xA9>",
+     "\xC3\xA9{n\xC3\xA9=\"\xE4\xB8\xAD\"}(\"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\")"},
+    {"LiteralDelAndC1Allowed", "<a>\x7F\xC2\x85</a>", "a(\"\x7F\xC2\x85\")"},
+    {"RightBracketsInText", "<a>]] ] >]</a>", "a(\"]] ] >]\")"},
+    {"DeclarationWithEncodingAndStandalone",
+     "<?xml version=\"1.0\" encoding=\"utf-8\" standalone='yes' ?>\n<a/>", "a"},
+    {"Utf8ByteOrderMark", "\xEF\xBB\xBF<a>\xC3\xA9</a>", "a(\"\xC3\xA9\")"},
+    {"DocumentTypeWithExternalId", "<!DOCTYPE a SYSTEM \"a.dtd\">\n<a/>",
+     "<!DOCTYPE a|a SYSTEM \"a.dtd\"> a"},
+    {"DocumentTypeKeepsInternalSubset",
+     "<!DOCTYPE  a PUBLIC 'p' 's' [\n <!ELEMENT a ANY>\n <!-- ] > -->\n <?pi ]>?>\n"
+     " <!ATTLIST a v CDATA '>]'>\n]>\n<a/>",
+     "<!DOCTYPE a| a PUBLIC 'p' 's' [\n <!ELEMENT a ANY>\n <!-- ] > -->\n <?pi ]>?>\n"
+     " <!ATTLIST a v CDATA '>]'>\n]> a"},
+    {"InternalEntityExpanded",
+     "<!DOCTYPE a [<!ENTITY e \"x&#65;y&lt;\">]><a v=\"[&e;]\">&e;&e;</a>",
+     "<!DOCTYPE a|a [<!ENTITY e \"x&#65;y&lt;\">]> a{v=\"[xAy<]\"}(\"xAy<xAy<\")"},
+    {"EntityBuiltFromEarlierEntity", "<!DOCTYPE a [<!ENTITY b 'B'><!ENTITY c '&b;&b;'>]><a>&c;</a>",
+     "<!DOCTYPE a|a [<!ENTITY b 'B'><!ENTITY c '&b;&b;'>]> a(\"BB\")"},
+    {"EntityLineBreakIsSpaceInAttribute", "<!DOCTYPE a [<!ENTITY e \"1\n2\">]><a v='&e;'>&e;</a>",
+     "<!DOCTYPE a|a [<!ENTITY e \"1\n2\">]> a{v=\"1 2\"}(\"1\n2\")"},
+    {"FirstEntityDeclarationBinds",
+     "<!DOCTYPE a [<!ENTITY e '1'><!ENTITY e '2'><!ENTITY lt 'no'>]><a>&e;&lt;</a>",
+     "<!DOCTYPE a|a [<!ENTITY e '1'><!ENTITY e '2'><!ENTITY lt 'no'>]> a(\"1<\")"},
+    {"ParameterEntityDeclarationAccepted", "<!DOCTYPE a [<!ENTITY % p 'x'>]><a/>",
+     "<!DOCTYPE a|a [<!ENTITY % p 'x'>]> a"},
+    {"ProjectFileShape",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <ProjectOptions>\n"
+     "    <Version Value=\"12\"/>\n    <CustomData Count=\"2\">\n"
+     "      <Item0 Name=\"BuildSystem\" Value=\"Gradle\"/>\n      <Item1 Name=\"Ndk\"/>\n"
+     "    </CustomData>\n  </ProjectOptions>\n  <CompilerOptions>\n"
+     "    <CustomOptions Value=\"-dA&#xA;-dB\"/>\n    <TargetCPU Value=\"arm &lt;> "
+     "&apos;x&apos;\"/>\n"
+     "  </CompilerOptions>\n</CONFIG>\n",
+     "CONFIG(ProjectOptions(Version{Value=\"12\"} CustomData{Count=\"2\"}("
+     "Item0{Name=\"BuildSystem\" Value=\"Gradle\"} Item1{Name=\"Ndk\"})) "
+     "CompilerOptions(CustomOptions{Value=\"-dA\n-dB\"} TargetCPU{Value=\"arm <> 'x'\"}))"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reader, AcceptedTree, ::testing::ValuesIn(kTreeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReaderTree, NodeNamesAndAttributeLists) {
+  Document document = Parse("<!DOCTYPE r><r a='1'>t<![CDATA[c]]><!--m--><?p d?><e/></r>", "x");
+  Node root = document.Root();
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root.NodeName(), "r");
+  ASSERT_EQ(root.ChildCount(), 5u);
+  EXPECT_EQ(root.Child(0).NodeName(), "#text");
+  EXPECT_EQ(root.Child(1).NodeName(), "#cdata-section");
+  EXPECT_EQ(root.Child(2).NodeName(), "#comment");
+  EXPECT_EQ(root.Child(3).NodeName(), "p");
+  EXPECT_EQ(root.Child(4).Kind(), NodeKind::kElement);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(root.Child(i).HasAttributeList()) << i;
+  EXPECT_TRUE(root.Child(4).HasAttributeList());
+  EXPECT_EQ(root.Child(4).AttributeCount(), 0u);
+  EXPECT_EQ(document.AsNode().Child(0).Kind(), NodeKind::kDocumentType);
+  EXPECT_EQ(document.AsNode().Child(0).Text(), "r");
+}
+
+TEST(ReaderTree, VersionOfTheDeclarationIsKept) {
+  EXPECT_FALSE(Parse("<a/>", "x").Version().has_value());
+  EXPECT_EQ(Parse("<?xml version=\"1.0\"?><a/>", "x").Version(), "1.0");
+  EXPECT_EQ(Parse("<?xml version='1.1' encoding='UTF-8'?><a/>", "x").Version(), "1.1");
+}
+
+TEST(ReaderTree, Version11AllowsReferencedControlCharacters) {
+  Document document = Parse("<?xml version=\"1.1\"?><a v='&#x1;'>&#31;</a>", "x");
+  EXPECT_EQ(document.Root().AttributeAt(0).Value(), "\x01");
+  EXPECT_EQ(document.Root().Child(0).Text(), "\x1F");
+  EXPECT_EQ(ParseOutcome("<?xml version=\"1.0\"?><a v='&#x1;'/>"),
+            LoadErrorText(1, 28, "Invalid character reference"));
+}
+
+TEST(ReaderTree, ManyAttributesKeepOrderAndDuplicatesAreFound) {
+  std::string xml = "<a";
+  for (int i = 0; i < 200; ++i) xml += " n" + std::to_string(i) + "='" + std::to_string(i) + "'";
+  Document document = Parse(xml + "/>", "x");
+  ASSERT_EQ(document.Root().AttributeCount(), 200u);
+  EXPECT_EQ(document.Root().AttributeAt(150).Name(), "n150");
+  EXPECT_EQ(document.Root().AttributeAt(150).Value(), "150");
+  // "n17" again, well past the first attributes.
+  std::string duplicate = xml + " n17='x'/>";
+  EXPECT_EQ(ParseOutcome(duplicate),
+            LoadErrorText(1, static_cast<int>(xml.size()) + 2, "Duplicate attribute"));
+}
+
+// ---- load errors
+
+struct ErrorCase {
+  const char* name;
+  std::string xml;
+  int line;
+  int pos;
+  std::string reason;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+
+class LoadError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(LoadError, HasItsExactMessage) {
+  const ErrorCase& c = GetParam();
+  EXPECT_EQ(ParseOutcome(c.xml), LoadErrorText(c.line, c.pos, c.reason));
+}
+
+const ErrorCase kErrorCases[] = {
+    // Root element is missing
+    {"EmptyFile", "", 1, 1, "Root element is missing"},
+    {"OnlyDeclaration", "<?xml version=\"1.0\"?>\n", 2, 1, "Root element is missing"},
+    {"OnlyComment", "<!-- c -->", 1, 11, "Root element is missing"},
+    {"OnlyWhitespace", " \n\n  ", 3, 3, "Root element is missing"},
+    // Only one top-level element allowed
+    {"TwoRoots", "<a/><b/>", 1, 5, "Only one top-level element allowed"},
+    {"TwoRootsOnLines", "<a>\n</a>\n  <a/>", 3, 3, "Only one top-level element allowed"},
+    // Illegal at document level
+    {"TextFirst", "hello <a/>", 1, 1, "Illegal at document level"},
+    {"TextAfterSpaces", "\n  x<a/>", 2, 3, "Illegal at document level"},
+    {"TextAfterRoot", "<a/>\n  x", 2, 3, "Illegal at document level"},
+    {"ReferenceAtDocumentLevel", "<a/>&amp;", 1, 5, "Illegal at document level"},
+    {"CDataAtDocumentLevel", "<a/><![CDATA[x]]>", 1, 5, "Illegal at document level"},
+    // End-tag is missing for '%s'
+    {"Unclosed", "<a><b>", 1, 7, "End-tag is missing for 'b'"},
+    {"UnclosedAfterText", "<a>\n text", 2, 6, "End-tag is missing for 'a'"},
+    // Unmatching element end tag
+    {"WrongEndTag", "<a></b>", 1, 6, "Unmatching element end tag (expected \"</a>\")"},
+    {"ShorterEndTag", "<ab></a>", 1, 7, "Unmatching element end tag (expected \"</ab>\")"},
+    {"LongerEndTag", "<a></ab>", 1, 6, "Unmatching element end tag (expected \"</a>\")"},
+    {"EndTagCaseMatters", "<a>\r\n<b>\r\n</B></a>", 3, 3,
+     "Unmatching element end tag (expected \"</b>\")"},
+    {"EndTagAfterLoneCr", "<a>\r<b>\r</a>", 3, 3, "Unmatching element end tag (expected \"</b>\")"},
+    // Expected "%1s"
+    {"SlashWithoutGreater", "<a/ >", 1, 4, "Expected \">\""},
+    {"JunkInEndTag", "<a></a x>", 1, 8, "Expected \">\""},
+    {"JunkInStartTag", "<a b='1' @>", 1, 10, "Expected \">\""},
+    {"StartTagAtEnd", "<a", 1, 3, "Expected \">\""},
+    {"ReferenceWithoutSemicolon", "<a>&amp</a>", 1, 8, "Expected \";\""},
+    {"DocumentTypeJunk", "<!DOCTYPE a x><a/>", 1, 13, "Expected \">\""},
+    // Expected "="
+    {"AttributeWithoutValue", "<a b>", 1, 5, "Expected \"=\""},
+    {"AttributeWithoutEquals", "<a b 'x'>", 1, 6, "Expected \"=\""},
+    {"DeclarationWithoutEquals", "<?xml version \"1.0\"?><a/>", 1, 15, "Expected \"=\""},
+    // Expected whitespace
+    {"AttributesNotSpaced", "<a b=\"1\"c=\"2\"/>", 1, 9, "Expected whitespace"},
+    {"DeclarationNotSpaced", "<?xml version=\"1.0\"encoding=\"UTF-8\"?><a/>", 1, 20,
+     "Expected whitespace"},
+    {"ProcessingInstructionNotSpaced", "<?pi\"x\"?><a/>", 1, 5, "Expected whitespace"},
+    {"DocumentTypeNotSpaced", "<!DOCTYPEa><a/>", 1, 10, "Expected whitespace"},
+    // Expected single or double quote
+    {"UnquotedValue", "<a b=1/>", 1, 6, "Expected single or double quote"},
+    {"UnquotedVersion", "<?xml version=1.0?><a/>", 1, 15, "Expected single or double quote"},
+    // Literal has no closing quote
+    {"ValueAtEnd", "<a b=\"1", 1, 8, "Literal has no closing quote"},
+    {"ValueOverLines", "<a b=\"x\ny", 2, 2, "Literal has no closing quote"},
+    {"VersionAtEnd", "<?xml version='1.0", 1, 19, "Literal has no closing quote"},
+    // Duplicate attribute
+    {"DuplicateAttribute", "<a b=\"1\" b=\"2\"/>", 1, 10, "Duplicate attribute"},
+    {"DuplicateAfterDecodedValue", "<a b='&amp;&amp;' c='1' c='2'/>", 1, 25, "Duplicate attribute"},
+    // Character '<' is not allowed in attribute value
+    {"LessThanInValue", "<a b=\"<\"/>", 1, 7, "Character '<' is not allowed in attribute value"},
+    // Invalid character
+    {"ControlInText", "<a>\x01</a>", 1, 4, "Invalid character"},
+    {"ControlInValue", "<a b='\x1F'/>", 1, 7, "Invalid character"},
+    {"ControlInComment", "<!--\x02--><a/>", 1, 5, "Invalid character"},
+    {"VerticalTabInCData", "<a><![CDATA[\x0B]]></a>", 1, 13, "Invalid character"},
+    {"StrayContinuationByte", "<a>ok\x80</a>", 1, 6, "Invalid character"},
+    {"TruncatedSequence", "<a>ok\xE2\x82</a>", 1, 6, "Invalid character"},
+    {"OverlongSequence", "<a>\xC0\xAF</a>", 1, 4, "Invalid character"},
+    {"EncodedSurrogate", "<a>\xED\xA0\x80</a>", 1, 4, "Invalid character"},
+    {"NonCharacterFFFF", "<a>\xEF\xBF\xBF</a>", 1, 4, "Invalid character"},
+    {"PastLastCodePoint", "<a>\xF4\x90\x80\x80</a>", 1, 4, "Invalid character"},
+    {"BadByteInValue", "<a b='\xFF'/>", 1, 7, "Invalid character"},
+    {"BadByteInName", "<a\xFF/>", 1, 3, "Invalid character"},
+    {"BadByteAtEnd", "<a>\n\xC3", 2, 1, "Invalid character"},
+    // Invalid #0 character
+    {"NulInText", "<a>\0</a>"s, 1, 4, "Invalid #0 character"},
+    {"NulAfterCrLf", "<a>\r\n\r\n  \0"s, 3, 3, "Invalid #0 character"},
+    {"NulAfterLoneCr", "<a>\r\rx\0"s, 3, 2, "Invalid #0 character"},
+    {"NulBeforeOtherFaults", "</a>\0"s, 1, 5, "Invalid #0 character"},
+    {"NulAfterByteOrderMark", "\xEF\xBB\xBF\0"s, 1, 1, "Invalid #0 character"},
+    // Invalid character reference
+    {"HexDigitsMissing", "<a>&#xZZ;</a>", 1, 4, "Invalid character reference"},
+    {"DigitsMissing", "<a>&#;</a>", 1, 4, "Invalid character reference"},
+    {"ReferenceToZero", "<a>&#0;</a>", 1, 4, "Invalid character reference"},
+    {"ReferenceToSurrogate", "<a>&#xD800;</a>", 1, 4, "Invalid character reference"},
+    {"ReferencePastLastCodePoint", "<a>&#1114112;</a>", 1, 4, "Invalid character reference"},
+    {"HugeReference", "<a>&#99999999999999999999;</a>", 1, 4, "Invalid character reference"},
+    {"ReferenceToFFFE", "<a>&#xFFFE;</a>", 1, 4, "Invalid character reference"},
+    {"ReferenceWithoutEnd", "<a>&#12 </a>", 1, 4, "Invalid character reference"},
+    {"ReferenceToControlInValue", "<a b='x&#x1;'/>", 1, 8, "Invalid character reference"},
+    {"UppercaseHexMarker", "<a>&#X41;</a>", 1, 4, "Invalid character reference"},
+    // Reference to undefined entity '%s'
+    {"UndefinedEntity", "<a>&nbsp;</a>", 1, 4, "Reference to undefined entity 'nbsp'"},
+    {"UndefinedEntityInValue", "<a b='&Amp;'/>", 1, 7, "Reference to undefined entity 'Amp'"},
+    {"SelfReferringEntity", "<!DOCTYPE a [<!ENTITY e '&e;'>]><a/>", 1, 26,
+     "Reference to undefined entity 'e'"},
+    {"EntityInExternalDtdOnly", "<!DOCTYPE a SYSTEM 'a.dtd'><a>&e;</a>", 1, 31,
+     "Reference to undefined entity 'e'"},
+    // Unterminated comment / CDATA section / processing instruction
+    {"CommentAtEnd", "<a><!-- x", 1, 10, "Unterminated comment"},
+    {"CommentShortEnd", "<a><!--></a>", 1, 13, "Unterminated comment"},
+    {"CDataAtEnd", "<a><![CDATA[x]]", 1, 16, "Unterminated CDATA section"},
+    {"ProcessingInstructionAtEnd", "<a><?pi x?", 1, 11, "Unterminated processing instruction"},
+    {"ProcessingInstructionTargetAtEnd", "<a><?pi", 1, 8, "Unterminated processing instruction"},
+    {"DeclarationAtEnd", "<?xml version='1.0'", 1, 20, "Unterminated processing instruction"},
+    // End-tag is not allowed here
+    {"EndTagFirst", "</a>", 1, 1, "End-tag is not allowed here"},
+    {"EndTagAfterRoot", "<a/>\n</a>", 2, 1, "End-tag is not allowed here"},
+    // Literal ']]>' is not allowed in text
+    {"CDataEndInText", "<a>x]]>y</a>", 1, 5, "Literal ']]>' is not allowed in text"},
+    {"CDataEndAfterBracket", "<a>]]]></a>", 1, 5, "Literal ']]>' is not allowed in text"},
+    // XML declaration is not allowed here
+    {"DeclarationAfterSpace", " <?xml version=\"1.0\"?><a/>", 1, 2,
+     "XML declaration is not allowed here"},
+    {"DeclarationInElement", "<a>\n<?xml version='1.0'?></a>", 2, 1,
+     "XML declaration is not allowed here"},
+    {"UppercaseDeclaration", "<?XML version='1.0'?><a/>", 1, 1,
+     "XML declaration is not allowed here"},
+    {"DeclarationTwice", "<?xml version='1.0'?><?xml version='1.0'?><a/>", 1, 22,
+     "XML declaration is not allowed here"},
+    // Illegal version number
+    {"VersionTwo", "<?xml version=\"2.0\"?><a/>", 1, 16, "Illegal version number"},
+    {"VersionWithSpace", "<?xml version=\"1.0 \"?><a/>", 1, 16, "Illegal version number"},
+    {"VersionEmpty", "<?xml version=''?><a/>", 1, 16, "Illegal version number"},
+    // Illegal encoding name
+    {"EncodingWithSpace", "<?xml version=\"1.0\" encoding=\"UTF 8\"?><a/>", 1, 31,
+     "Illegal encoding name"},
+    {"EncodingStartsWithDigit", "<?xml version=\"1.0\" encoding=\"8bit\"?><a/>", 1, 31,
+     "Illegal encoding name"},
+    {"EncodingEmpty", "<?xml version=\"1.0\" encoding=\"\"?><a/>", 1, 31, "Illegal encoding name"},
+    // Encoding '%s' is not supported
+    {"Utf16Declared", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", 1, 31,
+     "Encoding 'UTF-16' is not supported"},
+    {"Windows1252Declared", "<?xml version=\"1.0\" encoding='windows-1252'?><a/>", 1, 31,
+     "Encoding 'windows-1252' is not supported"},
+    {"Utf16LittleEndianMark", "\xFF\xFE<\0a\0/\0>\0"s, 1, 1, "Encoding 'UTF-16' is not supported"},
+    {"Utf16BigEndianMark", "\xFE\xFF\0<\0a\0/\0>"s, 1, 1, "Encoding 'UTF-16' is not supported"},
+    // Faults of forms project files do not use
+    {"NameStartsWithDigit", "<1a/>", 1, 2, "Expected a name"},
+    {"SpaceAfterLessThan", "< a/>", 1, 2, "Expected a name"},
+    {"LoneAmpersand", "<a>fish & chips</a>", 1, 10, "Expected a name"},
+    {"LessThanAtEnd", "<a><", 1, 5, "Expected a name"},
+    {"JunkAfterBang", "<a><!foo></a>", 1, 4,
+     "Expected \"--\", \"[CDATA[\" or \"DOCTYPE\" after \"<!\""},
+    {"UnknownDeclarationPart", "<?xml version=\"1.0\" foo=\"x\"?><a/>", 1, 21,
+     "Invalid XML declaration"},
+    {"DeclarationWithoutVersion", "<?xml encoding=\"UTF-8\"?><a/>", 1, 7,
+     "Invalid XML declaration"},
+    {"DeclarationPartsOutOfOrder", "<?xml version='1.0' standalone='no' encoding='UTF-8'?><a/>", 1,
+     37, "Invalid XML declaration"},
+    {"BadStandalone", "<?xml version='1.0' standalone='maybe'?><a/>", 1, 33,
+     "Invalid XML declaration"},
+    {"Latin1AfterUtf8Mark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", 1,
+     31, "Encoding 'ISO-8859-1' contradicts the byte-order mark"},
+    {"DocumentTypeAfterRoot", "<a/><!DOCTYPE a>", 1, 5,
+     "Document type declaration is not allowed here"},
+    {"DocumentTypeTwice", "<!DOCTYPE a><!DOCTYPE a><a/>", 1, 13,
+     "Document type declaration is not allowed here"},
+    {"DocumentTypeInElement", "<a><!DOCTYPE a></a>", 1, 4,
+     "Document type declaration is not allowed here"},
+    {"InternalSubsetAtEnd", "<!DOCTYPE a [", 1, 14, "Unterminated document type declaration"},
+    {"DocumentTypeAtEnd", "<!DOCTYPE a", 1, 12, "Unterminated document type declaration"},
+    {"ElementDeclarationAtEnd", "<!DOCTYPE a [<!ELEMENT a ANY", 1, 29,
+     "Unterminated document type declaration"},
+    {"UnknownMarkupDeclaration", "<!DOCTYPE a [ <!FOO> ]><a/>", 1, 15,
+     "Invalid markup declaration"},
+    {"TextInInternalSubset", "<!DOCTYPE a [\n x ]><a/>", 2, 2, "Invalid markup declaration"},
+    {"ParameterEntityReference", "<!DOCTYPE a [ %pe; ]><a/>", 1, 15,
+     "Parameter entity references are not supported"},
+    {"ParameterEntityInValue", "<!DOCTYPE a [<!ENTITY e '%pe;'>]><a/>", 1, 26,
+     "Parameter entity references are not supported"},
+    {"ExternalEntity", "<!DOCTYPE a [<!ENTITY e SYSTEM \"x\">]><a>&e;</a>", 1, 41,
+     "External entity 'e' is not supported"},
+    {"UnparsedEntity", "<!DOCTYPE a [<!ENTITY e SYSTEM 'x' NDATA n>]><a b='&e;'/>", 1, 52,
+     "External entity 'e' is not supported"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reader, LoadError, ::testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReaderErrors, CarryLineAndPosAndReason) {
+  try {
+    Parse("<a>\n  <b>\n</a>", "x.lpi");
+    FAIL() << "loaded";
+  } catch (const XmlReadError& error) {
+    EXPECT_EQ(error.Line(), 3);
+    EXPECT_EQ(error.Pos(), 3);
+    EXPECT_EQ(error.Reason(), "Unmatching element end tag (expected \"</b>\")");
+  }
+}
+
+#ifndef _WIN32
+TEST(ReaderErrors, NameTheFileAsUri) {
+  EXPECT_THROW(
+      {
+        try {
+          Parse("", "/home/d\xC3\xA9v/my project/a#1.lpi");
+        } catch (const XmlReadError& error) {
+          EXPECT_STREQ(error.what(),
+                       "In 'file:///home/d%c3%a9v/my%20project/a%231.lpi' (line 1 pos 1): "
+                       "Root element is missing");
+          throw;
+        }
+      },
+      XmlReadError);
+}
+#endif
+
+// ---- file URIs in load errors, for both platforms' names
+
+struct UriCase {
+  const char* name;
+  std::string file_name;
+  std::string uri;
+};
+
+void PrintTo(const UriCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowsFileUri : public ::testing::TestWithParam<UriCase> {};
+TEST_P(WindowsFileUri, IsWritten) {
+  EXPECT_EQ(path_rules::windows::FileUri(GetParam().file_name), GetParam().uri);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Reader, WindowsFileUri,
+    ::testing::Values(
+        UriCase{"DriveLetter", "C:\\Users\\dev\\demo.lpi", "file:///C:/Users/dev/demo.lpi"},
+        UriCase{"LowercaseDrive", "d:/x.lpi", "file:///d:/x.lpi"},
+        UriCase{"ServerShare", "\\\\server\\share\\p.ctpr", "file:////server/share/p.ctpr"},
+        UriCase{"RootedWithoutDrive", "\\p.lpi", "file:///p.lpi"},
+        UriCase{"Relative", "sub\\p.lpi", "file:sub/p.lpi"},
+        UriCase{"SpacesAndNonAscii", "C:\\My Projects\\d\xC3\xA9mo.lpi",
+                "file:///C:/My%20Projects/d%c3%a9mo.lpi"},
+        UriCase{"ReservedCharacters", "C:\\a\"#%<>?[]^`{|}.lpi",
+                "file:///C:/a%22%23%25%3c%3e%3f%5b%5d%5e%60%7b%7c%7d.lpi"},
+        UriCase{"ControlAndDel", "C:\\a\tb\x7F.lpi", "file:///C:/a%09b%7f.lpi"},
+        UriCase{"KeptAsWritten", "C:\\a&b=c;d@e!f'g(h)+,$~.lpi",
+                "file:///C:/a&b=c;d@e!f'g(h)+,$~.lpi"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class PosixFileUri : public ::testing::TestWithParam<UriCase> {};
+TEST_P(PosixFileUri, IsWritten) {
+  EXPECT_EQ(path_rules::posix::FileUri(GetParam().file_name), GetParam().uri);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Reader, PosixFileUri,
+    ::testing::Values(UriCase{"Absolute", "/home/dev/demo.lpi", "file:///home/dev/demo.lpi"},
+                      UriCase{"Relative", "demo/p.lpi", "file:demo/p.lpi"},
+                      UriCase{"BackslashIsACharacter", "/a\\b:c.lpi", "file:///a%5cb:c.lpi"},
+                      UriCase{"SpacesAndNonAscii", "/my dir/\xE4\xB8\xAD.lpi",
+                              "file:///my%20dir/%e4%b8%ad.lpi"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- encodings
+
+TEST(ReaderEncoding, Latin1IsConvertedToUtf8) {
+  for (const char* name :
+       {"ISO-8859-1", "iso-8859-1", "latin1", "Latin-1", "ISO_8859-1", "l1", "CP819"}) {
+    Document document = Parse(
+        "<?xml version=\"1.0\" encoding=\""s + name + "\"?>\n<a v=\"caf\xE9\">\xFC\xA0\xFF</a>",
+        "x");
+    EXPECT_EQ(document.Root().AttributeAt(0).Value(), "caf\xC3\xA9") << name;
+    EXPECT_EQ(document.Root().Child(0).Text(), "\xC3\xBC\xC2\xA0\xC3\xBF") << name;
+  }
+}
+
+TEST(ReaderEncoding, Latin1FaultsCountColumnsInTheConvertedText) {
+  // The "e with acute" before the end tag takes two bytes once converted.
+  EXPECT_EQ(ParseOutcome("<?xml version='1.0' encoding='latin1'?>\n<a>\xE9</b>"),
+            LoadErrorText(2, 8, "Unmatching element end tag (expected \"</a>\")"));
+}
+
+TEST(ReaderEncoding, Utf8NamesAreCaseInsensitive) {
+  EXPECT_EQ(PictureOf("<?xml version='1.0' encoding='utf8'?><a>\xC3\xA9</a>"), "a(\"\xC3\xA9\")");
+  EXPECT_EQ(PictureOf("<?xml version='1.0' encoding='Utf-8'?><a/>"), "a");
+}
+
+TEST(ReaderEncoding, PositionsAfterByteOrderMarkStartAtOne) {
+  EXPECT_EQ(ParseOutcome("\xEF\xBB\xBF<a>"), LoadErrorText(1, 4, "End-tag is missing for 'a'"));
+}
+
+// ---- hostile input
+
+TEST(ReaderHostile, BillionLaughsFailsWithTheLimit) {
+  std::string xml = "<!DOCTYPE lolz [\n<!ENTITY lol \"lol\">\n";
+  std::string previous = "lol";
+  for (int level = 1; level <= 9; ++level) {
+    std::string name = "lol" + std::to_string(level);
+    xml += "<!ENTITY " + name + " \"";
+    for (int i = 0; i < 10; ++i) xml += "&" + previous + ";";
+    xml += "\">\n";
+    previous = name;
+  }
+  xml += "]>\n<lolz>&lol9;</lolz>\n";
+  try {
+    Parse(xml, "x");
+    FAIL() << "loaded";
+  } catch (const XmlReadError& error) {
+    EXPECT_EQ(error.Reason(), "Entity expansion exceeds its limit");
+  }
+}
+
+TEST(ReaderHostile, ManyUsesOfALargeEntityFail) {
+  std::string xml = "<!DOCTYPE a [<!ENTITY big \"" + std::string(100000, 'x') + "\">]><a>";
+  for (int i = 0; i < 100; ++i) xml += "&big;";
+  try {
+    Parse(xml + "</a>", "x");
+    FAIL() << "loaded";
+  } catch (const XmlReadError& error) {
+    EXPECT_EQ(error.Reason(), "Entity expansion exceeds its limit");
+  }
+}
+
+TEST(ReaderHostile, ExternalEntitiesAreNeverRead) {
+  test::TempDir dir;
+  const std::string secret = dir.File("secret.txt");
+  const std::string dtd = dir.File("defs.dtd");
+  test::WriteBytes(secret, "TOP-SECRET");
+  test::WriteBytes(dtd, "<!ENTITY e \"TOP-SECRET\">");
+
+  const std::string entity_file = dir.File("entity.lpi");
+  test::WriteBytes(entity_file, "<!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secret +
+                                    "\">]>\n<a v='&e;'>&e;</a>");
+  try {
+    Load(entity_file);
+    FAIL() << "loaded";
+  } catch (const XmlReadError& error) {
+    EXPECT_EQ(error.Reason(), "External entity 'e' is not supported");
+    EXPECT_EQ(std::string(error.what()).find("TOP-SECRET"), std::string::npos);
+  }
+
+  // The external DTD is kept as written; its entities stay unknown.
+  const std::string dtd_file = dir.File("dtd.lpi");
+  test::WriteBytes(dtd_file, "<!DOCTYPE a SYSTEM \"" + dtd + "\">\n<a/>");
+  Document document = Load(dtd_file);
+  EXPECT_EQ(Picture(document.AsNode()), "<!DOCTYPE a|a SYSTEM \"" + dtd + "\"> a");
+  test::WriteBytes(dtd_file, "<!DOCTYPE a SYSTEM \"" + dtd + "\">\n<a>&e;</a>");
+  EXPECT_THROW(Load(dtd_file), XmlReadError);
+}
+
+TEST(ReaderHostile, MillionDeepNestingLoads) {
+  constexpr int kDepth = 1'000'000;
+  std::string xml;
+  xml.reserve(kDepth * 7);
+  for (int i = 0; i < kDepth; ++i) xml += "<a>";
+  for (int i = 0; i < kDepth; ++i) xml += "</a>";
+  Document document = Parse(xml, "x");
+  int depth = 0;
+  for (Node node = document.Root(); node; node = node.Child(0)) ++depth;
+  EXPECT_EQ(depth, kDepth);
+}
+
+TEST(ReaderHostile, MillionDeepUnclosedNestingFails) {
+  constexpr int kDepth = 1'000'000;
+  std::string xml;
+  for (int i = 0; i < kDepth; ++i) xml += "<a>";
+  EXPECT_EQ(ParseOutcome(xml), LoadErrorText(1, 3 * kDepth + 1, "End-tag is missing for 'a'"));
+}
+
+TEST(ReaderHostile, CrashInputsFoundByFuzzingLoadOrFailCleanly) {
+  const std::filesystem::path folder = std::filesystem::path(ORVA_TEST_DATA_DIR) / "xml";
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind("crash-", 0) != 0) continue;
+    SCOPED_TRACE(entry.path().string());
+    try {
+      Load(entry.path().string());
+    } catch (const XmlReadError&) {
+    }
+  }
+}
+
+// ---- files
+
+TEST(ReaderFiles, MissingFileCannotBeOpened) {
+  test::TempDir dir;
+  const std::string name = dir.File("missing.lpi");
+  try {
+    Load(name);
+    FAIL() << "loaded";
+  } catch (const FileOpenError& error) {
+#ifdef _WIN32
+    EXPECT_EQ(std::string(error.what()).rfind("Unable to open file \"" + name + "\": ", 0), 0u);
+#else
+    EXPECT_STREQ(error.what(),
+                 ("Unable to open file \"" + name + "\": No such file or directory").c_str());
+#endif
+  }
+}
+
+TEST(ReaderFiles, FolderCannotBeOpened) {
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "project.lpi");
+  const std::string name = dir.File("project.lpi");
+  try {
+    Load(name);
+    FAIL() << "loaded";
+  } catch (const FileOpenError& error) {
+#ifdef _WIN32
+    EXPECT_EQ(std::string(error.what()).rfind("Unable to open file \"" + name + "\": ", 0), 0u);
+#else
+    EXPECT_STREQ(error.what(), ("Unable to open file \"" + name + "\": Is a directory").c_str());
+#endif
+  }
+}
+
+TEST(ReaderFiles, UnreadableFileCannotBeOpened) {
+  if (test::RunningAsRoot()) GTEST_SKIP() << "root reads files without read permission";
+  test::TempDir dir;
+  const std::string name = dir.File("locked.lpi");
+  test::WriteBytes(name, "<a/>");
+  std::filesystem::permissions(name, std::filesystem::perms::none);
+  try {
+    Load(name);
+    FAIL() << "loaded";
+  } catch (const FileOpenError& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("Unable to open file \"" + name + "\": ", 0), 0u);
+  }
+}
+
+TEST(ReaderFiles, LoadErrorNamesTheFileAsPassed) {
+  test::TempDir dir;
+  const std::string name = dir.File("bad file.lpi");
+  test::WriteBytes(name, "<a>\r\n  <b>\r\n</a>\r\n");
+  try {
+    Load(name);
+    FAIL() << "loaded";
+  } catch (const XmlReadError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "In '" + path_rules::native::FileUri(name) +
+                  "' (line 3 pos 3): Unmatching element end tag (expected \"</b>\")");
+  }
+}
+
+TEST(ReaderFiles, EveryCorpusFileLoads) {
+  const std::filesystem::path corpus(ORVA_CORPUS_DIR);
+  if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  int loaded = 0;
+  for (const char* form : {"saved-form", "other-forms"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(corpus / form)) {
+      SCOPED_TRACE(entry.path().string());
+      Document document = Load(entry.path().string());
+      ASSERT_TRUE(document.Root());
+      EXPECT_EQ(document.Version(), "1.0");
+      ++loaded;
+    }
+  }
+  EXPECT_GT(loaded, 0);
+}
+
+}  // namespace
+}  // namespace orva::xml
