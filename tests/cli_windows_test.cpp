@@ -1,0 +1,170 @@
+// orva-transfer.exe as a real Windows process: its arguments come from the wide command line, so
+// names outside the ANSI code page arrive whole, and what it writes is UTF-8.
+#include <gtest/gtest.h>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/path_rules.h"
+#include "test_support.h"
+
+namespace orva {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+using test::Utf8Path;
+using test::WriteBytes;
+
+struct Outcome {
+  DWORD exit_code = 0xFFFFFFFF;
+  std::string out;
+  std::string err;
+};
+
+std::wstring Wide(const std::string& utf8) { return Utf8Path(utf8).wstring(); }
+
+// One argument quoted the way CommandLineToArgvW takes it apart again: backslashes count only
+// before a double quote.
+std::wstring Quoted(const std::wstring& arg) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"') backslashes = backslashes * 2 + 1;
+    quoted.append(backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, L'\\');
+  return quoted + L"\"";
+}
+
+HANDLE InheritableFile(const std::wstring& name) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs the program beside the tests with `args` (UTF-8), its output into two files.
+Outcome RunTransfer(const TempDir& dir, const std::vector<std::string>& args) {
+  const std::string program = path_rules::FolderWithSeparator(platform::ExecutableFileName()) +
+                              "..\\cli\\orva-transfer.exe";
+  std::wstring command_line = Quoted(Wide(program));
+  for (const std::string& arg : args) command_line += L" " + Quoted(Wide(arg));
+
+  const std::wstring out_file = (dir.path() / "stdout.txt").wstring();
+  const std::wstring err_file = (dir.path() / "stderr.txt").wstring();
+  Outcome outcome;
+  HANDLE out = InheritableFile(out_file);
+  HANDLE err = InheritableFile(err_file);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = INVALID_HANDLE_VALUE;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const bool started =
+      ::CreateProcessW(Wide(program).c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+  ::CloseHandle(out);
+  ::CloseHandle(err);
+  if (!started) {
+    ADD_FAILURE() << "cannot start " << program << ": " << platform::ErrorText(::GetLastError());
+    return outcome;
+  }
+  ::WaitForSingleObject(process.hProcess, 60000);
+  ::GetExitCodeProcess(process.hProcess, &outcome.exit_code);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  outcome.out = ReadBytes(fs::path(out_file));
+  outcome.err = ReadBytes(fs::path(err_file));
+  return outcome;
+}
+
+const std::string kProject =
+    "<?xml version=\"1.0\"?>\r\n"
+    "<CONFIG>\r\n"
+    "  <ProjectOptions>\r\n"
+    "    <CustomData Count=\"2\">\r\n"
+    "      <Item0 Name=\"BuildSystem\" Value=\"Gradle\"/>\r\n"
+    "      <Item1 Name=\"SdkPath\" Value=\"C:\\Users\\\xC5\x81ukasz\\\xE4\xB8\xAD\\sdk\"/>\r\n"
+    "    </CustomData>\r\n"
+    "  </ProjectOptions>\r\n"
+    "</CONFIG>\r\n";
+
+// Its saved form: the same lines under a declaration that names the encoding.
+const std::string kSaved =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + kProject.substr(kProject.find("<CONFIG>"));
+
+// The names hold characters from several scripts, spaces and an apostrophe; no single ANSI
+// code page holds them all.
+const std::string kFolder = "D\xC3\xA9mo \xD0\xB4\xD0\xB5\xD0\xBC\xD0\xBE";
+const std::string kFile = "\xC5\x81ukasz's \xE4\xB8\xAD\xE6\x96\x87.lpi";
+
+TEST(CliWindowsTest, NonAsciiNamesReachTheProgramWhole) {
+  TempDir dir;
+  ASSERT_TRUE(fs::create_directory(dir.path() / Utf8Path(kFolder)));
+  const std::string project = dir.File(kFolder + "\\" + kFile);
+  WriteBytes(project, kProject);
+  const std::string saved = dir.File(kFolder + "\\saved \xF0\x9F\x98\x80.lpi");
+
+  Outcome outcome = RunTransfer(dir, {"resave", project, saved});
+  EXPECT_EQ(outcome.err, "");
+  ASSERT_EQ(outcome.exit_code, 0u);
+  // The file under exactly the UTF-16 name asked for, in the saved form.
+  EXPECT_TRUE(fs::exists(dir.path() / (std::wstring(L"D\u00E9mo \u0434\u0435\u043C\u043E")) /
+                         L"saved \xD83D\xDE00.lpi"));
+  EXPECT_EQ(ReadBytes(saved), kSaved);
+}
+
+TEST(CliWindowsTest, OutputIsUtf8) {
+  TempDir dir;
+  const std::string project = dir.File(kFile);
+  WriteBytes(project, kProject);
+
+  Outcome outcome = RunTransfer(dir, {"read", project});
+  ASSERT_EQ(outcome.exit_code, 0u) << outcome.err;
+  // The value's own bytes, Ł and 中 as UTF-8; lines end as the console's text mode ends them.
+  EXPECT_NE(outcome.out.find("SdkPath=C:\\\\Users\\\\\xC5\x81ukasz\\\\\xE4\xB8\xAD\\\\sdk\r\n"),
+            std::string::npos)
+      << outcome.out;
+}
+
+TEST(CliWindowsTest, ErrorsNameTheFileInUtf8) {
+  TempDir dir;
+  const std::string missing = dir.File("missing " + kFile);
+  Outcome outcome = RunTransfer(dir, {"read", missing});
+  EXPECT_EQ(outcome.exit_code, 1u);
+  EXPECT_NE(outcome.err.find("\"" + missing + "\""), std::string::npos) << outcome.err;
+}
+
+// Quotes, trailing backslashes and empty arguments come through CommandLineToArgvW unchanged:
+// an argument that is not a file is reported back as given.
+TEST(CliWindowsTest, ArgumentsKeepQuotesAndBackslashes) {
+  TempDir dir;
+  const std::string odd = "a \"quoted\" name\\\\";
+  Outcome outcome = RunTransfer(dir, {"read", odd});
+  EXPECT_EQ(outcome.exit_code, 1u);
+  EXPECT_NE(outcome.err.find("\"" + odd + "\" is not an existing file"), std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(RunTransfer(dir, {"read", "", "x"}).exit_code, 2u);
+}
+
+}  // namespace
+}  // namespace orva
