@@ -33,6 +33,7 @@ bool TakeSourceTable(const TableSource& source, ConfigurationTable& table, std::
 // The demo's local.properties is found from the folder part of its name, so a bare relative
 // name would put it at the file-system root: names are made absolute first.
 std::string AbsoluteName(const std::string& name) {
+  if (name.empty()) return name;  // names no file; the transfer then does nothing
   std::u8string utf8(name.begin(), name.end());
   std::u8string absolute = std::filesystem::absolute(std::filesystem::path(utf8)).u8string();
   return std::string(absolute.begin(), absolute.end());

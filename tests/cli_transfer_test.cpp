@@ -244,7 +244,7 @@ TEST_F(CliTransferTest, WriteBatchGoesOnPastAFailure) {
   const std::string third = Place("demo.lpi", "three/app/app.lpi");
   const std::string missing = temp_.File("four/app/app.lpi");
 
-  ProcessResult run = Transfer({"write", "--from", source, first, broken, missing, third});
+  ProcessResult run = Transfer({"write", "--from", source, first, broken, missing, "", third});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
 
@@ -262,6 +262,7 @@ TEST_F(CliTransferTest, WriteBatchGoesOnPastAFailure) {
   EXPECT_NE(run.err.find(broken + ": In '"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Illegal at document level"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(missing + ": "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\n: not an existing file\n"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find(first), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find(third), std::string::npos) << run.err;
 }
