@@ -92,9 +92,32 @@ class Output {
   }
 
   void Append(std::string_view bytes) {
-    if (end_ - cursor_ < static_cast<std::ptrdiff_t>(bytes.size())) Grow(bytes.size());
-    std::memcpy(cursor_, bytes.data(), bytes.size());
-    cursor_ += bytes.size();
+    const std::size_t size = bytes.size();
+    if (end_ - cursor_ < static_cast<std::ptrdiff_t>(size)) Grow(size);
+    const char* from = bytes.data();
+    // Names and short values dominate; copying them inline spares a library call each.
+    if (size >= 8 && size <= 16) {
+      std::uint64_t head;
+      std::uint64_t tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + size - 8, 8);
+      std::memcpy(cursor_, &head, 8);
+      std::memcpy(cursor_ + size - 8, &tail, 8);
+    } else if (size >= 4 && size < 8) {
+      std::uint32_t head;
+      std::uint32_t tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + size - 4, 4);
+      std::memcpy(cursor_, &head, 4);
+      std::memcpy(cursor_ + size - 4, &tail, 4);
+    } else if (size < 4) {
+      if (size > 0) cursor_[0] = from[0];
+      if (size > 1) cursor_[1] = from[1];
+      if (size > 2) cursor_[2] = from[2];
+    } else {
+      std::memcpy(cursor_, from, size);
+    }
+    cursor_ += size;
   }
   void Append(char byte) {
     if (cursor_ == end_) Grow(1);
@@ -200,10 +223,7 @@ class Output {
   char* end_ = nullptr;
 };
 
-bool IsTextLike(const Node& node) {
-  const NodeKind kind = node.Kind();
-  return kind == NodeKind::kText || kind == NodeKind::kCData;
-}
+bool IsTextLike(NodeKind kind) { return kind == NodeKind::kText || kind == NodeKind::kCData; }
 
 template <typename Out>
 class Writer {
@@ -222,6 +242,7 @@ class Writer {
   // An element whose children are being written.
   struct Frame {
     Node element;
+    std::string_view name;  // for the end tag
     std::size_t next_child;
     std::size_t child_count;
     bool saved_inside_text;
@@ -229,8 +250,10 @@ class Writer {
 
   // Writes the children of the document node, and below them the whole tree, without
   // recursion: an element with children is pushed and finished when its last child is written.
+  // After each child the inside-text state tells whether that child was text-like, so the
+  // first child sets it for itself and the last one decides the end tag's indent.
   void WriteChildren(Node document) {
-    stack_.push_back(Frame{document, 0, document.ChildCount(), inside_text_});
+    stack_.push_back(Frame{document, {}, 0, document.ChildCount(), inside_text_});
     while (true) {
       Frame& frame = stack_.back();
       if (frame.next_child == frame.child_count) {
@@ -240,23 +263,27 @@ class Writer {
         inside_text_ = false;  // an element was the child just written
         continue;
       }
+      const bool first = frame.next_child == 0 && stack_.size() > 1;
       Node child = frame.element.Child(frame.next_child++);
-      if (child.Kind() == NodeKind::kElement) {
-        StartElement(child);  // may push, which invalidates `frame`
-        if (child.ChildCount() != 0) continue;
-        inside_text_ = false;
+      const NodeKind kind = child.Kind();
+      if (first) inside_text_ = IsTextLike(kind);
+      if (kind == NodeKind::kElement) {
+        const std::size_t child_count = child.ChildCount();
+        StartElement(child, child_count);  // may push, which invalidates `frame`
+        if (child_count != 0) continue;
       } else {
-        WriteLeaf(child);
-        inside_text_ = IsTextLike(child);
+        WriteLeaf(child, kind);
       }
+      inside_text_ = IsTextLike(kind);
     }
     stack_.pop_back();
   }
 
-  void StartElement(Node element) {
+  void StartElement(Node element, std::size_t child_count) {
     if (!inside_text_) out_.Indent(Depth());
+    const std::string_view name = element.NodeName();
     out_.Append('<');
-    out_.Append(element.NodeName());
+    out_.Append(name);
     for (std::size_t i = 0, count = element.AttributeCount(); i < count; ++i) {
       Attribute attribute = element.AttributeAt(i);
       out_.Append(' ');
@@ -265,27 +292,26 @@ class Writer {
       out_.AppendEscaped(attribute.Value(), kAttributeEscapes);
       out_.Append('"');
     }
-    const std::size_t child_count = element.ChildCount();
     if (child_count == 0) {
       out_.Append("/>");
       return;
     }
     out_.Append('>');
-    stack_.push_back(Frame{element, 0, child_count, inside_text_});
-    inside_text_ = IsTextLike(element.Child(0));
+    stack_.push_back(Frame{element, name, 0, child_count, inside_text_});
   }
 
   void FinishElement(const Frame& frame) {
-    // The depth drops with the pop that follows; the end tag's indent is the element's own.
-    if (!IsTextLike(frame.element.Child(frame.child_count - 1))) out_.Indent(Depth() - 1);
+    // The state now says whether the last child was text-like. The depth drops with the pop
+    // that follows; the end tag's indent is the element's own.
+    if (!inside_text_) out_.Indent(Depth() - 1);
     inside_text_ = frame.saved_inside_text;
     out_.Append("</");
-    out_.Append(frame.element.NodeName());
+    out_.Append(frame.name);
     out_.Append('>');
   }
 
-  void WriteLeaf(Node node) {
-    switch (node.Kind()) {
+  void WriteLeaf(Node node, NodeKind kind) {
+    switch (kind) {
       case NodeKind::kText:
         out_.AppendEscaped(node.Text(), kTextEscapes);
         break;
