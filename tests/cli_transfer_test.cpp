@@ -93,6 +93,8 @@ class CliTransferTest : public ::testing::Test {
 
 struct TextCase {
   const char* name;
+  // Failures name the case instead of dumping its bytes.
+  friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
   std::string value;
   std::string listing;
   std::string json;
@@ -316,6 +318,7 @@ TEST_F(CliTransferTest, WriteMissingSourceWritesNothing) {
 
 struct UsageCase {
   const char* name;
+  friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
   std::vector<std::string> args;
 };
 

@@ -101,6 +101,8 @@ Tree ProjectWith(std::vector<Tree> items) {
 
 struct ReadCase {
   const char* name;
+  // Failures name the case instead of dumping its bytes.
+  friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
   Tree tree;
   Values expected;
 };
@@ -263,6 +265,7 @@ const char kNewCompilerOptions[] =
 
 struct WriteCase {
   const char* name;
+  friend void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
   Tree tree;
   Values values;
   std::string expected;

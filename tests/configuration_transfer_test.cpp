@@ -78,6 +78,8 @@ TEST_F(TransferTest, ReadingAFileWithoutPlacesEmptiesTheTable) {
 
 struct NothingCase {
   const char* name;
+  // Failures name the case instead of dumping its bytes.
+  friend void PrintTo(const NothingCase& c, std::ostream* os) { *os << c.name; }
   std::string file;  // inside the temporary folder; "" for the empty name
 };
 
@@ -252,6 +254,7 @@ TEST_F(TransferTest, DemoWithoutPlacesIsStillSavedInTheSavedForm) {
 // local.properties cannot be written: the error stops the transfer before the demo is saved.
 struct RefusedCase {
   const char* name;
+  friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
   bool folder;  // a folder named local.properties, else a read-only file
 };
 

@@ -10,6 +10,8 @@ namespace {
 
 struct PathCase {
   const char* name;
+  // Failures name the case instead of dumping its bytes.
+  friend void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
   std::string project_file;
   std::string expected;
 };
@@ -60,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CodeCase {
   const char* name;
+  friend void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
   int error;
   int code;
 };

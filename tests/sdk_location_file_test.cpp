@@ -18,6 +18,8 @@ using test::WriteBytes;
 
 struct EscapeCase {
   const char* name;
+  // Failures name the case instead of dumping its bytes.
+  friend void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
   std::string line;
   std::string expected;
 };
@@ -56,6 +58,7 @@ class SdkLocationFileTest : public ::testing::Test {
 
 struct ContentCase {
   const char* name;
+  friend void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.name; }
   std::string sdk;
   std::string ndk;
   std::string expected;
