@@ -69,14 +69,18 @@ void NormaliseLineEnds(std::string& bytes) {
   char* end = begin + bytes.size();
   char* read = static_cast<char*>(std::memchr(begin, '\r', bytes.size()));
   if (read == nullptr) return;
+  // Moves whole runs between CRs: a CR LF file has one per line, so copying byte by byte
+  // would cost most of a load.
   char* write = read;
-  while (read != end) {
-    char c = *read++;
-    if (c == '\r') {
-      c = '\n';
-      if (read != end && *read == '\n') ++read;
-    }
-    *write++ = c;
+  while (read != nullptr) {
+    *write++ = '\n';
+    ++read;
+    if (read != end && *read == '\n') ++read;
+    char* next = static_cast<char*>(std::memchr(read, '\r', static_cast<std::size_t>(end - read)));
+    char* run_end = next != nullptr ? next : end;
+    std::memmove(write, read, static_cast<std::size_t>(run_end - read));
+    write += run_end - read;
+    read = next;
   }
   bytes.resize(static_cast<std::size_t>(write - begin));
 }
