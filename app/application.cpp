@@ -59,6 +59,7 @@ void TApplication::ShowException(const std::string& message) {
 void TApplication::Terminate() {
   terminated_ = true;
   quit();
+  emit TerminationRequested();
 }
 
 int TApplication::Run() {
@@ -78,25 +79,24 @@ int TApplication::Run() {
 }
 
 void TApplication::DestroyMainForm(bool report_errors) {
-  if (main_form_ != nullptr) {
+  if (TCustomForm1* form = MainForm()) {
     if (report_errors) {
-      Dispatch([this] { main_form_->BeforeDestruction(); });
+      Dispatch([form] { form->BeforeDestruction(); });
     } else {
       try {
-        main_form_->BeforeDestruction();
+        form->BeforeDestruction();
       } catch (...) {
       }
     }
   }
-  main_form_ = nullptr;
   delete main_widget_.data();
 }
 
 void TApplication::Halt() {
   halting_ = true;
-  if (main_form_ != nullptr) {
+  if (TCustomForm1* form = MainForm()) {
     try {
-      main_form_->BeforeDestruction();
+      form->BeforeDestruction();
     } catch (...) {
     }
   }

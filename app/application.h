@@ -71,7 +71,6 @@ class TApplication : public QApplication {
       return nullptr;
     }
     main_widget_ = form;
-    main_form_ = form;
     Dispatch([form] { form->AfterConstruction(); });
     return form;
   }
@@ -89,7 +88,13 @@ class TApplication : public QApplication {
 
   bool notify(QObject* receiver, QEvent* event) override;
 
+ signals:
+  void TerminationRequested();
+
  private:
+  // The main window's logic, while the window exists.
+  TCustomForm1* MainForm() const { return dynamic_cast<TCustomForm1*>(main_widget_.data()); }
+
   // The program's end: the main window's destruction hook, then the window itself.
   void DestroyMainForm(bool report_errors);
   // Abort in the error dialog: end now, as the program's end would, with exit code 0.
@@ -98,7 +103,6 @@ class TApplication : public QApplication {
   QString title_;
   ErrorDialog error_dialog_;
   QPointer<QWidget> main_widget_;
-  TCustomForm1* main_form_ = nullptr;
   bool show_main_form_ = true;
   bool terminated_ = false;
   bool halting_ = false;

@@ -1,0 +1,294 @@
+// The single-instance rule with real processes of the built program. A copy counts as running
+// once it holds the flock() of its lock file, which the test reads from /proc/locks without
+// touching the lock itself.
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "test_support.h"
+#include "window_test_support.h"
+
+namespace orva {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+constexpr int kWaitMs = 20000;
+const char kLockFile[] = "tuniqueinstance_orva-demo-config@nodisplay.lock";
+
+QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// The process that holds an flock() on `file`, or 0.
+qint64 LockHolder(const std::filesystem::path& file) {
+  struct stat info;
+  if (::stat(file.c_str(), &info) != 0) return 0;
+  char device[64];
+  std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
+                static_cast<unsigned long long>(info.st_ino));
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, pid, where;
+    fields >> number >> kind;
+    if (kind == "->") fields >> kind;  // a waiting request
+    fields >> mode >> access >> pid >> where;
+    if (kind == "FLOCK" && where == device) return std::stoll(pid);
+  }
+  return 0;
+}
+
+class Copy {
+ public:
+  Copy(const QString& program, const std::filesystem::path& folder,
+       const QProcessEnvironment& environment) {
+    process_.setProgram(program);
+    process_.setWorkingDirectory(Q(folder));
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  }
+  ~Copy() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished(kWaitMs);
+    }
+  }
+  void Start() {
+    process_.start();
+    QVERIFY(process_.waitForStarted(kWaitMs));
+  }
+  QProcess& process() { return process_; }
+  qint64 pid() const { return process_.processId(); }
+  bool Running() const { return process_.state() == QProcess::Running; }
+
+ private:
+  QProcess process_;
+};
+
+// Waits until `copy` holds the lock `file` (true), or until it ended or time ran out.
+bool HoldsLock(Copy& copy, const std::filesystem::path& file) {
+  QDeadlineTimer deadline(kWaitMs);
+  while (!deadline.hasExpired()) {
+    if (copy.Running() && LockHolder(file) == copy.pid()) return true;
+    if (copy.process().state() == QProcess::NotRunning) return false;
+    copy.process().waitForFinished(20);
+  }
+  return false;
+}
+
+class UniqueInstanceTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void SecondCopyEndsAtOnceAndSavesOnce();
+  void CopyUnderAnotherNameRunsBeside();
+  void NameDifferingInCaseCountsAsTheSame();
+  void TwoCopiesStartedAtOnceLeaveOneRunning();
+  void KilledCopyDoesNotBlockTheNext();
+  void AnotherDisplayIsAnotherDesktop();
+  void WithoutRuntimeFolderUsesAPrivateOne();
+
+ private:
+  std::filesystem::path Folder(const std::string& name) {
+    const auto folder = dir_->path() / name;
+    std::filesystem::create_directories(folder);
+    return folder;
+  }
+  // The program copied under another file name, into its own folder.
+  QString CopyOfProgram(const std::string& name) {
+    const auto target = Folder("bin-" + name) / name;
+    std::filesystem::copy_file(ORVA_APP_EXECUTABLE, target);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_all);
+    return Q(target);
+  }
+
+  std::unique_ptr<TempDir> dir_;
+  std::filesystem::path runtime_;
+  QProcessEnvironment environment_;
+  const QString program_ = QStringLiteral(ORVA_APP_EXECUTABLE);
+};
+
+void UniqueInstanceTest::init() {
+  dir_ = std::make_unique<TempDir>();
+  runtime_ = dir_->path() / "runtime";
+  std::filesystem::create_directory(runtime_);
+  ::chmod(runtime_.c_str(), 0700);
+  environment_ = QProcessEnvironment::systemEnvironment();
+  environment_.remove("DISPLAY");
+  environment_.remove("WAYLAND_DISPLAY");
+  environment_.insert("QT_QPA_PLATFORM", "offscreen");
+  environment_.insert("XDG_RUNTIME_DIR", Q(runtime_));
+}
+
+void UniqueInstanceTest::cleanup() { dir_.reset(); }
+
+void UniqueInstanceTest::SecondCopyEndsAtOnceAndSavesOnce() {
+  Copy first(program_, Folder("first"), environment_);
+  first.Start();
+  QVERIFY(HoldsLock(first, runtime_ / kLockFile));
+
+  const auto second_folder = Folder("second");
+  WriteBytes(second_folder / "ORVA_MELOX.ini", "[ORVA_MELOX]\r\nBuildSystem = Ant \r\n");
+  // Every write of the store replaces the file by a rename: seven per Save. (The renames'
+  // sources are watched too, else the kernel merges the identical arrivals into one event.)
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  QVERIFY(watch >= 0);
+  QVERIFY(inotify_add_watch(watch, second_folder.c_str(), IN_MOVED_FROM | IN_MOVED_TO) >= 0);
+
+  Copy second(program_, second_folder, environment_);
+  second.Start();
+  QVERIFY(second.process().waitForFinished(kWaitMs));
+  QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
+  QCOMPARE(second.process().exitCode(), 0);
+
+  int replacements = 0;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 &&
+          std::string(event->name) == "ORVA_MELOX.ini") {
+        ++replacements;
+      }
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  ::close(watch);
+  QCOMPARE(replacements, 7);
+  // What it restored went back: its values, with the entries the store adds.
+  QCOMPARE(ReadBytes(second_folder / "ORVA_MELOX.ini"),
+           test::SettingsBytes({"Ant", "", "", "", "", "", ""}));
+  // The first copy is untouched and still holds the channel; the second wrote nothing there.
+  QVERIFY(first.Running());
+  QCOMPARE(LockHolder(runtime_ / kLockFile), first.pid());
+  QVERIFY(!std::filesystem::exists(Folder("first") / "ORVA_MELOX.ini"));
+}
+
+void UniqueInstanceTest::CopyUnderAnotherNameRunsBeside() {
+  Copy first(program_, Folder("first"), environment_);
+  first.Start();
+  QVERIFY(HoldsLock(first, runtime_ / kLockFile));
+  Copy other(CopyOfProgram("orva-demo-config-2"), Folder("other"), environment_);
+  other.Start();
+  QVERIFY(HoldsLock(other, runtime_ / "tuniqueinstance_orva-demo-config-2@nodisplay.lock"));
+  QVERIFY(first.Running());
+}
+
+void UniqueInstanceTest::NameDifferingInCaseCountsAsTheSame() {
+  Copy first(program_, Folder("first"), environment_);
+  first.Start();
+  QVERIFY(HoldsLock(first, runtime_ / kLockFile));
+  Copy upper(CopyOfProgram("ORVA-Demo-Config"), Folder("upper"), environment_);
+  upper.Start();
+  QVERIFY(upper.process().waitForFinished(kWaitMs));
+  QCOMPARE(upper.process().exitCode(), 0);
+  QVERIFY(first.Running());
+}
+
+void UniqueInstanceTest::TwoCopiesStartedAtOnceLeaveOneRunning() {
+  for (int round = 0; round < 5; ++round) {
+    const auto runtime = Folder("runtime-" + std::to_string(round));
+    ::chmod(runtime.c_str(), 0700);
+    QProcessEnvironment environment = environment_;
+    environment.insert("XDG_RUNTIME_DIR", Q(runtime));
+    Copy a(program_, Folder("a" + std::to_string(round)), environment);
+    Copy b(program_, Folder("b" + std::to_string(round)), environment);
+    a.Start();
+    b.Start();
+    QDeadlineTimer deadline(kWaitMs);
+    // Each QProcess learns of its own end only while it is waited for.
+    while (a.Running() && b.Running() && !deadline.hasExpired()) {
+      a.process().waitForFinished(10);
+      b.process().waitForFinished(10);
+    }
+    QVERIFY2(!(a.Running() && b.Running()), "both copies kept running");
+    Copy& ended = a.Running() ? b : a;
+    Copy& running = a.Running() ? a : b;
+    QCOMPARE(ended.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(ended.process().exitCode(), 0);
+    QVERIFY(HoldsLock(running, runtime / kLockFile));
+  }
+}
+
+void UniqueInstanceTest::KilledCopyDoesNotBlockTheNext() {
+  Copy first(program_, Folder("first"), environment_);
+  first.Start();
+  QVERIFY(HoldsLock(first, runtime_ / kLockFile));
+  ::kill(static_cast<pid_t>(first.pid()), SIGKILL);
+  QVERIFY(first.process().waitForFinished(kWaitMs));
+  QCOMPARE(first.process().exitStatus(), QProcess::CrashExit);
+
+  Copy next(program_, Folder("next"), environment_);
+  next.Start();
+  QVERIFY(HoldsLock(next, runtime_ / kLockFile));
+}
+
+void UniqueInstanceTest::AnotherDisplayIsAnotherDesktop() {
+  QProcessEnvironment on_one = environment_;
+  on_one.insert("DISPLAY", ":41");
+  QProcessEnvironment on_two = environment_;
+  on_two.insert("DISPLAY", ":42");
+  Copy first(program_, Folder("first"), on_one);
+  first.Start();
+  QVERIFY(HoldsLock(first, runtime_ / "tuniqueinstance_orva-demo-config@%3A41.lock"));
+  Copy second(program_, Folder("second"), on_two);
+  second.Start();
+  QVERIFY(HoldsLock(second, runtime_ / "tuniqueinstance_orva-demo-config@%3A42.lock"));
+  Copy third(program_, Folder("third"), on_one);
+  third.Start();
+  QVERIFY(third.process().waitForFinished(kWaitMs));
+  QCOMPARE(third.process().exitCode(), 0);
+}
+
+void UniqueInstanceTest::WithoutRuntimeFolderUsesAPrivateOne() {
+  // A display of its own, so other runs sharing /tmp do not meet this one.
+  const std::string display = "test" + std::to_string(std::random_device()());
+  QProcessEnvironment environment = environment_;
+  environment.remove("XDG_RUNTIME_DIR");
+  environment.insert("DISPLAY", QString::fromStdString(display));
+  const std::filesystem::path folder = "/tmp/orva-demo-config-" + std::to_string(::getuid());
+  const auto lock = folder / ("tuniqueinstance_orva-demo-config@" + display + ".lock");
+
+  Copy first(program_, Folder("first"), environment);
+  first.Start();
+  QVERIFY(HoldsLock(first, lock));
+  struct stat info;
+  QCOMPARE(::lstat(folder.c_str(), &info), 0);
+  QVERIFY(S_ISDIR(info.st_mode));
+  QCOMPARE(info.st_uid, ::getuid());
+  QCOMPARE(info.st_mode & 0777, 0700u);
+
+  Copy second(program_, Folder("second"), environment);
+  second.Start();
+  QVERIFY(second.process().waitForFinished(kWaitMs));
+  QCOMPARE(second.process().exitCode(), 0);
+  first.process().kill();
+  first.process().waitForFinished(kWaitMs);
+  std::filesystem::remove(lock);
+}
+
+}  // namespace
+}  // namespace orva
+
+QTEST_GUILESS_MAIN(orva::UniqueInstanceTest)
+#include "unique_instance_test.moc"

@@ -1,0 +1,564 @@
+// The main window in process, on Qt's offscreen platform: its texts, layout, tab order, the
+// display-only grid, both transfers through the buttons (the dialog replaced by a chooser), the
+// dialog's proposals and the working directory, the close sequence as seen in the settings
+// file, and the error dialog. Every case works in a temporary folder as its working directory.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QWindow>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "application.h"
+#include "configuration_transfer.h"
+#include "platform/file_system.h"
+#include "platform/path_rules.h"
+#include "test_support.h"
+#include "unit1.h"
+#include "window_test_support.h"
+
+namespace orva {
+namespace {
+
+using test::ProjectFile;
+using test::ReadBytes;
+using test::SettingsBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+const std::string kDialogTail =
+    "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to kill the program.";
+
+const std::array<std::string, 7> kNoValues = {};
+const std::array<std::string, 7> kProjectValues = {
+    "Gradle", "/opt/android/ndk", "/opt/android/sdk", "libcontrols", "/lib/arm", "arm", "-dX=1"};
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// What one opening of the dialog looked like, as the chooser saw it.
+struct DialogSight {
+  QString title;
+  QStringList filters;
+  QString selected_filter;
+  QString directory;
+  QString proposed;  // the text of the name field
+  QString working_directory;
+  bool detail_view = false;
+  bool resizable = false;
+  bool demands_existence = true;
+};
+
+class Unit1Test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void ShowsItsTexts();
+  void LaysOutAtDesignSize();
+  void WideningGrowsOnlyTheValueColumn();
+  void TabsThroughGridAndButtons();
+  void GridIgnoresTypingDoubleClickAndDelete();
+  void ArrowsAndMouseMoveTheCurrentCell();
+  void Button1ReadsTheChosenProject();
+  void CancelledDialogChangesNothing();
+  void DialogProposesTheLastChosenPathToBothButtons();
+  void Button2WritesTheDemoProject();
+  void CloseByButtonAndByCloseBoxLeaveTheSameFile();
+  void FirstCloseWritesTheEmptySettings();
+  void SaveErrorStopsTheClose();
+  void RestoreErrorAtStartUpIsReportedAndStartUpGoesOn();
+  void StartUpRestoresTheGrid();
+  void ErrorDialogOkLeavesTheWindowUsable();
+  void AbortEndsTheProgramWithExitCodeZero();
+
+ private:
+  void CreateWindow();
+  // The chooser of every opening: records what the dialog showed and answers with `answer`.
+  void AnswerDialogWith(std::optional<std::string> answer);
+  void ClickButton(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  void ShowWindow();
+  std::string Cell(int column, int row) const {
+    return form_->ValueListEditor1->Cells(column, row);
+  }
+
+  std::unique_ptr<TempDir> dir_;
+  std::unique_ptr<test::WorkingDirectory> working_directory_;
+  std::unique_ptr<TForm1> form_;
+  std::vector<DialogSight> sights_;
+  std::vector<std::pair<QString, QString>> error_dialogs_;  // caption, text
+  std::string program_folder_;
+};
+
+void Unit1Test::init() {
+  dir_ = std::make_unique<TempDir>();
+  working_directory_ = std::make_unique<test::WorkingDirectory>(dir_->path());
+  sights_.clear();
+  error_dialogs_.clear();
+  program_folder_ = path_rules::FolderWithSeparator(platform::ExecutableFileName());
+  TApplication::Instance()->SetErrorDialog([this](const QString& caption, const QString& text) {
+    error_dialogs_.emplace_back(caption, text);
+    return TApplication::ErrorAnswer::kOk;
+  });
+}
+
+void Unit1Test::cleanup() {
+  form_.reset();  // its destruction hook may still save into the temporary folder
+  working_directory_.reset();
+  dir_.reset();
+}
+
+void Unit1Test::CreateWindow() {
+  form_ = std::make_unique<TForm1>();
+  QVERIFY(form_->Loaded());
+  TApplication::Dispatch([this] { form_->AfterConstruction(); });
+}
+
+void Unit1Test::ShowWindow() {
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  form_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+}
+
+void Unit1Test::AnswerDialogWith(std::optional<std::string> answer) {
+  form_->OpenDialog1->SetChooser([this, answer](QFileDialog& dialog) -> std::optional<QString> {
+    DialogSight sight;
+    sight.title = dialog.windowTitle();
+    sight.filters = dialog.nameFilters();
+    sight.selected_filter = dialog.selectedNameFilter();
+    sight.directory = dialog.directory().absolutePath();
+    if (auto* name_field = dialog.findChild<QLineEdit*>("fileNameEdit")) {
+      sight.proposed = name_field->text();
+    }
+    sight.working_directory = QDir::currentPath();
+    sight.detail_view = dialog.viewMode() == QFileDialog::Detail;
+    sight.resizable = dialog.isSizeGripEnabled();
+    sight.demands_existence = dialog.fileMode() != QFileDialog::AnyFile;
+    sights_.push_back(sight);
+    if (!answer) return std::nullopt;
+    return Q(*answer);
+  });
+}
+
+void Unit1Test::ShowsItsTexts() {
+  CreateWindow();
+  QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
+  QCOMPARE(form_->windowTitle(), QStringLiteral("ORVA Demo Project Configuration Conversion Tool"));
+  QCOMPARE(form_->Button1->text(), QStringLiteral("Read Configuration From Your ORVA Project"));
+  QCOMPARE(form_->Button2->text(), QStringLiteral("Write Configuration To ORVA Demo Project"));
+  QCOMPARE(form_->Button3->text(), QStringLiteral("Exit The Program"));
+  for (QPushButton* button : {form_->Button1, form_->Button2, form_->Button3}) {
+    QVERIFY(!button->autoDefault());
+    QVERIFY(!button->isDefault());
+    QVERIFY(button->shortcut().isEmpty());  // no accelerator
+  }
+  const QList<QLabel*> panels = form_->StatusBar1->findChildren<QLabel*>();
+  QCOMPARE(panels.size(), 1);
+  QCOMPARE(panels[0]->text(), QStringLiteral("Developed with CodeTyphon"));
+
+  QCOMPARE(form_->ValueListEditor1->model()->rowCount(), 8);
+  QCOMPARE(form_->ValueListEditor1->model()->columnCount(), 2);
+  QCOMPARE(Cell(0, 0), "Key");
+  QCOMPARE(Cell(1, 0), "Value");
+  const char* const keys[] = {"BuildSystem", "NdkPath",   "SdkPath",      "Filename",
+                              "Libraries",   "TargetCPU", "CustomOptions"};
+  for (int row = 1; row <= 7; ++row) {
+    QCOMPARE(Cell(0, row), std::string(keys[row - 1]));
+    QCOMPARE(Cell(1, row), std::string());
+    // What the grid draws is what its cells hold.
+    const QModelIndex key = form_->ValueListEditor1->model()->index(row, 0);
+    QCOMPARE(key.data().toString(), QString::fromLatin1(keys[row - 1]));
+  }
+  QCOMPARE(form_->ValueListEditor1->model()->index(0, 1).data().toString(),
+           QStringLiteral("Value"));
+  QCOMPARE(form_->ValueListEditor1->Col(), 1);
+  QCOMPARE(form_->ValueListEditor1->Row(), 1);
+}
+
+void Unit1Test::LaysOutAtDesignSize() {
+  CreateWindow();
+  ShowWindow();
+  QCOMPARE(form_->logicalDpiX(), 96);
+  QCOMPARE(form_->size(), QSize(800, 303));
+  QCOMPARE(form_->ValueListEditor1->geometry(), QRect(2, 2, 796, 196));
+  QCOMPARE(form_->Button1->geometry(), QRect(2, 200, 796, 25));
+  QCOMPARE(form_->Button2->geometry(), QRect(2, 227, 796, 25));
+  QCOMPARE(form_->Button3->geometry(), QRect(2, 254, 796, 25));
+  QCOMPARE(form_->StatusBar1->geometry(), QRect(0, 281, 800, 22));
+  auto* grid = form_->ValueListEditor1;
+  QCOMPARE(grid->columnWidth(0), 100);
+  QCOMPARE(grid->columnWidth(1), grid->viewport()->width() - 100);
+  // All eight rows are in view without scrolling.
+  QVERIFY(grid->rowViewportPosition(7) + grid->rowHeight(7) <= grid->viewport()->height());
+  // The one panel spans the bar and shows its whole text.
+  QLabel* panel = form_->StatusBar1->findChild<QLabel*>();
+  QVERIFY(panel->width() >= form_->StatusBar1->width() - 12);
+  QVERIFY(panel->width() >= panel->sizeHint().width());
+}
+
+void Unit1Test::WideningGrowsOnlyTheValueColumn() {
+  CreateWindow();
+  ShowWindow();
+  auto* grid = form_->ValueListEditor1;
+  const int value_width = grid->columnWidth(1);
+  form_->resize(1000, 303);
+  QTRY_COMPARE(form_->size(), QSize(1000, 303));
+  QCOMPARE(grid->geometry(), QRect(2, 2, 996, 196));
+  QCOMPARE(form_->Button1->geometry(), QRect(2, 200, 996, 25));
+  QCOMPARE(form_->Button3->geometry(), QRect(2, 254, 996, 25));
+  QCOMPARE(form_->StatusBar1->geometry(), QRect(0, 281, 1000, 22));
+  QCOMPARE(grid->columnWidth(0), 100);
+  QCOMPARE(grid->columnWidth(1), value_width + 200);
+
+  // Height fixed, width at least 800, no maximum width.
+  QCOMPARE(form_->minimumSize(), QSize(800, 303));
+  QCOMPARE(form_->maximumHeight(), 303);
+  QCOMPARE(form_->maximumWidth(), QWIDGETSIZE_MAX);
+  form_->resize(600, 500);
+  QTRY_COMPARE(form_->size(), QSize(800, 303));
+  form_->resize(3000, 100);
+  QTRY_COMPARE(form_->size(), QSize(3000, 303));
+  QCOMPARE(grid->columnWidth(0), 100);
+}
+
+void Unit1Test::TabsThroughGridAndButtons() {
+  CreateWindow();
+  ShowWindow();
+  form_->ValueListEditor1->setFocus();
+  QTRY_VERIFY(form_->ValueListEditor1->hasFocus());
+  const QList<QWidget*> expected = {form_->Button1, form_->Button2, form_->Button3,
+                                    form_->ValueListEditor1, form_->Button1};
+  for (QWidget* next : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+  }
+  QCOMPARE(form_->StatusBar1->focusPolicy(), Qt::NoFocus);
+}
+
+void Unit1Test::GridIgnoresTypingDoubleClickAndDelete() {
+  CreateWindow();
+  ShowWindow();
+  form_->Grid().SetValue(1, "Gradle");
+  form_->Grid().SetValue(2, "/opt/ndk");
+  auto* grid = form_->ValueListEditor1;
+  grid->setFocus();
+  QTest::keyClicks(grid, "abc=x");
+  for (Qt::Key key :
+       {Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_F2, Qt::Key_Return, Qt::Key_Space}) {
+    QTest::keyClick(grid, key);
+  }
+  const QRect cell = grid->visualRect(grid->model()->index(2, 1));
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::keyClicks(grid, "typed");
+  QTest::keyClick(grid, Qt::Key_Delete);
+  for (QLineEdit* editor : grid->findChildren<QLineEdit*>()) QVERIFY(!editor->isVisible());
+  QCOMPARE(Cell(1, 1), "Gradle");
+  QCOMPARE(Cell(1, 2), "/opt/ndk");
+  QCOMPARE(Cell(0, 1), "BuildSystem");
+  QCOMPARE(Cell(0, 2), "NdkPath");
+  for (int row = 3; row <= 7; ++row) QCOMPARE(Cell(1, row), std::string());
+  QCOMPARE(Cell(0, 0), "Key");
+  // Columns cannot be resized or moved by the user: no header to drag.
+  QVERIFY(!grid->horizontalHeader()->isVisible());
+  QVERIFY(!grid->horizontalHeader()->sectionsMovable());
+  QCOMPARE(grid->selectionMode(), QAbstractItemView::SingleSelection);
+  QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectItems);
+}
+
+void Unit1Test::ArrowsAndMouseMoveTheCurrentCell() {
+  CreateWindow();
+  ShowWindow();
+  auto* grid = form_->ValueListEditor1;
+  grid->setFocus();
+  const auto current = [grid] { return QPoint(grid->Col(), grid->Row()); };
+  QCOMPARE(current(), QPoint(1, 1));
+  QTest::keyClick(grid, Qt::Key_Down);
+  QCOMPARE(current(), QPoint(1, 2));
+  QTest::keyClick(grid, Qt::Key_Left);
+  QCOMPARE(current(), QPoint(0, 2));
+  QTest::keyClick(grid, Qt::Key_Up);
+  QTest::keyClick(grid, Qt::Key_Up);  // the title row is not a cell to stand on
+  QCOMPARE(current(), QPoint(0, 1));
+  // Letters do not jump to a matching key.
+  QTest::keyClicks(grid, "T");
+  QCOMPARE(current(), QPoint(0, 1));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(5, 1)).center());
+  QCOMPARE(current(), QPoint(1, 5));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(0, 0)).center());
+  QCOMPARE(current(), QPoint(1, 5));
+}
+
+void Unit1Test::Button1ReadsTheChosenProject() {
+  const std::string project = dir_->File("my project.lpi");
+  WriteBytes(project, ProjectFile(kProjectValues));
+  CreateWindow();
+  AnswerDialogWith(project);
+  ClickButton(form_->Button1);
+
+  for (int row = 1; row <= 7; ++row) QCOMPARE(Cell(1, row), kProjectValues[row - 1]);
+  QCOMPARE(sights_.size(), std::size_t{1});
+  const DialogSight& sight = sights_[0];
+  QCOMPARE(sight.title, QStringLiteral("Open existing file"));
+  QCOMPARE(sight.filters, QStringList({QStringLiteral("CodeTyphon Project (*.ctpr)"),
+                                       QStringLiteral("Lazarus Project (*.lpi)")}));
+  QCOMPARE(sight.selected_filter, QStringLiteral("CodeTyphon Project (*.ctpr)"));
+  QVERIFY(sight.detail_view);
+  QVERIFY(sight.resizable);
+  QVERIFY(!sight.demands_existence);
+  QCOMPARE(sight.proposed, QStringLiteral("controls.ctpr"));
+  // The program's folder, both as the dialog's folder and as the working directory meanwhile.
+  QCOMPARE(sight.directory + "/", Q(program_folder_));
+  QCOMPARE(sight.working_directory + "/", Q(program_folder_));
+  QCOMPARE(std::filesystem::current_path(), dir_->path());
+  QCOMPARE(form_->OpenDialogSettings().FileName, project);
+}
+
+void Unit1Test::CancelledDialogChangesNothing() {
+  CreateWindow();
+  form_->Grid().SetValue(3, "/kept");
+  AnswerDialogWith(std::nullopt);
+  ClickButton(form_->Button1);
+  ClickButton(form_->Button2);
+  QCOMPARE(sights_.size(), std::size_t{2});
+  QCOMPARE(Cell(1, 3), "/kept");
+  QCOMPARE(form_->OpenDialogSettings().FileName, "controls.ctpr");
+  QCOMPARE(form_->OpenDialogSettings().InitialDir, program_folder_);
+  QCOMPARE(std::filesystem::current_path(), dir_->path());
+  QVERIFY(error_dialogs_.empty());
+}
+
+void Unit1Test::DialogProposesTheLastChosenPathToBothButtons() {
+  const std::string first = dir_->File("first.lpi");
+  const std::string second = dir_->File("second.ctpr");
+  WriteBytes(first, ProjectFile(kProjectValues));
+  WriteBytes(second, ProjectFile(kNoValues));
+  CreateWindow();
+  AnswerDialogWith(first);
+  ClickButton(form_->Button1);
+  AnswerDialogWith(std::nullopt);
+  ClickButton(form_->Button2);  // cancelled: the name stays
+  AnswerDialogWith(second);
+  ClickButton(form_->Button1);
+  AnswerDialogWith(std::nullopt);
+  ClickButton(form_->Button2);
+
+  QCOMPARE(sights_.size(), std::size_t{4});
+  QCOMPARE(sights_[0].proposed, QStringLiteral("controls.ctpr"));
+  QCOMPARE(sights_[1].proposed, Q(first));
+  QCOMPARE(sights_[2].proposed, Q(first));
+  QCOMPARE(sights_[3].proposed, Q(second));
+  for (const DialogSight& sight : sights_) {
+    QCOMPARE(sight.directory + "/", Q(program_folder_));
+    QCOMPARE(sight.working_directory + "/", Q(program_folder_));
+  }
+  QCOMPARE(std::filesystem::current_path(), dir_->path());
+}
+
+void Unit1Test::Button2WritesTheDemoProject() {
+  std::filesystem::create_directories(dir_->path() / "demo" / "jni");
+  const std::string demo = dir_->File("demo/jni/controls.lpi");
+  WriteBytes(demo, ProjectFile(kNoValues));
+  CreateWindow();
+  const std::array<std::string, 7> values = {"Ant",  "/ndk", "/sdk", "libdemo",
+                                             "/lib", "x86",  "-O2"};
+  for (int row = 1; row <= 7; ++row) form_->Grid().SetValue(row, values[row - 1]);
+  AnswerDialogWith(demo);
+  ClickButton(form_->Button2);
+
+  QVERIFY(error_dialogs_.empty());
+  const std::string saved = ReadBytes(demo);
+  for (const char* expected :
+       {"<Item0 Name=\"BuildSystem\" Value=\"Ant\"/>", "<Item1 Name=\"NdkPath\" Value=\"/ndk\"/>",
+        "<Item2 Name=\"SdkPath\" Value=\"/sdk\"/>", "<Item3 Name=\"MinSdk\" Value=\"14\"/>",
+        "<Item4 Name=\"Support\" Value=\"False\"/>", "<Filename Value=\"libdemo\"/>",
+        "<Libraries Value=\"/lib\"/>", "<TargetCPU Value=\"x86\"/>",
+        "<CustomOptions Value=\"-O2\"/>"}) {
+    QVERIFY2(saved.find(expected) != std::string::npos, expected);
+  }
+  const std::string properties = ReadBytes(dir_->path() / "demo" / "local.properties");
+  QVERIFY(properties.find("sdk.dir=/sdk\r\n") != std::string::npos);
+  QVERIFY(properties.find("ndk.dir=/ndk\r\n") != std::string::npos);
+  // The grid is untouched by writing.
+  for (int row = 1; row <= 7; ++row) QCOMPARE(Cell(1, row), values[row - 1]);
+}
+
+void Unit1Test::CloseByButtonAndByCloseBoxLeaveTheSameFile() {
+  const std::string project = dir_->File("p.lpi");
+  WriteBytes(project, ProjectFile(kProjectValues));
+  std::string files[2];
+  for (int way = 0; way < 2; ++way) {
+    const std::filesystem::path folder = dir_->path() / (way == 0 ? "button" : "closebox");
+    std::filesystem::create_directory(folder);
+    test::WorkingDirectory in_folder(folder);
+    CreateWindow();
+    ShowWindow();
+    AnswerDialogWith(project);
+    ClickButton(form_->Button1);
+    QSignalSpy terminated(TApplication::Instance(), &TApplication::TerminationRequested);
+    if (way == 0) {
+      ClickButton(form_->Button3);
+    } else {
+      form_->windowHandle()->close();
+    }
+    QCOMPARE(terminated.count(), 1);
+    QVERIFY(!form_->isVisible());
+    files[way] = ReadBytes(folder / "ORVA_MELOX.ini");
+    form_.reset();  // the close detached the destruction hook: no third save
+    QCOMPARE(ReadBytes(folder / "ORVA_MELOX.ini"), files[way]);
+  }
+  QCOMPARE(files[0], SettingsBytes(kProjectValues));
+  QCOMPARE(files[1], files[0]);
+  QVERIFY(error_dialogs_.empty());
+}
+
+void Unit1Test::FirstCloseWritesTheEmptySettings() {
+  CreateWindow();
+  ShowWindow();
+  for (int row = 1; row <= 7; ++row) QCOMPARE(Cell(1, row), std::string());
+  ClickButton(form_->Button3);
+  const std::string bytes = ReadBytes(dir_->path() / "ORVA_MELOX.ini");
+  QCOMPARE(bytes.size(), std::size_t{99});
+  QCOMPARE(bytes, SettingsBytes(kNoValues));
+}
+
+void Unit1Test::SaveErrorStopsTheClose() {
+  CreateWindow();
+  ShowWindow();
+  form_->Grid().SetValue(6, "arm");
+  const auto settings = dir_->path() / "ORVA_MELOX.ini";
+  QVERIFY(test::MakeUnreadableSettingsFile(settings));
+  QSignalSpy terminated(TApplication::Instance(), &TApplication::TerminationRequested);
+  ClickButton(form_->Button3);
+  QCOMPARE(error_dialogs_.size(), std::size_t{1});
+  QCOMPARE(error_dialogs_[0].second,
+           Q("Unable to open file \"ORVA_MELOX.ini\": File too large." + kDialogTail));
+  QVERIFY(form_->isVisible());
+  QCOMPARE(terminated.count(), 0);
+
+  // The close box tries again, also in vain while the file stays unreadable.
+  form_->windowHandle()->close();
+  QCOMPARE(error_dialogs_.size(), std::size_t{2});
+  QVERIFY(form_->isVisible());
+
+  std::filesystem::remove(settings);
+  ClickButton(form_->Button3);
+  QCOMPARE(terminated.count(), 1);
+  QVERIFY(!form_->isVisible());
+  QCOMPARE(ReadBytes(settings), SettingsBytes({"", "", "", "", "", "arm", ""}));
+}
+
+void Unit1Test::RestoreErrorAtStartUpIsReportedAndStartUpGoesOn() {
+  QVERIFY(test::MakeUnreadableSettingsFile(dir_->path() / "ORVA_MELOX.ini"));
+  TForm1* form = TApplication::Instance()->CreateForm<TForm1>();
+  QVERIFY(form != nullptr);
+  form_.reset(form);
+  QCOMPARE(error_dialogs_.size(), std::size_t{1});
+  QCOMPARE(error_dialogs_[0].first, QStringLiteral("unit1_test"));
+  QCOMPARE(error_dialogs_[0].second,
+           Q("Unable to open file \"ORVA_MELOX.ini\": File too large." + kDialogTail));
+  QVERIFY(TApplication::Instance()->ShowMainForm());
+  for (int row = 1; row <= 7; ++row) QCOMPARE(Cell(1, row), std::string());
+  std::filesystem::remove(dir_->path() / "ORVA_MELOX.ini");
+}
+
+void Unit1Test::StartUpRestoresTheGrid() {
+  WriteBytes(dir_->path() / "ORVA_MELOX.ini",
+             "[ORVA_MELOX]\r\nBuildSystem = Gradle \r\nTargetCPU=aarch64\r\n");
+  TForm1* form = TApplication::Instance()->CreateForm<TForm1>();
+  QVERIFY(form != nullptr);
+  form_.reset(form);
+  QVERIFY(error_dialogs_.empty());
+  QCOMPARE(Cell(1, 1), "Gradle");
+  QCOMPARE(Cell(1, 6), "aarch64");
+  QCOMPARE(Cell(1, 2), std::string());
+  QCOMPARE(Cell(0, 6), "TargetCPU");
+}
+
+void Unit1Test::ErrorDialogOkLeavesTheWindowUsable() {
+  const std::string broken = dir_->File("broken.lpi");
+  WriteBytes(broken, "this is not XML");
+  const std::string project = dir_->File("good.lpi");
+  WriteBytes(project, ProjectFile(kProjectValues));
+  CreateWindow();
+  ShowWindow();
+  form_->Grid().SetValue(1, "before");
+
+  std::string message;
+  try {
+    ConfigurationTable scratch;
+    ReadConfiguration(broken, scratch);
+  } catch (const std::exception& error) {
+    message = error.what();
+  }
+  QVERIFY(!message.empty());
+
+  AnswerDialogWith(broken);
+  ClickButton(form_->Button1);
+  QCOMPARE(error_dialogs_.size(), std::size_t{1});
+  QCOMPARE(error_dialogs_[0].first, QStringLiteral("unit1_test"));
+  const std::string stop = message.back() == '.' ? "" : ".";
+  QCOMPARE(error_dialogs_[0].second, Q(message + stop + kDialogTail));
+  QCOMPARE(Cell(1, 1), "before");  // the failed load cleared nothing
+  QVERIFY(form_->isVisible());
+  QCOMPARE(std::filesystem::current_path(), dir_->path());
+
+  AnswerDialogWith(project);
+  ClickButton(form_->Button1);
+  QCOMPARE(error_dialogs_.size(), std::size_t{1});
+  QCOMPARE(Cell(1, 1), "Gradle");
+}
+
+void Unit1Test::AbortEndsTheProgramWithExitCodeZero() {
+  // A real process: the helper is the window program with the answer "Abort" put in.
+  WriteBytes(dir_->path() / "ORVA_MELOX.ini", "[ORVA_MELOX]\r\nSdkPath=/restored\r\n");
+  WriteBytes(dir_->path() / "broken.lpi", "not XML at all");
+  QProcess helper;
+  helper.setWorkingDirectory(Q(dir_->path().string()));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("XDG_RUNTIME_DIR", Q(dir_->path().string()));
+  helper.setProcessEnvironment(environment);
+  helper.start(QStringLiteral(ORVA_ABORT_HELPER), {});
+  QVERIFY(helper.waitForFinished(30000));
+  QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(helper.exitCode(), 0);
+  // The dialog was shown with the helper's title, and nothing ran after it.
+  const std::string seen = ReadBytes(dir_->path() / "dialog.txt");
+  QVERIFY2(seen.rfind("window_abort_helper\n", 0) == 0, seen.c_str());
+  QVERIFY(seen.size() > kDialogTail.size());
+  QCOMPARE(seen.substr(seen.size() - kDialogTail.size()), kDialogTail);
+  QVERIFY(!std::filesystem::exists(dir_->path() / "after-run"));
+  // The program's end saved once more, through the still-attached destruction hook.
+  // (The entries it lacked are appended after the one it had.)
+  QCOMPARE(ReadBytes(dir_->path() / "ORVA_MELOX.ini"),
+           std::string("[ORVA_MELOX]\r\nSdkPath=/restored\r\nBuildSystem=\r\nNdkPath=\r\n"
+                       "Filename=\r\nLibraries=\r\nTargetCPU=\r\nCustomOptions=\r\n"));
+}
+
+}  // namespace
+}  // namespace orva
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The in-process window takes the single-instance lock: keep it in a folder of our own.
+  orva::test::TempDir runtime;
+  ::chmod(runtime.path().c_str(), 0700);
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
+  orva::TApplication application(argc, argv);
+  orva::Unit1Test test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "unit1_test.moc"

@@ -1,0 +1,94 @@
+// The window's toolkit-free texts and names: the error dialog, the application title, the
+// single-instance channel and its lock file, the dialog's filter.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "error_dialog_text.h"
+#include "open_dialog_settings.h"
+#include "unique_instance.h"
+
+namespace orva {
+namespace {
+
+struct DialogTextCase {
+  const char* name;
+  std::string message;
+  std::string expected;
+};
+
+class ErrorDialogTextTest : public testing::TestWithParam<DialogTextCase> {};
+
+TEST_P(ErrorDialogTextTest, FormsTheWholeText) {
+  EXPECT_EQ(ErrorDialogText(GetParam().message), GetParam().expected);
+}
+
+const std::string kTail =
+    "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to kill the program.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ErrorDialogTextTest,
+    testing::Values(
+        DialogTextCase{"FullStopAdded", "Access denied", "Access denied." + kTail},
+        DialogTextCase{"FullStopKept", "Disk Full.", "Disk Full." + kTail},
+        DialogTextCase{"EmptyMessageGetsNoFullStop", "", kTail},
+        DialogTextCase{"QuotedNameAtTheEnd", "Unable to open file \"a.ini\": Is a directory",
+                       "Unable to open file \"a.ini\": Is a directory." + kTail},
+        DialogTextCase{"Utf8Kept", "Datei \xC3\xA4.lpi", "Datei \xC3\xA4.lpi." + kTail},
+        DialogTextCase{"Latin1Converted", "Datei \xE4.lpi", "Datei \xC3\xA4.lpi." + kTail},
+        DialogTextCase{"TruncatedSequenceConverted", "x\xC3", "x\xC3\x83." + kTail},
+        DialogTextCase{"OverlongFormConverted", "\xC0\xAF", "\xC3\x80\xC2\xAF." + kTail},
+        DialogTextCase{"SurrogateConverted", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80." + kTail},
+        DialogTextCase{"FourByteKept", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80." + kTail}),
+    [](const testing::TestParamInfo<DialogTextCase>& info) { return info.param.name; });
+
+TEST(ApplicationTitleTest, DropsFolderAndExtension) {
+  EXPECT_EQ(ApplicationTitle("/usr/bin/orva-demo-config"), "orva-demo-config");
+  EXPECT_EQ(ApplicationTitle("/opt/tools/Orva.Demo.bin"), "Orva.Demo");
+  EXPECT_EQ(ApplicationTitle("/opt/v1.2/tool"), "tool");
+  EXPECT_EQ(ApplicationTitle("tool.exe"), "tool");
+}
+
+TEST(UniqueInstanceChannelNameTest, ExecutableFileNameWithExtension) {
+  EXPECT_EQ(UniqueInstanceChannelName("", "/usr/bin/orva-demo-config"),
+            "tuniqueinstance_orva-demo-config");
+  EXPECT_EQ(UniqueInstanceChannelName("", "/opt/x/Tool.bin"), "tuniqueinstance_Tool.bin");
+  EXPECT_EQ(UniqueInstanceChannelName("mine", "/opt/x/Tool.bin"), "tuniqueinstance_mine");
+}
+
+TEST(InstanceLockFileNameTest, FoldsCaseAndEscapesEverythingUnusual) {
+  using platform::posix::InstanceLockFileName;
+  EXPECT_EQ(InstanceLockFileName("tuniqueinstance_ORVA-Demo-Config", ":0"),
+            "tuniqueinstance_orva-demo-config@%3A0.lock");
+  EXPECT_EQ(InstanceLockFileName("tuniqueinstance_a b", "/run/user/1/wayland-0"),
+            "tuniqueinstance_a%20b@%2Frun%2Fuser%2F1%2Fwayland-0.lock");
+  // The display keeps its case: ":A" and ":a" are different displays.
+  EXPECT_NE(InstanceLockFileName("x", ":A"), InstanceLockFileName("x", ":a"));
+  // A name and a display that would run together stay apart.
+  EXPECT_NE(InstanceLockFileName("x@y", "z"), InstanceLockFileName("x", "y@z"));
+}
+
+TEST(InstanceLockFileNameTest, VeryLongNamesStayLegalAndDistinct) {
+  using platform::posix::InstanceLockFileName;
+  const std::string long_a = "tuniqueinstance_" + std::string(300, 'a');
+  const std::string long_b = long_a + "b";
+  const std::string file_a = InstanceLockFileName(long_a, ":0");
+  EXPECT_LE(file_a.size(), 255u);
+  EXPECT_NE(file_a, InstanceLockFileName(long_b, ":0"));
+  EXPECT_EQ(file_a, InstanceLockFileName(long_a, ":0"));
+}
+
+TEST(OpenDialogSettingsTest, DefaultsOfTheTransferDialog) {
+  const TOpenDialogSettings settings;
+  EXPECT_EQ(settings.Title, "Open existing file");
+  EXPECT_EQ(settings.FileName, "controls.ctpr");
+  EXPECT_EQ(settings.FilterIndex, 1);
+  EXPECT_EQ(settings.DefaultExt, "");
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(FilterPairs(settings.Filter),
+            (Pairs{{"CodeTyphon Project", "*.ctpr"}, {"Lazarus Project", "*.lpi"}}));
+  EXPECT_EQ(FilterPairs("Only a name"), Pairs{});
+}
+
+}  // namespace
+}  // namespace orva

@@ -1,0 +1,96 @@
+// Helpers of the window tests: a working directory that is put back, the settings file's bytes
+// as the store must leave them, small project files, and a settings file that cannot be read.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+namespace orva::test {
+
+// Switches the working directory for as long as it lives.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::filesystem::path& folder)
+      : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+  ~WorkingDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(old_, ignored);
+  }
+
+ private:
+  std::filesystem::path old_;
+};
+
+// "ORVA_MELOX.ini" written by the store with these seven values: section line, then the
+// entries in table order, CR LF after every line, no byte-order mark.
+inline std::string SettingsBytes(const std::array<std::string, 7>& values) {
+  static const char* const keys[] = {"BuildSystem", "NdkPath",   "SdkPath",      "Filename",
+                                     "Libraries",   "TargetCPU", "CustomOptions"};
+  std::string bytes = "[ORVA_MELOX]\r\n";
+  for (int i = 0; i < 7; ++i) bytes += std::string(keys[i]) + "=" + values[i] + "\r\n";
+  return bytes;
+}
+
+// A Lazarus project holding all seven places and the MinSdk/Support items.
+inline std::string ProjectFile(const std::array<std::string, 7>& values) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+         "<CONFIG>\r\n"
+         "  <ProjectOptions>\r\n"
+         "    <CustomData Count=\"5\">\r\n"
+         "      <Item0 Name=\"BuildSystem\" Value=\"" +
+         values[0] +
+         "\"/>\r\n"
+         "      <Item1 Name=\"NdkPath\" Value=\"" +
+         values[1] +
+         "\"/>\r\n"
+         "      <Item2 Name=\"SdkPath\" Value=\"" +
+         values[2] +
+         "\"/>\r\n"
+         "      <Item3 Name=\"MinSdk\" Value=\"21\"/>\r\n"
+         "      <Item4 Name=\"Support\" Value=\"True\"/>\r\n"
+         "    </CustomData>\r\n"
+         "  </ProjectOptions>\r\n"
+         "  <CompilerOptions>\r\n"
+         "    <Target>\r\n"
+         "      <Filename Value=\"" +
+         values[3] +
+         "\"/>\r\n"
+         "    </Target>\r\n"
+         "    <SearchPaths>\r\n"
+         "      <Libraries Value=\"" +
+         values[4] +
+         "\"/>\r\n"
+         "    </SearchPaths>\r\n"
+         "    <CodeGeneration>\r\n"
+         "      <TargetCPU Value=\"" +
+         values[5] +
+         "\"/>\r\n"
+         "    </CodeGeneration>\r\n"
+         "    <Other>\r\n"
+         "      <CustomOptions Value=\"" +
+         values[6] +
+         "\"/>\r\n"
+         "    </Other>\r\n"
+         "  </CompilerOptions>\r\n"
+         "</CONFIG>\r\n";
+}
+
+// A settings file that exists but cannot be read, even by root: larger than any file the tool
+// reads (sparse, so it takes no room). Its reason is the system's text for EFBIG.
+inline bool MakeUnreadableSettingsFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool sized = ::ftruncate(fd, off_t{600} << 20) == 0;
+  ::close(fd);
+  return sized;
+}
+
+}  // namespace orva::test
