@@ -69,8 +69,8 @@ void NormaliseLineEnds(std::string& bytes) {
   char* end = begin + bytes.size();
   char* read = static_cast<char*>(std::memchr(begin, '\r', bytes.size()));
   if (read == nullptr) return;
-  // Moves whole runs between CRs: a CR LF file has one per line, so copying byte by byte
-  // would cost most of a load.
+  // Whole runs between CRs are moved at once: a CR LF file has a CR on every line, and a
+  // byte-by-byte copy of the rest showed up as a large share of a load.
   char* write = read;
   while (read != nullptr) {
     *write++ = '\n';
