@@ -24,6 +24,16 @@ fi
 # One server for all test programs, instead of one started and stopped for each.
 wineserver --persistent=60
 
+# A real full disk for the file layer's tests: a 64 KiB memory file system, where we may mount
+# one (as root). Wine reaches it through its drive Z:, which stands for /.
+small_disk="$PWD/$build/small-disk"
+mkdir -p "$small_disk"
+if mountpoint -q "$small_disk" || { [ "$(id -u)" -eq 0 ] &&
+  mount -t tmpfs -o size=64k,mode=0777 tmpfs "$small_disk" 2>/dev/null; }; then
+  trap 'umount "$small_disk" 2>/dev/null || true' EXIT
+  export ORVA_SMALL_DISK="Z:${small_disk//\//\\}"
+fi
+
 mapfile -t tests < <(find "$build/tests" -maxdepth 1 -name '*_test.exe' | sort)
 if [ ${#tests[@]} -eq 0 ]; then
   echo "no test programs found in $build/tests" >&2

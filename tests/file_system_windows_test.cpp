@@ -13,6 +13,7 @@
 #undef SetCurrentDirectory
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "errors.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "sdk_location_file.h"
 #include "test_support.h"
 
 namespace orva::platform {
@@ -148,6 +150,37 @@ TEST(ReplaceFileWholeWindowsTest, NamesThatAreNoNamesRefused) {
   EXPECT_EQ(ReplaceFileWhole(not_utf8, "x"), ERROR_NO_UNICODE_TRANSLATION);
   EXPECT_FALSE(IsExistingFile(not_utf8));
   EXPECT_TRUE(Listing(dir.path()).empty());
+}
+
+// A real full disk: a 64 KiB memory file system that scripts/windows-test.sh mounts and names
+// in ORVA_SMALL_DISK. The old file must survive a write that does not fit, the unfinished new
+// file must not stay behind, and local.properties reports it as "Disk Full".
+TEST(ReplaceFileWholeWindowsTest, FullDiskLeavesOldFileIntact) {
+  const char* disk = std::getenv("ORVA_SMALL_DISK");
+  if (disk == nullptr || *disk == '\0') GTEST_SKIP() << "no small disk mounted (needs root)";
+  const fs::path folder = test::Utf8Path(disk) / "full-disk-test";
+  fs::remove_all(folder);
+  ASSERT_TRUE(fs::create_directory(folder));
+  const std::string file = Utf8Name(folder / "project.lpi");
+  const std::string old_bytes(20000, 'o');
+
+  ASSERT_EQ(ReplaceFileWhole(file, old_bytes), 0);
+  EXPECT_EQ(ReplaceFileWhole(file, std::string(200000, 'n')), DiskFullError());
+  EXPECT_EQ(ReadBytes(file), old_bytes);
+  EXPECT_EQ(ReplaceFileWhole(Utf8Name(folder / "new.lpi"), std::string(200000, 'n')),
+            DiskFullError());
+  EXPECT_EQ(Listing(folder), std::vector<std::wstring>{L"project.lpi"});
+
+  fs::create_directory(folder / "demo");
+  try {
+    WriteSdkLocationFile(Utf8Name(folder / "demo" / "app.lpi"), std::string(200000, 's'), "");
+    ADD_FAILURE() << "no error";
+  } catch (const InOutError& error) {
+    EXPECT_EQ(error.Code(), 101);
+    EXPECT_STREQ(error.what(), "Disk Full");
+  }
+  EXPECT_EQ(Listing(folder), (std::vector<std::wstring>{L"demo", L"project.lpi"}));
+  fs::remove_all(folder);
 }
 
 TEST(ReadWholeFileWindowsTest, ReadsExactBytes) {
