@@ -8,7 +8,12 @@
 #include "test_support.h"
 #include "value_text.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,49 +38,124 @@ fs::path Fixture(const std::string& name) {
   return fs::path(ORVA_TEST_DATA_DIR) / "transfer" / name;
 }
 
+#ifdef _WIN32
+std::wstring Wide(const std::string& utf8) {
+  int needed =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                        needed);
+  return wide;
+}
+
+// One argument quoted so that the program's command-line parser gives it back unchanged.
+std::wstring Quoted(const std::wstring& arg) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    quoted += c;
+    backslashes = 0;
+  }
+  quoted.append(backslashes * 2, L'\\');
+  return quoted + L"\"";
+}
+
+HANDLE CreateOutput(const std::string& name) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return ::CreateFileW(Wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The console streams write CR LF for each line end; the values themselves never hold a raw CR
+// in the output (it is shown escaped), so turning CR LF back into LF loses nothing.
+std::string UnixLineEnds(std::string text) {
+  std::string result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    result += text[i];
+  }
+  return result;
+}
+#endif
+
+// Runs `exe` with `args` in the folder `cwd`, its output and errors caught in two files.
+ProcessResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
+                         const std::string& cwd, const std::string& out_file,
+                         const std::string& err_file) {
+  ProcessResult run;
+#ifdef _WIN32
+  std::wstring command_line = Quoted(Wide(exe));
+  for (const std::string& arg : args) command_line += L" " + Quoted(Wide(arg));
+  HANDLE out = CreateOutput(out_file), err = CreateOutput(err_file);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  BOOL started = ::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  Wide(cwd).c_str(), &startup, &process);
+  ::CloseHandle(out);
+  ::CloseHandle(err);
+  if (!started) {
+    ADD_FAILURE() << "cannot start " << exe << ": error " << ::GetLastError();
+    return run;
+  }
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  run.exit_code = static_cast<int>(code);
+  run.out = UnixLineEnds(ReadBytes(out_file));
+  run.err = UnixLineEnds(ReadBytes(err_file));
+#else
+  std::vector<std::string> argv_strings = {exe};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argv_strings) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  pid_t pid;
+  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << exe;
+    return run;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadBytes(out_file);
+  run.err = ReadBytes(err_file);
+#endif
+  return run;
+}
+
 class CliTransferTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-#ifdef _WIN32
-    GTEST_SKIP() << "the process helper is written for POSIX";
-#endif
-    fs::create_directory(temp_.path() / "project");
-  }
+  void SetUp() override { fs::create_directory(temp_.path() / "project"); }
 
   // Runs orva-transfer with `args` in `folder` (the temporary folder when empty).
   ProcessResult Transfer(const std::vector<std::string>& args, const fs::path& folder = {}) {
-    ProcessResult run;
-#ifndef _WIN32
     const std::string out_file = temp_.File(".stdout"), err_file = temp_.File(".stderr");
-    std::vector<std::string> argv_strings = {ORVA_TRANSFER_EXE};
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argv_strings) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    const std::string cwd = folder.empty() ? temp_.path().string() : folder.string();
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    pid_t pid;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << argv[0];
-      return run;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadBytes(out_file);
-    run.err = ReadBytes(err_file);
-    fs::remove(out_file);
-    fs::remove(err_file);
-#endif
+    const std::string cwd = test::Utf8Name(folder.empty() ? temp_.path() : folder);
+    ProcessResult run = RunProgram(ORVA_TRANSFER_EXE, args, cwd, out_file, err_file);
+    fs::remove(test::Utf8Path(out_file));
+    fs::remove(test::Utf8Path(err_file));
     return run;
   }
 
