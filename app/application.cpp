@@ -17,7 +17,10 @@ QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-TApplication::ErrorAnswer RunErrorMessageBox(const QString& caption, const QString& text) {
+}  // namespace
+
+TApplication::ErrorAnswer TApplication::ShowErrorMessageBox(const QString& caption,
+                                                            const QString& text) {
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok | QMessageBox::Abort);
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
@@ -26,12 +29,10 @@ TApplication::ErrorAnswer RunErrorMessageBox(const QString& caption, const QStri
                                           : TApplication::ErrorAnswer::kOk;
 }
 
-}  // namespace
-
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv),
       title_(FromUtf8(ApplicationTitle(platform::ExecutableFileName()))),
-      error_dialog_(RunErrorMessageBox) {
+      error_dialog_(ShowErrorMessageBox) {
   // Closing the main window ends the program through its own close sequence.
   setQuitOnLastWindowClosed(false);
 }

@@ -33,6 +33,8 @@ class TApplication : public QApplication {
   QString Title() const { return title_; }
 
   void SetErrorDialog(ErrorDialog dialog) { error_dialog_ = std::move(dialog); }
+  // The standard error dialog: an error message box with OK (default, also on Escape) and Abort.
+  static ErrorAnswer ShowErrorMessageBox(const QString& caption, const QString& text);
   // The error dialog for the error being handled; call it inside a catch block.
   void HandleException();
   // The error dialog for a message.

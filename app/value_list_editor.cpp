@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPalette>
+#include <QScrollBar>
 
 namespace orva {
 
@@ -70,6 +71,8 @@ TValueListEditor::TValueListEditor(QWidget* parent) : QTableView(parent) {
   verticalHeader()->setDefaultSectionSize(kRowHeight);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  // The grid scrolls when the thumb is let go, not while it is dragged.
+  verticalScrollBar()->setTracking(false);
 }
 
 void TValueListEditor::SetTable(ConfigurationTable& table) {

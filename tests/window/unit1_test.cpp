@@ -8,10 +8,12 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <cstdlib>
 #include <memory>
@@ -80,6 +82,8 @@ class Unit1Test : public QObject {
   void StartUpRestoresTheGrid();
   void ErrorDialogOkLeavesTheWindowUsable();
   void AbortEndsTheProgramWithExitCodeZero();
+  void StandardErrorDialogIsAnErrorBoxWithOkAndAbort();
+  void ChannelThatCannotBeOpenedEndsTheProgram();
 
  private:
   void CreateWindow();
@@ -545,6 +549,58 @@ void Unit1Test::AbortEndsTheProgramWithExitCodeZero() {
   QCOMPARE(ReadBytes(dir_->path() / "ORVA_MELOX.ini"),
            std::string("[ORVA_MELOX]\r\nSdkPath=/restored\r\nBuildSystem=\r\nNdkPath=\r\n"
                        "Filename=\r\nLibraries=\r\nTargetCPU=\r\nCustomOptions=\r\n"));
+}
+
+void Unit1Test::StandardErrorDialogIsAnErrorBoxWithOkAndAbort() {
+  TApplication::Instance()->SetErrorDialog(&TApplication::ShowErrorMessageBox);
+  const std::string broken = dir_->File("broken.ctpr");
+  WriteBytes(broken, "<unclosed");
+  CreateWindow();
+  ShowWindow();
+  AnswerDialogWith(broken);
+  // Looks at the box while it runs, then answers with Escape, which counts as OK.
+  bool seen = false;
+  QTimer::singleShot(0, [&seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(box != nullptr);
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    QCOMPARE(box->windowTitle(), QStringLiteral("unit1_test"));
+    QVERIFY(box->text().endsWith(Q(kDialogTail)));
+    QCOMPARE(box->standardButtons(), QMessageBox::Ok | QMessageBox::Abort);
+    QCOMPARE(box->defaultButton(), box->button(QMessageBox::Ok));
+    QCOMPARE(box->escapeButton(), box->button(QMessageBox::Ok));
+    seen = true;
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  ClickButton(form_->Button1);
+  QVERIFY(seen);
+  QVERIFY(form_->isVisible());  // OK: the program goes on
+  QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void Unit1Test::ChannelThatCannotBeOpenedEndsTheProgram() {
+  // A folder where the lock file must go: the channel cannot be opened.
+  const auto runtime = dir_->path() / "runtime";
+  std::filesystem::create_directories(runtime /
+                                      "tuniqueinstance_window_abort_helper@nodisplay.lock");
+  ::chmod(runtime.c_str(), 0700);
+  QProcess helper;
+  helper.setWorkingDirectory(Q(dir_->path().string()));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("DISPLAY");
+  environment.remove("WAYLAND_DISPLAY");
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("XDG_RUNTIME_DIR", Q(runtime.string()));
+  helper.setProcessEnvironment(environment);
+  helper.start(QStringLiteral(ORVA_ABORT_HELPER), {});
+  QVERIFY(helper.waitForFinished(30000));
+  QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(helper.exitCode(), 0);
+  QCOMPARE(ReadBytes(dir_->path() / "dialog.txt"),
+           "window_abort_helper\nFailed to create message window "
+           "tuniqueinstance_window_abort_helper." +
+               kDialogTail);
+  QVERIFY(!std::filesystem::exists(dir_->path() / "after-run"));
 }
 
 }  // namespace
