@@ -115,6 +115,15 @@ TEST(ReplaceFileWholeWindowsTest, FolderInPlaceRefusedAndKept) {
   EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"project.lpi"});
 }
 
+TEST(ReplaceFileWholeWindowsTest, DeviceIsNotReplaced) {
+  TempDir dir;
+  const std::string before = CurrentDirectory();
+  ASSERT_EQ(SetCurrentDirectory(Utf8Name(dir.path())), 0);
+  EXPECT_NE(ReplaceFileWhole("NUL", "data"), 0);
+  ASSERT_EQ(SetCurrentDirectory(before), 0);
+  EXPECT_TRUE(Listing(dir.path()).empty());
+}
+
 TEST(ReplaceFileWholeWindowsTest, MissingFolderRefused) {
   TempDir dir;
   EXPECT_EQ(ReplaceFileWhole(dir.File("missing\\project.lpi"), "data"), ERROR_PATH_NOT_FOUND);

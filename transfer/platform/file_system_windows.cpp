@@ -235,6 +235,8 @@ ErrorCode ReplaceFileWhole(const std::string& name, std::string_view bytes) {
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!probe.valid()) return LastError();
+    // A device or a pipe is never swapped for a plain file.
+    if (::GetFileType(probe.get()) != FILE_TYPE_DISK) return ERROR_INVALID_PARAMETER;
   } else {
     ErrorCode code = LastError();
     if (code != ERROR_FILE_NOT_FOUND) return code;
