@@ -8,6 +8,17 @@
 #include "value_text.h"
 
 namespace orva::cli {
+namespace {
+
+// A listing that did not reach its file (a full disk, a closed pipe) is a failure, not a success.
+int Delivered(std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return 0;
+  err << "orva-transfer: the values could not be written out\n";
+  return 1;
+}
+
+}  // namespace
 
 int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   bool json = false;
@@ -36,7 +47,7 @@ int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     for (int row = kFirstRow; row <= kLastRow; ++row) {
       out << table.Key(row) << '=' << ListingText(table.Value(row)) << '\n';
     }
-    return 0;
+    return Delivered(out, err);
   }
   bool lossy = false;
   out << '{';
@@ -48,7 +59,7 @@ int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   if (lossy) {
     err << "orva-transfer: bytes that are not UTF-8 were written as U+FFFD\n";
   }
-  return 0;
+  return Delivered(out, err);
 }
 
 }  // namespace orva::cli

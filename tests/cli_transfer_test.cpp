@@ -139,7 +139,7 @@ ProcessResult RunProgram(const std::string& exe, const std::vector<std::string>&
   int status = 0;
   waitpid(pid, &status, 0);
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadBytes(out_file);
+  if (fs::is_regular_file(out_file)) run.out = ReadBytes(out_file);
   run.err = ReadBytes(err_file);
 #endif
   return run;
@@ -297,6 +297,23 @@ TEST_F(CliTransferTest, ReadNotXmlShowsTheLoadError) {
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("Illegal at document level"), std::string::npos) << run.err;
 }
+
+#ifndef _WIN32
+// A listing that cannot be written out (here onto a full device) ends with exit code 1.
+TEST_F(CliTransferTest, ReadOutputThatCannotBeWrittenFails) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string project = Place("source.lpi", "project/source.lpi");
+  const std::vector<std::vector<std::string>> calls = {{"read", project},
+                                                       {"read", "--json", project}};
+  for (const std::vector<std::string>& args : calls) {
+    SCOPED_TRACE(args[1]);
+    ProcessResult run = RunProgram(ORVA_TRANSFER_EXE, args, test::Utf8Name(temp_.path()),
+                                   "/dev/full", temp_.File(".stderr"));
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("could not be written"), std::string::npos) << run.err;
+  }
+}
+#endif
 
 TEST_F(CliTransferTest, ReadWithoutProjectShowsUsage) {
   ProcessResult run = Transfer({"read"});
