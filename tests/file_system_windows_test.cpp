@@ -204,6 +204,17 @@ TEST(ReadWholeFileWindowsTest, ReadsExactBytes) {
   EXPECT_TRUE(read == bytes);
 }
 
+// A file past the read limit is refused before anything is read (a sparse file: no disk used).
+TEST(ReadWholeFileWindowsTest, FileOverTheLimitRefused) {
+  TempDir dir;
+  const fs::path file = dir.path() / "huge.lpi";
+  WriteBytes(file, "");
+  fs::resize_file(file, kMaxReadSize + 1);
+  std::string read = "kept";
+  EXPECT_EQ(ReadWholeFile(Utf8Name(file), read), ERROR_FILE_TOO_LARGE);
+  EXPECT_EQ(fs::file_size(file), kMaxReadSize + 1);
+}
+
 // While a project file loads, other programs may read it but not write it: a file that another
 // program holds open for writing cannot be loaded, and says why in the system's words.
 TEST(ReadWholeFileWindowsTest, FileOpenForWritingElsewhereFailsWithSharingViolation) {
