@@ -269,10 +269,12 @@ ErrorCode ReplaceFileWhole(const std::string& name, std::string_view bytes) {
       return 0;
     }
     ErrorCode code = LastError();
-    // The old file went away in the meantime: the new one simply takes its place.
-    if (code != ERROR_FILE_NOT_FOUND) {
-      // The old file could not be removed: it is in use or protected.
-      return fail(code == ERROR_UNABLE_TO_REMOVE_REPLACED ? ERROR_ACCESS_DENIED : code);
+    // The old file could not be removed: it is in use or protected.
+    if (code == ERROR_UNABLE_TO_REMOVE_REPLACED) return fail(ERROR_ACCESS_DENIED);
+    // Otherwise the old file went away in the meantime, or was moved aside and the new one not
+    // moved in (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the new file, complete, takes the name.
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      return fail(code);
     }
   }
   if (!::MoveFileExW(temp_name.c_str(), target.c_str(),
