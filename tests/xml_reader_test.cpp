@@ -660,6 +660,39 @@ TEST(ReaderFiles, LoadErrorNamesTheFileAsPassed) {
   }
 }
 
+std::string Fixture(const std::string& name) {
+  return (std::filesystem::path(ORVA_TEST_DATA_DIR) / "xml" / name).string();
+}
+
+// An older writer's ISO-8859-1 file: its values arrive as UTF-8.
+TEST(ReaderFiles, Latin1FixtureLoadsAsUtf8) {
+  Document document = Load(Fixture("latin1_project.lpi"));
+  Node title = document.Root().FirstChildNamed("ProjectOptions").FirstChildNamed("Title");
+  EXPECT_EQ(title.AttributeAt(0).Value(),
+            "Caf\xC3\xA9 \xC2\xA9 Ma\xC3\xB1"
+            "ana");
+}
+
+// A byte-order mark and CR LF line ends, with a CR LF written inside an attribute value.
+TEST(ReaderFiles, ByteOrderMarkAndCrLfFixture) {
+  Document document = Load(Fixture("bom_crlf_project.lpi"));
+  EXPECT_EQ(Picture(document.AsNode()),
+            "CONFIG(CompilerOptions(CustomOptions{Value=\"-dA -dB\"}))");
+  EXPECT_EQ(document.Version(), "1.0");
+}
+
+// A byte that is not UTF-8 in a UTF-8 file fails where it stands.
+TEST(ReaderFiles, InvalidUtf8FixtureFailsAtTheByte) {
+  const std::string name = Fixture("invalid_utf8_project.lpi");
+  try {
+    Load(name);
+    FAIL() << "loaded";
+  } catch (const XmlReadError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "In '" + path_rules::native::FileUri(name) + "' (line 4 pos 18): Invalid character");
+  }
+}
+
 TEST(ReaderFiles, EveryCorpusFileLoads) {
   const std::filesystem::path corpus(ORVA_CORPUS_DIR);
   if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
