@@ -66,9 +66,9 @@ namespace {
 // ---- the input: a project file in the IDE's form, grown to the asked size
 
 const char* const kWords[] = {
-    "Zażółć gęślą jaźń",  "构建系统",      "Ant",       "Gradle",
-    "$(ProjOutDir)",      "-dUseCThreads", "arm-linux", "C:\\Android\\sdk",
-    "Compilação & Teste", "Привет мир",    "x86_64",    "lib\\$(TargetCPU)-$(TargetOS)",
+    "Zażółć gęślą jaźń",      "构建系统",      "Ant",       "Gradle",
+    "$(ProjOutDir)",          "-dUseCThreads", "arm-linux", "C:\\Android\\sdk",
+    "Compilação &amp; Teste", "Привет мир",    "x86_64",    "lib\\$(TargetCPU)-$(TargetOS)",
 };
 
 std::string Word(std::size_t i) { return kWords[i % (sizeof kWords / sizeof kWords[0])]; }
@@ -207,13 +207,15 @@ int main(int argc, char** argv) {
   std::printf("%-12s %12s %12s %8s\n", "", "orva MB/s", "pugixml MB/s", "ratio");
   std::printf("%-12s %12.0f %12.0f %8.2f\n", "load", rate(load), rate(pugi_load), pugi_load / load);
   std::printf("%-12s %12.0f %12.0f %8.2f\n", "save", rate(save), rate(pugi_save), pugi_save / save);
-  std::printf("%-12s %12.0f %12.0f %8.2f   (target: ratio >= 0.50)\n", "load+save", rate(both),
-              rate(pugi_both), pugi_both / both);
+  std::printf("%-12s %12.0f %12.0f %8.2f   (target: ratio >= 0.50, %s)\n", "load+save", rate(both),
+              rate(pugi_both), pugi_both / both, pugi_both / both >= 0.5 ? "met" : "MISSED");
 
   const double file = static_cast<double>(input.size());
   std::printf("\nmemory as a multiple of the file size (target: document <= 4.00x)\n");
-  std::printf("  orva    document %.2fx, peak while loading %.2fx (its text storage included)\n",
-              static_cast<double>(document_live) / file, static_cast<double>(load_peak) / file);
+  std::printf(
+      "  orva    document %.2fx, peak while loading %.2fx (its text storage included), %s\n",
+      static_cast<double>(document_live) / file, static_cast<double>(load_peak) / file,
+      static_cast<double>(load_peak) / file <= 4.0 ? "met" : "MISSED");
   std::printf("  pugixml document %.2fx, peak while loading %.2fx\n",
               static_cast<double>(pugi_live) / file, static_cast<double>(pugi_peak) / file);
 
