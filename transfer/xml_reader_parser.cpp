@@ -215,7 +215,9 @@ void XmlParser::ReadStartTag() {
   std::string_view name = ReadName();
   builder_->OpenElement(Ref(name.data(), name.data() + name.size()));
   attribute_names_.clear();
-  attribute_name_set_.clear();
+  // Only a start tag with many attributes fills it; being local, it costs the others nothing
+  // (a member set would be cleared bucket by bucket for every element).
+  std::unordered_set<std::string_view> many_names;
   for (;;) {
     const bool spaced = SkipWhitespace();
     const char c = *p_;
@@ -231,11 +233,11 @@ void XmlParser::ReadStartTag() {
     }
     if (!Is(c, chars::kNameStart)) Fail(p_, LoadReason::kExpectedCharacter, ">");
     if (!spaced) Fail(p_, LoadReason::kExpectedWhitespace);
-    ReadAttribute();
+    ReadAttribute(many_names);
   }
 }
 
-void XmlParser::ReadAttribute() {
+void XmlParser::ReadAttribute(std::unordered_set<std::string_view>& many_names) {
   char* name_at = p_;
   std::string_view name = ReadName();
   bool duplicate;
@@ -244,10 +246,10 @@ void XmlParser::ReadAttribute() {
         std::find(attribute_names_.begin(), attribute_names_.end(), name) != attribute_names_.end();
     attribute_names_.push_back(name);
     if (attribute_names_.size() == kLinearAttributeCheck && !duplicate) {
-      attribute_name_set_.insert(attribute_names_.begin(), attribute_names_.end());
+      many_names.insert(attribute_names_.begin(), attribute_names_.end());
     }
   } else {
-    duplicate = !attribute_name_set_.insert(name).second;
+    duplicate = !many_names.insert(name).second;
   }
   if (duplicate) Fail(name_at, LoadReason::kDuplicateAttribute);
   SkipWhitespace();

@@ -78,7 +78,7 @@ class XmlParser {
   // Markup.
   void ReadText();
   void ReadStartTag();
-  void ReadAttribute();
+  void ReadAttribute(std::unordered_set<std::string_view>& many_names);
   TextRef ReadAttributeValue();
   void ReadEndTag();
   void ReadComment();
@@ -119,7 +119,6 @@ class XmlParser {
   bool root_seen_ = false;
   bool document_type_seen_ = false;
   std::vector<std::string_view> attribute_names_;
-  std::unordered_set<std::string_view> attribute_name_set_;
   std::map<std::string, Entity, std::less<>> entities_;
   std::size_t expansion_ = 0;
   std::string scratch_;
