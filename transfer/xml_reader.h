@@ -1,4 +1,21 @@
 // Loading a project file into a Document.
+//
+// Where XML leaves the reader a choice, it chose:
+// - Encodings: UTF-8, with or without a byte-order mark, and ISO-8859-1 (by that name or an alias
+//   such as "latin1", "l1", "ISO_8859-1", "CP819", in any case), which is converted to UTF-8; in
+//   such a file, a fault's pos counts bytes of the converted text. Any other declared encoding,
+//   and a UTF-16 byte-order mark, fail with "Encoding '...' is not supported".
+// - Bytes that are not well-formed UTF-8 (also overlong forms, surrogates, U+FFFE, U+FFFF) and
+//   control characters other than tab and line feed fail with "Invalid character" at their
+//   first byte. Names may hold any non-ASCII character.
+// - A document type declaration is kept whole as one node, so saving writes it back. Internal
+//   general entities are expanded as plain text (markup inside them is not parsed); an entity
+//   may use only entities declared before it, and all expansion together is limited to 1 MiB.
+//   Nothing outside the file is ever opened: an external DTD is kept as written but not read,
+//   and a reference to an external or unparsed entity fails. Parameter entity references fail;
+//   attribute defaults of <!ATTLIST> are not applied.
+// - A comment ends at the first "-->"; "--" inside one is accepted.
+// - XML 1.1 files may reference control characters; NEL and U+2028 are not line ends.
 #pragma once
 
 #include <string>
