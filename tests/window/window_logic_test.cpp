@@ -2,6 +2,7 @@
 // single-instance channel and its lock file, the dialog's filter.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "error_dialog_text.h"
@@ -16,6 +17,8 @@ struct DialogTextCase {
   std::string message;
   std::string expected;
 };
+
+void PrintTo(const DialogTextCase& dialog_case, std::ostream* out) { *out << dialog_case.name; }
 
 class ErrorDialogTextTest : public testing::TestWithParam<DialogTextCase> {};
 
