@@ -9,6 +9,7 @@
 
 #include "errors.h"
 #include "test_support.h"
+#include "xml_reader.h"
 
 namespace orva::xml {
 namespace {
@@ -301,6 +302,68 @@ TEST(SavedFormDepthTest, SavedFormTooLargeIsRefusedAndFileKept) {
   }
   EXPECT_EQ(test::ReadBytes(file), "old");
 }
+
+// Loading and saving together: what the file holds and the exact text it is saved as.
+struct LoadSaveCase {
+  const char* name;
+  std::string file;
+  std::string saved;  // after the declaration, unless the case sets the version
+};
+
+class LoadThenSaveTest : public ::testing::TestWithParam<LoadSaveCase> {};
+
+TEST_P(LoadThenSaveTest, GivesExactBytes) {
+  const LoadSaveCase& c = GetParam();
+  const std::string saved = SaveToString(Parse(c.file, "case.lpi"));
+  if (c.saved.rfind("<?xml", 0) == 0) {
+    EXPECT_EQ(saved, c.saved);
+  } else {
+    EXPECT_EQ(saved, kDeclaration + c.saved);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadThenSaveTest,
+    ::testing::Values(
+        LoadSaveCase{"LineFeedReferenceInValueSavedAsReference", "<r v=\"a&#10;b\" w=\"a&#xA;b\"/>",
+                     "\r\n<r v=\"a&#xA;b\" w=\"a&#xA;b\"/>\r\n"},
+        LoadSaveCase{"LiteralLineBreakAndTabInValueSavedAsSpace",
+                     "<r v=\"a\nb\" w=\"c\r\nd\" t=\"e\tf\"/>",
+                     "\r\n<r v=\"a b\" w=\"c d\" t=\"e f\"/>\r\n"},
+        LoadSaveCase{"TabReferenceInValueSavedAsReference", "<r v=\"&#9;\"/>",
+                     "\r\n<r v=\"&#x9;\"/>\r\n"},
+        LoadSaveCase{
+            "LfAndFourSpacesBecomeCrLfAndTwo",
+            "<?xml version=\"1.0\"?>\n<CONFIG>\n    <ProjectOptions>\n"
+            "        <Version Value=\"12\" Other=\"x\"/>\n    </ProjectOptions>\n"
+            "</CONFIG>\n",
+            "\r\n<CONFIG>\r\n  <ProjectOptions>\r\n    <Version Value=\"12\" Other=\"x\"/>\r\n"
+            "  </ProjectOptions>\r\n</CONFIG>\r\n"},
+        LoadSaveCase{"CommentBetweenChildrenOnOwnLine",
+                     "<r>\n    <a/>\n    <!-- note -->\n    <b/>\n</r>",
+                     "\r\n<r>\r\n  <a/>\r\n  <!-- note -->\r\n  <b/>\r\n</r>\r\n"},
+        LoadSaveCase{"EmptyAndWhitespaceOnlyElementsShortForm", "<r><a></a><b>  \n\t \r\n</b></r>",
+                     "\r\n<r>\r\n  <a/>\r\n  <b/>\r\n</r>\r\n"},
+        LoadSaveCase{"ApostropheEscapedGreaterKeptInValue",
+                     "<r v='it&apos;s > 1' w=\"TargetCPU &lt;> 'arm'\"/>",
+                     "\r\n<r v=\"it&apos;s > 1\" w=\"TargetCPU &lt;> &apos;arm&apos;\"/>\r\n"},
+        LoadSaveCase{"EmptyValue", "<r v=''/>", "\r\n<r v=\"\"/>\r\n"},
+        LoadSaveCase{"EncodingAndStandaloneNotKept",
+                     "<?xml version=\"1.1\" encoding=\"utf-8\" standalone=\"yes\"?><r/>",
+                     "<?xml version=\"1.1\" encoding=\"UTF-8\"?>\r\n<r/>\r\n"},
+        LoadSaveCase{"NoDeclarationSavedAsOneZero", "<r/>", "\r\n<r/>\r\n"},
+        LoadSaveCase{"TextReferencesResolvedAndEscapedAgain",
+                     "<r>a &lt; b &amp;&#32;c&gt; &quot;d&apos;</r>",
+                     "\r\n<r>a &lt; b &amp; c&gt; \"d'</r>\r\n"},
+        LoadSaveCase{"CarriageReturnReferenceInTextIsLineBreak", "<r>a&#13;b&#xD;&#xA;c</r>",
+                     "\r\n<r>a\r\nb\r\nc</r>\r\n"},
+        LoadSaveCase{"LineBreaksInTextAreCrLf", "<r>a\r\nb\nc\rd</r>",
+                     "\r\n<r>a\r\nb\r\nc\r\nd</r>\r\n"},
+        LoadSaveCase{"CDataKeptWhole", "<r>\n  <![CDATA[<x> & ]]>\n</r>",
+                     "\r\n<r><![CDATA[<x> & ]]></r>\r\n"},
+        LoadSaveCase{"NonAsciiKept", "<r v=\"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\">\xE4\xB8\xAD</r>",
+                     "\r\n<r v=\"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\">\xE4\xB8\xAD</r>\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveTest, WritesSavedFormToFile) {
   test::TempDir dir;
