@@ -240,6 +240,15 @@ TEST(ReadWholeFileTest, FailuresGiveTheSystemError) {
   EXPECT_EQ(ReadWholeFile("", read), ENOENT);
 }
 
+// A pipe with no writer would block an ordinary open for ever; it is refused at once instead.
+TEST(ReadWholeFileTest, PipeRefusedWithoutWaiting) {
+  TempDir dir;
+  std::string pipe = dir.File("pipe.lpi");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string read;
+  EXPECT_EQ(ReadWholeFile(pipe, read), EINVAL);
+}
+
 TEST(ReadWholeFileTest, FileWithoutReadPermissionRefused) {
   if (RunningAsRoot()) GTEST_SKIP() << "root may read a file whatever its bits say";
   TempDir dir;

@@ -111,11 +111,16 @@ bool IsExistingFile(const std::string& name) {
 }
 
 ErrorCode ReadWholeFile(const std::string& name, std::string& bytes) {
-  Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  // Opened without blocking so that a pipe of that name cannot hang the caller; only a regular
+  // file is read (a pipe or a device has no end we could wait for).
+  Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) return errno;
   struct stat info;
   if (::fstat(file.get(), &info) != 0) return errno;
   if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode)) return EINVAL;
+  int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
   if (static_cast<unsigned long long>(info.st_size) > kMaxReadSize) return EFBIG;
   // Read straight into the result: the size known now is filled first, then the buffer grows
   // in case the file grew meanwhile (or a special file reported no size).
