@@ -65,8 +65,12 @@ void TApplication::Terminate() {
 
 int TApplication::Run() {
   if (main_widget_ && show_main_form_ && !terminated_) {
+    // Centre the whole window, frame included, as far as the frame is known before showing.
+    main_widget_->winId();
     const QRect screen = main_widget_->screen()->availableGeometry();
-    main_widget_->move(screen.center() - main_widget_->rect().center());
+    const QSize frame = main_widget_->frameGeometry().size();
+    main_widget_->move(screen.x() + (screen.width() - frame.width()) / 2,
+                       screen.y() + (screen.height() - frame.height()) / 2);
     main_widget_->show();
   }
   if (terminated_) {

@@ -41,5 +41,10 @@ kill "$pid"
 wait "$pid" 2>/dev/null || true
 GRAB
 chmod +x "$work/grab.sh"
+# Example settings, so the picture shows a filled grid.
+printf '%s\r\n' '[ORVA_MELOX]' 'BuildSystem=Gradle' 'NdkPath=/opt/android/ndk/25.2.9519653' \
+  'SdkPath=/opt/android/sdk' 'Filename=..\libs\arm64-v8a\libcontrols' \
+  'Libraries=$(LazarusDir)/ide/android' 'TargetCPU=aarch64' 'CustomOptions=-dANDROID' \
+  >"$work/ORVA_MELOX.ini"
 xvfb-run -a -s "-screen 0 1024x400x24 -dpi 96" "$work/grab.sh" "$program" "$output" "$work"
 echo "Wrote $output"

@@ -1,0 +1,66 @@
+// Start-up and the program's end in process: the window created by the application object is
+// shown centred when the loop runs, and closing it ends the loop, destroys the window and gives
+// exit code 0. Its own process, since an application runs its loop once.
+#include <sys/stat.h>
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include "application.h"
+#include "test_support.h"
+#include "unit1.h"
+#include "window_test_support.h"
+
+namespace orva {
+namespace {
+
+class StartupTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void RunShowsTheWindowCentredAndClosingEndsTheProgram();
+};
+
+void StartupTest::RunShowsTheWindowCentredAndClosingEndsTheProgram() {
+  test::TempDir dir;
+  test::WorkingDirectory in_dir(dir.path());
+  auto* application = TApplication::Instance();
+  QPointer<TForm1> form = application->CreateForm<TForm1>();
+  QVERIFY(form != nullptr);
+  QVERIFY(!form->isVisible());  // shown by the loop, not by creation
+
+  bool seen = false;
+  QRect frame, screen;
+  QTimer::singleShot(0, [&] {
+    seen = form->isVisible();
+    frame = form->frameGeometry();
+    screen = form->screen()->availableGeometry();
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+  });
+  const int exit_code = application->Run();
+
+  QCOMPARE(exit_code, 0);
+  QVERIFY(seen);
+  QVERIFY(qAbs(frame.center().x() - screen.center().x()) <= 1);
+  QVERIFY(qAbs(frame.center().y() - screen.center().y()) <= 1);
+  QVERIFY(form.isNull());  // the program's end destroyed the window
+  QCOMPARE(test::ReadBytes(dir.path() / "ORVA_MELOX.ini"), test::SettingsBytes({}));
+}
+
+}  // namespace
+}  // namespace orva
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  orva::test::TempDir runtime;
+  ::chmod(runtime.path().c_str(), 0700);
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
+  orva::TApplication application(argc, argv);
+  orva::StartupTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "startup_test.moc"
