@@ -19,6 +19,9 @@ const char kUsage[] =
     "                      set its MinSdk/Support items, write its ../local.properties and\n"
     "                      save it; a DEMO that fails is reported with its error and the\n"
     "                      others are still written (exit code 1 if any failed)\n"
+    "  write --settings INI DEMO...\n"
+    "                      the same, with the seven values the window stored in its\n"
+    "                      settings file INI (ORVA_MELOX.ini)\n"
     "  --help              show this text\n";
 
 }  // namespace orva::cli

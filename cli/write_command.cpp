@@ -6,14 +6,15 @@
 #include "commands.h"
 #include "configuration_table.h"
 #include "configuration_transfer.h"
+#include "stored_configuration.h"
 
 namespace orva::cli {
 namespace {
 
-// Where the values to write come from. A settings file (--settings INI) is to become a second
-// kind, filled by the settings store; everything after TakeSourceTable stays as it is.
+// Where the values to write come from: a project file (--from) or the window's settings file
+// (--settings).
 struct TableSource {
-  enum class Kind { kProjectFile };
+  enum class Kind { kProjectFile, kSettingsFile };
   Kind kind = Kind::kProjectFile;
   std::string file_name;
 };
@@ -26,6 +27,9 @@ bool TakeSourceTable(const TableSource& source, ConfigurationTable& table, std::
       if (ReadConfiguration(source.file_name, table)) return true;
       err << "orva-transfer: \"" << source.file_name << "\" is not an existing file\n";
       return false;
+    case TableSource::Kind::kSettingsFile:
+      ReadStoredConfiguration(source.file_name, table);
+      return true;
   }
   return false;
 }
@@ -46,16 +50,15 @@ int WriteCommand(const Arguments& args, std::ostream&, std::ostream& err) {
   bool have_source = false;
   Arguments demos;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--from") {
+    if (args[i] == "--from" || args[i] == "--settings") {
       if (have_source || i + 1 == args.size()) {
         err << kUsage;
         return 2;
       }
-      source = {TableSource::Kind::kProjectFile, args[++i]};
+      TableSource::Kind kind = args[i] == "--from" ? TableSource::Kind::kProjectFile
+                                                   : TableSource::Kind::kSettingsFile;
+      source = {kind, args[++i]};
       have_source = true;
-    } else if (args[i] == "--settings") {
-      err << "orva-transfer: --settings is not available yet\n";
-      return 2;
     } else {
       demos.push_back(args[i]);
     }

@@ -413,6 +413,31 @@ TEST_F(CliTransferTest, WriteMissingSourceWritesNothing) {
   EXPECT_FALSE(fs::exists(temp_.path() / "one" / "local.properties"));
 }
 
+// The values the window stored in its settings file go into the demo just as a project's do.
+TEST_F(CliTransferTest, WriteFromSettingsFile) {
+  const std::string demo = Place("demo.lpi", "one/app/app.lpi");
+  const fs::path ini = temp_.path() / "ORVA_MELOX.ini";
+  WriteBytes(ini,
+             "[ORVA_MELOX]\r\nBuildSystem=Ant\r\nNdkPath=/opt/ndk\r\nSdkPath=C:\\sdk\r\n"
+             "Filename=libapp.so\r\nLibraries=\r\nTargetCPU=arm\r\nCustomOptions=-dX\r\n");
+  ProcessResult run = Transfer({"write", "--settings", ini.string(), demo});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(temp_.path() / "one" / "local.properties"),
+            "sdk.dir=C\\:\\\\sdk\r\nndk.dir=/opt/ndk\r\n");
+  const std::string saved = ReadBytes(demo);
+  EXPECT_NE(saved.find("Name=\"MinSdk\" Value=\"14\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Name=\"NdkPath\" Value=\"/opt/ndk\""), std::string::npos) << saved;
+}
+
+TEST_F(CliTransferTest, WriteFromMissingSettingsFileWritesNothing) {
+  const std::string demo = Place("demo.lpi", "one/app/app.lpi");
+  const std::string ini = temp_.File("ORVA_MELOX.ini");
+  ProcessResult run = Transfer({"write", "--settings", ini, demo});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("Unable to open file \"" + ini + "\""), std::string::npos) << run.err;
+  EXPECT_EQ(ReadBytes(demo), ReadBytes(Fixture("demo.lpi")));
+}
+
 struct UsageCase {
   const char* name;
   friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
@@ -434,7 +459,9 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"NoSource", {"write", "demo.lpi"}},
                       UsageCase{"NoDemo", {"write", "--from", "p.lpi"}},
                       UsageCase{"FromWithoutName", {"write", "demo.lpi", "--from"}},
-                      UsageCase{"TwoSources", {"write", "--from", "a", "--from", "b", "demo.lpi"}}),
+                      UsageCase{"TwoSources", {"write", "--from", "a", "--from", "b", "demo.lpi"}},
+                      UsageCase{"ProjectAndSettings",
+                                {"write", "--from", "a", "--settings", "b", "demo.lpi"}}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliTransferTest, UsageNamesTheNewCommands) {
