@@ -633,6 +633,9 @@ TEST(ReaderFiles, FolderCannotBeOpened) {
 }
 
 TEST(ReaderFiles, UnreadableFileCannotBeOpened) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no read permission bit to take away";
+#endif
   if (test::RunningAsRoot()) GTEST_SKIP() << "root reads files without read permission";
   test::TempDir dir;
   const std::string name = dir.File("locked.lpi");
@@ -645,6 +648,22 @@ TEST(ReaderFiles, UnreadableFileCannotBeOpened) {
     EXPECT_EQ(std::string(error.what()).rfind("Unable to open file \"" + name + "\": ", 0), 0u);
   }
 }
+
+#ifndef _WIN32
+// A sparse file just past the size limit: refused before a byte is read.
+TEST(ReaderFiles, TooLargeFileCannotBeOpened) {
+  test::TempDir dir;
+  const std::string name = dir.File("huge.lpi");
+  test::WriteBytes(name, "<a/>");
+  std::filesystem::resize_file(name, platform::kMaxReadSize + 1);
+  try {
+    Load(name);
+    FAIL() << "loaded";
+  } catch (const FileOpenError& error) {
+    EXPECT_STREQ(error.what(), ("Unable to open file \"" + name + "\": File too large").c_str());
+  }
+}
+#endif
 
 TEST(ReaderFiles, LoadErrorNamesTheFileAsPassed) {
   test::TempDir dir;
