@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -566,6 +569,21 @@ TEST(ReaderHostile, ExternalEntitiesAreNeverRead) {
   test::WriteBytes(dtd_file, "<!DOCTYPE a SYSTEM \"" + dtd + "\">\n<a>&e;</a>");
   EXPECT_THROW(Load(dtd_file), XmlReadError);
 }
+
+#ifndef _WIN32
+// Opening a FIFO for reading blocks until a writer comes, so a reader that followed either
+// reference would hang here instead of failing or loading.
+TEST(ReaderHostile, ExternalReferencesToAFifoNeverBlock) {
+  test::TempDir dir;
+  const std::string fifo = dir.File("pipe.dtd");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string file = dir.File("fifo.lpi");
+  test::WriteBytes(file, "<!DOCTYPE a SYSTEM \"" + fifo + "\">\n<a/>");
+  EXPECT_EQ(Load(file).Root().NodeName(), "a");
+  test::WriteBytes(file, "<!DOCTYPE a [<!ENTITY e SYSTEM \"" + fifo + "\">]>\n<a>&e;</a>");
+  EXPECT_THROW(Load(file), XmlReadError);
+}
+#endif
 
 TEST(ReaderHostile, MillionDeepNestingLoads) {
   constexpr int kDepth = 1'000'000;
