@@ -1,0 +1,121 @@
+#include "application.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "error_dialog_text.h"
+#include "platform/file_system.h"
+
+namespace orva {
+
+TApplication* TApplication::instance_ = nullptr;
+
+TApplication::TApplication(HINSTANCE instance)
+    : module_(instance), title_(ApplicationTitle(platform::ExecutableFileName())) {
+  instance_ = this;
+  INITCOMMONCONTROLSEX controls = {sizeof controls,
+                                   ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  icon_ = static_cast<HICON>(
+      ::LoadImageW(instance, L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+  small_icon_ = static_cast<HICON>(::LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+                                                ::GetSystemMetrics(SM_CXSMICON),
+                                                ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  error_dialog_ = [this](const std::string& caption, const std::string& text) {
+    return ShowErrorMessageBox(MainWindow(), caption, text);
+  };
+}
+
+TApplication::~TApplication() {
+  DestroyMainForm(false);
+  instance_ = nullptr;
+}
+
+void TApplication::HandleException() {
+  std::string message;
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    message = error.what();
+  } catch (...) {
+    message = "Unknown error";
+  }
+  ShowException(message);
+}
+
+void TApplication::ShowException(const std::string& message) {
+  if (halting_) return;
+  if (error_dialog_(title_, ErrorDialogText(message)) == ErrorAnswer::kAbort) Halt();
+}
+
+int TApplication::Run() {
+  if (HWND window = MainWindow(); window != nullptr && show_main_form_ && !terminated_) {
+    // Centred on the work area of the monitor the window was made for.
+    RECT frame;
+    ::GetWindowRect(window, &frame);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& area = monitor.rcWork;
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    ::SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
+                   area.top + (area.bottom - area.top - height) / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::ShowWindow(window, SW_SHOWNORMAL);
+    ::UpdateWindow(window);
+  }
+  // A stopped copy handles what is pending once, then ends.
+  while (ProcessMessages()) ::WaitMessage();
+  DestroyMainForm(true);
+  return 0;
+}
+
+bool TApplication::ProcessMessages() {
+  MSG message;
+  while (!terminated_ && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      terminated_ = true;
+      break;
+    }
+    // Tab and the arrow keys move between the controls as in a dialog.
+    HWND window = MainWindow();
+    if (window != nullptr && ::IsDialogMessageW(window, &message)) continue;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  return !terminated_;
+}
+
+void TApplication::DestroyMainForm(bool report_errors) {
+  if (!main_form_) return;
+  TCustomForm1& form = main_form_->Logic();
+  if (report_errors) {
+    Dispatch([&form] { form.BeforeDestruction(); });
+  } else {
+    try {
+      form.BeforeDestruction();
+    } catch (...) {
+    }
+  }
+  main_form_.reset();
+}
+
+void TApplication::Halt() {
+  halting_ = true;
+  if (main_form_) {
+    try {
+      main_form_->Logic().BeforeDestruction();
+    } catch (...) {
+    }
+  }
+  // Leave from inside the message that failed without unwinding back into the system; the files
+  // are already complete (every write replaces its file whole) and the system removes the
+  // windows, the single-instance channel among them.
+  std::fflush(nullptr);
+  ::ExitProcess(0);
+}
+
+}  // namespace orva

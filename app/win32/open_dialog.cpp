@@ -1,0 +1,69 @@
+#include "open_dialog.h"
+
+#include <cderr.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "wide_text.h"
+
+namespace orva {
+namespace {
+
+// Room for the longest path the system takes (with the \\?\ form) and its final NUL.
+constexpr std::size_t kFileNameCapacity = 32768;
+
+bool RunDialog(OPENFILENAMEW& dialog, std::vector<wchar_t>& file, const std::wstring& proposed) {
+  std::fill(file.begin(), file.end(), L'\0');
+  if (proposed.size() < file.size()) std::copy(proposed.begin(), proposed.end(), file.begin());
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  return ::GetOpenFileNameW(&dialog) != FALSE;
+}
+
+}  // namespace
+
+std::wstring TOpenDialog::FilterList(const std::string& filter) {
+  std::wstring list;
+  for (const auto& [name, pattern] : FilterPairs(filter)) {
+    list += win32::Widen(name);
+    list += L'\0';
+    list += win32::Widen(pattern);
+    list += L'\0';
+  }
+  list += L'\0';
+  return list;
+}
+
+bool TOpenDialog::Execute() {
+  const std::wstring title = win32::Widen(settings_.Title);
+  const std::wstring filter = FilterList(settings_.Filter);
+  const std::wstring initial_dir = win32::Widen(settings_.InitialDir);
+  const std::wstring default_ext = win32::Widen(settings_.DefaultExt);
+
+  OPENFILENAMEW dialog = {};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner_;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = static_cast<DWORD>(settings_.FilterIndex);
+  dialog.lpstrInitialDir = initial_dir.empty() ? nullptr : initial_dir.c_str();
+  dialog.lpstrTitle = title.c_str();
+  dialog.lpstrDefExt = default_ext.empty() ? nullptr : default_ext.c_str();
+  // No demand that the file or its folder exist, one file only; the dialog never moves the
+  // working directory. The read-only check box is hidden: the tool has no such option.
+  dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+  if (settings_.EnableSizing) dialog.Flags |= OFN_ENABLESIZING;
+
+  std::vector<wchar_t> file(kFileNameCapacity);
+  bool confirmed = RunDialog(dialog, file, win32::Widen(settings_.FileName));
+  // A proposed name the system rejects (it does not open at all then) gives way to an empty one.
+  if (!confirmed && ::CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
+    confirmed = RunDialog(dialog, file, std::wstring());
+  }
+  if (!confirmed) return false;
+  settings_.FileName = win32::Narrow(std::wstring_view(file.data()));
+  return true;
+}
+
+}  // namespace orva

@@ -1,0 +1,36 @@
+// TOpenDialog: the system's open-file dialog (GetOpenFileNameW) built from TOpenDialogSettings;
+// the chosen full path goes back into the settings' FileName.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+
+#include "open_dialog_settings.h"
+
+namespace orva {
+
+class TOpenDialog {
+ public:
+  TOpenDialog(TOpenDialogSettings& settings, HWND owner) : settings_(settings), owner_(owner) {}
+
+  // Shows the dialog modally; on confirmation FileName becomes the chosen full path. True if
+  // confirmed.
+  bool Execute();
+
+  // The filter in the dialog's form: display name and pattern pairs, each ended by a NUL, the
+  // whole list ended by one more.
+  static std::wstring FilterList(const std::string& filter);
+
+ private:
+  TOpenDialogSettings& settings_;
+  HWND owner_;
+};
+
+}  // namespace orva

@@ -1,0 +1,145 @@
+#include "value_list_editor.h"
+
+#include <commctrl.h>
+
+#include "dpi.h"
+#include "wide_text.h"
+
+namespace orva {
+namespace {
+
+constexpr UINT_PTR kSubclassId = 1;
+
+}  // namespace
+
+TValueListEditor::TValueListEditor(HWND parent, int control_id) {
+  // No LVS_EDITLABELS: nothing can be typed into a cell.
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
+                      LVS_SHOWSELALWAYS | LVS_NOSORTHEADER;
+  list_view_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", style, 0, 0, 0, 0, parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)),
+                                 ::GetModuleHandleW(nullptr), nullptr);
+  if (list_view_ == nullptr) return;
+  ListView_SetExtendedListViewStyle(list_view_, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  // The title row: header items that cannot be dragged to another width.
+  if (HWND header = ListView_GetHeader(list_view_)) {
+    ::SetWindowLongPtrW(header, GWL_STYLE, ::GetWindowLongPtrW(header, GWL_STYLE) | HDS_NOSIZING);
+  }
+  for (int column = kKeyColumn; column <= kValueColumn; ++column) {
+    std::wstring title = win32::Widen(ConfigurationTable().Cell(column, 0));
+    LVCOLUMNW item = {};
+    item.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    item.pszText = title.data();
+    item.cx = kKeyColumnWidth;
+    item.iSubItem = column;
+    ListView_InsertColumn(list_view_, column, &item);
+  }
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    LVITEMW item = {};
+    item.mask = LVIF_TEXT;
+    item.iItem = row - kFirstRow;
+    item.pszText = const_cast<wchar_t*>(L"");
+    ListView_InsertItem(list_view_, &item);
+  }
+  ::SetWindowSubclass(list_view_, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+TValueListEditor::~TValueListEditor() {
+  if (table_ != nullptr) table_->SetChangeListener(nullptr);
+  if (list_view_ != nullptr) ::RemoveWindowSubclass(list_view_, SubclassProc, kSubclassId);
+}
+
+void TValueListEditor::SetTable(ConfigurationTable& table) {
+  if (table_ != nullptr) table_->SetChangeListener(nullptr);
+  table_ = &table;
+  table_->SetChangeListener([this](int column, int row) { ShowCell(column, row); });
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    ShowCell(kKeyColumn, row);
+    ShowCell(kValueColumn, row);
+  }
+  const int first_item = kFirstRow - kFirstRow;
+  ListView_SetItemState(list_view_, first_item, LVIS_FOCUSED | LVIS_SELECTED,
+                        LVIS_FOCUSED | LVIS_SELECTED);
+}
+
+std::string TValueListEditor::Cells(int column, int row) const {
+  return table_ == nullptr ? std::string() : std::string(table_->Cell(column, row));
+}
+
+void TValueListEditor::SetCells(int column, int row, const std::string& text) {
+  if (table_ != nullptr) table_->SetCell(column, row, text);
+}
+
+void TValueListEditor::ShowCell(int column, int row) {
+  if (table_ == nullptr || row < kFirstRow || row > kLastRow) return;
+  std::wstring text = win32::Widen(table_->Cell(column, row));
+  LVITEMW item = {};
+  item.iSubItem = column;
+  item.pszText = text.data();
+  ::SendMessageW(list_view_, LVM_SETITEMTEXTW, static_cast<WPARAM>(row - kFirstRow),
+                 reinterpret_cast<LPARAM>(&item));
+}
+
+void TValueListEditor::SetBounds(const RECT& bounds, UINT dpi) {
+  dpi_ = dpi;
+  ::MoveWindow(list_view_, bounds.left, bounds.top, bounds.right - bounds.left,
+               bounds.bottom - bounds.top, TRUE);
+  SizeColumns();
+}
+
+void TValueListEditor::SetFont(HFONT font) {
+  ::SendMessageW(list_view_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void TValueListEditor::SizeColumns() {
+  RECT client;
+  ::GetClientRect(list_view_, &client);
+  const int key_width = win32::Scale(kKeyColumnWidth, dpi_);
+  const int value_width = client.right - client.left - key_width;
+  ListView_SetColumnWidth(list_view_, kKeyColumn, key_width);
+  ListView_SetColumnWidth(list_view_, kValueColumn, value_width > 0 ? value_width : 0);
+}
+
+LRESULT CALLBACK TValueListEditor::SubclassProc(HWND window, UINT message, WPARAM w_param,
+                                                LPARAM l_param, UINT_PTR /*id*/, DWORD_PTR data) {
+  auto* grid = reinterpret_cast<TValueListEditor*>(data);
+  switch (message) {
+    case WM_NOTIFY: {
+      // The header tells its list view first: no dragging or double-clicking a divider.
+      const auto* header = reinterpret_cast<const NMHDR*>(l_param);
+      if (header->code == HDN_BEGINTRACKW || header->code == HDN_BEGINTRACKA ||
+          header->code == HDN_DIVIDERDBLCLICKW || header->code == HDN_DIVIDERDBLCLICKA) {
+        return TRUE;
+      }
+      break;
+    }
+    case WM_CHAR:
+      // Typing does not search the rows: nothing typed has any effect on the grid.
+      return 0;
+    case WM_KEYDOWN:
+      // Ctrl with the keypad's plus would size every column to its text.
+      if (w_param == VK_ADD && ::GetKeyState(VK_CONTROL) < 0) return 0;
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+      // A click below the rows would leave no current row: it only takes the focus.
+      LVHITTESTINFO hit = {};
+      hit.pt = {static_cast<short>(LOWORD(l_param)), static_cast<short>(HIWORD(l_param))};
+      if (ListView_HitTest(window, &hit) < 0) {
+        ::SetFocus(window);
+        return 0;
+      }
+      break;
+    }
+    case WM_SIZE: {
+      const LRESULT result = ::DefSubclassProc(window, message, w_param, l_param);
+      grid->SizeColumns();
+      return result;
+    }
+    default:
+      break;
+  }
+  return ::DefSubclassProc(window, message, w_param, l_param);
+}
+
+}  // namespace orva

@@ -1,0 +1,56 @@
+// TValueListEditor: the key/value grid as a report-style list view. The header is the title
+// row "Key" / "Value", items 0 to 6 are rows 1 to 7 of the ConfigurationTable it shows, and the
+// selected row marks the current cell. Display-only: no label editing, no typing, the key column
+// keeps its width and the value column takes the rest of the grid.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+
+#include "configuration_table.h"
+
+namespace orva {
+
+class TValueListEditor {
+ public:
+  static constexpr int kKeyColumnWidth = 100;  // at 96 DPI
+
+  // Creates the list view as a child of `parent` (next in its tab order).
+  TValueListEditor(HWND parent, int control_id);
+  TValueListEditor(const TValueListEditor&) = delete;
+  TValueListEditor& operator=(const TValueListEditor&) = delete;
+  ~TValueListEditor();
+
+  HWND Handle() const { return list_view_; }
+
+  // Shows `table`, which must outlive the grid, and follows its changes; the current cell
+  // becomes row 1.
+  void SetTable(ConfigurationTable& table);
+
+  // Cell access by (column, row); row 0 is the title row.
+  std::string Cells(int column, int row) const;
+  void SetCells(int column, int row, const std::string& text);
+
+  // Places the grid (client coordinates of the parent) and sizes its columns for `dpi`.
+  void SetBounds(const RECT& bounds, UINT dpi);
+  void SetFont(HFONT font);
+
+ private:
+  void ShowCell(int column, int row);
+  void SizeColumns();
+  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param,
+                                       UINT_PTR id, DWORD_PTR data);
+
+  HWND list_view_ = nullptr;
+  ConfigurationTable* table_ = nullptr;
+  UINT dpi_ = 96;
+};
+
+}  // namespace orva

@@ -1,0 +1,376 @@
+// orva-window-probe: finds the tool's window from another process and drives it the way a user
+// would, for the smoke test under Wine. Every wait is bounded; exit code 0 means the step did
+// what was asked and every check held, 1 a failed check or a timeout, 2 a wrong command line.
+//
+//   wait-window CAPTION TIMEOUT_MS       a visible main window with that caption appears
+//   count-windows CAPTION                prints how many visible main windows have that caption
+//   check-layout CAPTION                 client area, controls, columns and tab order at 96 DPI
+//   check-sizing CAPTION                 height fixed, width at least the design's, no maximum
+//   click CAPTION BUTTON_TEXT            presses a button of the window
+//   close CAPTION                        asks the window to close, like its close box
+//   open-dialog PATH TIMEOUT_MS          fills the open-file dialog with PATH and presses OK;
+//                                        prints the name the dialog proposed first
+//   error-dialog CAPTION ok|abort|escape TIMEOUT_MS
+//                                        prints the error dialog's texts and answers it
+//   wait-gone CAPTION TIMEOUT_MS         no window with that caption is left
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// after windows.h, which they build on
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kMainWindowClass[] = L"TForm1";
+constexpr wchar_t kDialogClass[] = L"#32770";
+constexpr wchar_t kOpenDialogTitle[] = L"Open existing file";
+constexpr DWORD kPollMs = 50;
+
+// File name box of the Explorer-style dialog: a combo box (cmb13) or an edit (edt1).
+constexpr int kFileNameCombo = 0x47C;
+constexpr int kFileNameEdit = 0x480;
+
+void Print(const std::wstring& text) {
+  const int needed = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
+  if (needed > 0) {
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(),
+                          needed, nullptr, nullptr);
+  }
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+bool failed = false;
+
+void Check(bool condition, const std::wstring& what) {
+  Print((condition ? L"ok   " : L"FAIL ") + what);
+  if (!condition) failed = true;
+}
+
+std::wstring Text(HWND window) {
+  wchar_t buffer[4096];
+  // WM_GETTEXT crosses processes (GetWindowText does not for other processes' controls).
+  const LRESULT length =
+      ::SendMessageTimeoutW(window, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer),
+                            SMTO_ABORTIFHUNG, 2000, nullptr);
+  buffer[std::size(buffer) - 1] = L'\0';
+  return length > 0 ? std::wstring(buffer) : std::wstring(buffer[0] != L'\0' ? buffer : L"");
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256] = {};
+  ::GetClassNameW(window, name, static_cast<int>(std::size(name)));
+  return name;
+}
+
+std::vector<HWND> TopLevelWindows(const wchar_t* class_name, const std::wstring& caption,
+                                  bool visible_only) {
+  struct Search {
+    const wchar_t* class_name;
+    const std::wstring* caption;
+    bool visible_only;
+    std::vector<HWND> found;
+  } search{class_name, &caption, visible_only, {}};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (s->visible_only && !::IsWindowVisible(window)) return TRUE;
+        if (ClassOf(window) != s->class_name) return TRUE;
+        wchar_t title[512] = {};
+        ::GetWindowTextW(window, title, static_cast<int>(std::size(title)));
+        if (*s->caption == title) s->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Polls `find` until it gives a window or the time is up.
+HWND WaitFor(const std::function<HWND()>& find, DWORD timeout_ms) {
+  const ULONGLONG end = ::GetTickCount64() + timeout_ms;
+  for (;;) {
+    if (HWND window = find()) return window;
+    if (::GetTickCount64() >= end) return nullptr;
+    ::Sleep(kPollMs);
+  }
+}
+
+HWND MainWindow(const std::wstring& caption) {
+  const auto found = TopLevelWindows(kMainWindowClass, caption, true);
+  return found.empty() ? nullptr : found.front();
+}
+
+std::vector<HWND> Children(HWND parent) {
+  std::vector<HWND> children;
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child != nullptr;
+       child = ::GetWindow(child, GW_HWNDNEXT)) {
+    children.push_back(child);
+  }
+  return children;
+}
+
+HWND ChildButton(HWND parent, const std::wstring& text) {
+  for (HWND child : Children(parent)) {
+    if (ClassOf(child) == L"Button" && Text(child) == text) return child;
+  }
+  return nullptr;
+}
+
+RECT RectInClient(HWND parent, HWND child) {
+  RECT rect;
+  ::GetWindowRect(child, &rect);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::wstring Describe(const RECT& rect) {
+  return std::to_wstring(rect.left) + L"," + std::to_wstring(rect.top) + L" " +
+         std::to_wstring(rect.right - rect.left) + L"x" + std::to_wstring(rect.bottom - rect.top);
+}
+
+void CheckRect(HWND parent, HWND child, RECT expected, const std::wstring& name) {
+  const RECT actual = child ? RectInClient(parent, child) : RECT{};
+  Check(child != nullptr && actual.left == expected.left && actual.top == expected.top &&
+            actual.right == expected.right && actual.bottom == expected.bottom,
+        name + L" at " + Describe(actual) + L" (want " + Describe(expected) + L")");
+}
+
+SIZE ClientSize(HWND window) {
+  RECT client;
+  ::GetClientRect(window, &client);
+  return {client.right - client.left, client.bottom - client.top};
+}
+
+int CheckLayout(const std::wstring& caption) {
+  HWND window = MainWindow(caption);
+  if (window == nullptr) {
+    Print(L"FAIL no window \"" + caption + L"\"");
+    return 1;
+  }
+  const SIZE client = ClientSize(window);
+  Check(client.cx == 800 && client.cy == 303,
+        L"client area " + std::to_wstring(client.cx) + L"x" + std::to_wstring(client.cy));
+
+  HWND grid = nullptr;
+  HWND status = nullptr;
+  std::vector<std::wstring> tab_order;
+  for (HWND child : Children(window)) {
+    const std::wstring name = ClassOf(child);
+    if (name == WC_LISTVIEWW) grid = child;
+    if (name == STATUSCLASSNAMEW) status = child;
+    if (::GetWindowLongPtrW(child, GWL_STYLE) & WS_TABSTOP) {
+      tab_order.push_back(name == WC_LISTVIEWW ? L"grid" : Text(child));
+    }
+  }
+  CheckRect(window, grid, {2, 2, 798, 198}, L"grid");
+  CheckRect(window, ChildButton(window, L"Read Configuration From Your ORVA Project"),
+            {2, 200, 798, 225}, L"Button1");
+  CheckRect(window, ChildButton(window, L"Write Configuration To ORVA Demo Project"),
+            {2, 227, 798, 252}, L"Button2");
+  CheckRect(window, ChildButton(window, L"Exit The Program"), {2, 254, 798, 279}, L"Button3");
+  CheckRect(window, status, {0, 281, 800, 303}, L"status bar");
+  if (status != nullptr) {
+    const LRESULT parts = ::SendMessageW(status, SB_GETPARTS, 0, 0);
+    Check(parts == 1, L"status bar panels: " + std::to_wstring(parts));
+    Check(Text(status) == L"Developed with CodeTyphon",
+          L"status bar text \"" + Text(status) + L"\"");
+  }
+  if (grid != nullptr) {
+    const auto style = ::GetWindowLongPtrW(grid, GWL_STYLE);
+    Check((style & LVS_TYPEMASK) == LVS_REPORT && !(style & LVS_EDITLABELS),
+          L"grid is a report list without label editing");
+    const LRESULT extended = ::SendMessageW(grid, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+    Check((extended & LVS_EX_GRIDLINES) != 0, L"grid lines");
+    Check(::SendMessageW(grid, LVM_GETITEMCOUNT, 0, 0) == 7, L"seven rows under the title row");
+    const LRESULT key_width = ::SendMessageW(grid, LVM_GETCOLUMNWIDTH, 0, 0);
+    const LRESULT value_width = ::SendMessageW(grid, LVM_GETCOLUMNWIDTH, 1, 0);
+    Check(key_width == 100 && value_width == 692,
+          L"column widths " + std::to_wstring(key_width) + L" and " + std::to_wstring(value_width));
+    Check(::SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 0,
+          L"row 1 is the current row");
+  }
+  const std::vector<std::wstring> expected_tabs = {
+      L"grid", L"Read Configuration From Your ORVA Project",
+      L"Write Configuration To ORVA Demo Project", L"Exit The Program"};
+  Check(tab_order == expected_tabs, L"tab order: grid, Button1, Button2, Button3");
+  return failed ? 1 : 0;
+}
+
+int CheckSizing(const std::wstring& caption) {
+  HWND window = MainWindow(caption);
+  if (window == nullptr) {
+    Print(L"FAIL no window \"" + caption + L"\"");
+    return 1;
+  }
+  RECT frame;
+  ::GetWindowRect(window, &frame);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  HWND grid = ::FindWindowExW(window, nullptr, WC_LISTVIEWW, nullptr);
+  // Wider and taller: only the width takes, and the value column gets the extra.
+  ::SetWindowPos(window, nullptr, 0, 0, width + 200, height + 150, SWP_NOMOVE | SWP_NOZORDER);
+  SIZE client = ClientSize(window);
+  Check(client.cx == 1000 && client.cy == 303, L"widened and made taller: client " +
+                                                   std::to_wstring(client.cx) + L"x" +
+                                                   std::to_wstring(client.cy));
+  if (grid != nullptr) {
+    const LRESULT key_width = ::SendMessageW(grid, LVM_GETCOLUMNWIDTH, 0, 0);
+    const LRESULT value_width = ::SendMessageW(grid, LVM_GETCOLUMNWIDTH, 1, 0);
+    Check(key_width == 100 && value_width == 892, L"column widths when widened " +
+                                                      std::to_wstring(key_width) + L" and " +
+                                                      std::to_wstring(value_width));
+  }
+  // Narrower and shorter than the design: held at the design's size.
+  ::SetWindowPos(window, nullptr, 0, 0, width - 300, height - 100, SWP_NOMOVE | SWP_NOZORDER);
+  client = ClientSize(window);
+  Check(client.cx == 800 && client.cy == 303,
+        L"made smaller: client " + std::to_wstring(client.cx) + L"x" + std::to_wstring(client.cy));
+  return failed ? 1 : 0;
+}
+
+int Click(const std::wstring& caption, const std::wstring& button_text) {
+  HWND window = MainWindow(caption);
+  HWND button = window ? ChildButton(window, button_text) : nullptr;
+  if (button == nullptr) {
+    Print(L"FAIL no button \"" + button_text + L"\"");
+    return 1;
+  }
+  // Posted, so a handler that opens a modal dialog does not hold up the probe.
+  ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+  return 0;
+}
+
+int Close(const std::wstring& caption) {
+  HWND window = MainWindow(caption);
+  if (window == nullptr) {
+    Print(L"FAIL no window \"" + caption + L"\"");
+    return 1;
+  }
+  ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  return 0;
+}
+
+int FillOpenDialog(const std::wstring& path, DWORD timeout_ms) {
+  HWND box = nullptr;
+  HWND dialog = WaitFor(
+      [&]() -> HWND {
+        for (HWND candidate : TopLevelWindows(kDialogClass, kOpenDialogTitle, true)) {
+          box = ::GetDlgItem(candidate, kFileNameCombo);
+          if (box == nullptr) box = ::GetDlgItem(candidate, kFileNameEdit);
+          if (box != nullptr) return candidate;
+        }
+        return nullptr;
+      },
+      timeout_ms);
+  if (dialog == nullptr) {
+    Print(L"FAIL no open-file dialog within " + std::to_wstring(timeout_ms) + L" ms");
+    return 1;
+  }
+  Print(L"proposed: " + Text(box));
+  ::SendMessageTimeoutW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()),
+                        SMTO_ABORTIFHUNG, 2000, nullptr);
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+  return 0;
+}
+
+int AnswerErrorDialog(const std::wstring& caption, const std::wstring& answer, DWORD timeout_ms) {
+  HWND dialog = WaitFor(
+      [&]() -> HWND {
+        const auto found = TopLevelWindows(kDialogClass, caption, true);
+        return found.empty() ? nullptr : found.front();
+      },
+      timeout_ms);
+  if (dialog == nullptr) {
+    Print(L"FAIL no dialog \"" + caption + L"\" within " + std::to_wstring(timeout_ms) + L" ms");
+    return 1;
+  }
+  // Wait until its controls are there, then show every text it holds.
+  ::Sleep(300);
+  std::function<void(HWND)> show = [&](HWND parent) {
+    for (HWND child : Children(parent)) {
+      const std::wstring text = Text(child);
+      if (!text.empty()) Print(L"text: " + text);
+      show(child);
+    }
+  };
+  show(dialog);
+  if (answer == L"escape") {
+    ::PostMessageW(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+    ::PostMessageW(dialog, WM_KEYUP, VK_ESCAPE, 0);
+    return 0;
+  }
+  const int id = answer == L"abort" ? IDABORT : IDOK;
+  HWND button = ::GetDlgItem(dialog, id);
+  if (button == nullptr) {
+    Print(L"FAIL the dialog has no button " + answer);
+    return 1;
+  }
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+  return 0;
+}
+
+int WaitGone(const std::wstring& caption, DWORD timeout_ms) {
+  const ULONGLONG end = ::GetTickCount64() + timeout_ms;
+  while (!TopLevelWindows(kMainWindowClass, caption, false).empty()) {
+    if (::GetTickCount64() >= end) {
+      Print(L"FAIL the window \"" + caption + L"\" is still there");
+      return 1;
+    }
+    ::Sleep(kPollMs);
+  }
+  return 0;
+}
+
+DWORD Milliseconds(const std::wstring& text) {
+  return static_cast<DWORD>(std::wcstoul(text.c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+int main() {
+  int count = 0;
+  wchar_t** arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::wstring> args;
+  for (int i = 1; i < count; ++i) args.emplace_back(arguments[i]);
+  ::LocalFree(arguments);
+
+  const std::wstring command = args.empty() ? L"" : args[0];
+  if (command == L"wait-window" && args.size() == 3) {
+    HWND window = WaitFor([&] { return MainWindow(args[1]); }, Milliseconds(args[2]));
+    Print(window ? L"window \"" + args[1] + L"\" shown" : L"FAIL no window \"" + args[1] + L"\"");
+    return window ? 0 : 1;
+  }
+  if (command == L"count-windows" && args.size() == 2) {
+    Print(std::to_wstring(TopLevelWindows(kMainWindowClass, args[1], true).size()));
+    return 0;
+  }
+  if (command == L"check-layout" && args.size() == 2) return CheckLayout(args[1]);
+  if (command == L"check-sizing" && args.size() == 2) return CheckSizing(args[1]);
+  if (command == L"click" && args.size() == 3) return Click(args[1], args[2]);
+  if (command == L"close" && args.size() == 2) return Close(args[1]);
+  if (command == L"open-dialog" && args.size() == 3) {
+    return FillOpenDialog(args[1], Milliseconds(args[2]));
+  }
+  if (command == L"error-dialog" && args.size() == 4) {
+    return AnswerErrorDialog(args[1], args[2], Milliseconds(args[3]));
+  }
+  if (command == L"wait-gone" && args.size() == 3) return WaitGone(args[1], Milliseconds(args[2]));
+  Print(L"usage: orva-window-probe COMMAND ARGUMENTS (see the top of probe.cpp)");
+  return 2;
+}
