@@ -14,4 +14,12 @@ cmake -S . -B "$build" -G Ninja \
   -DORVA_BUILD_APP=OFF \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
 cmake --build "$build" --parallel
+
+# Each program must stand alone: only Windows' own DLLs may be imported, no MinGW runtime.
+for exe in "$build"/cli/*.exe "$build"/tests/*.exe; do
+  if x86_64-w64-mingw32-objdump -p "$exe" | grep -iE 'DLL Name: (lib|.*gcc|.*stdc\+\+|.*pthread)'; then
+    echo "$exe needs a MinGW DLL beside it" >&2
+    exit 1
+  fi
+done
 ls -l "$build"/cli/*.exe

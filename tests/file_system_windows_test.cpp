@@ -23,6 +23,7 @@
 #include "platform/path_rules.h"
 #include "sdk_location_file.h"
 #include "test_support.h"
+#include "xml_reader.h"
 
 namespace orva::platform {
 namespace {
@@ -243,6 +244,40 @@ TEST(ReadWholeFileWindowsTest, FailuresGiveTheSystemError) {
   EXPECT_EQ(ReadWholeFile(dir.File("missing\\x.lpi"), read), ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(ReadWholeFile(Utf8Name(dir.path()), read), ERROR_ACCESS_DENIED);
   EXPECT_EQ(ReadWholeFile("", read), ERROR_PATH_NOT_FOUND);
+}
+
+// Loading a project file names it as the user gave it: a Windows file URI in a load error, the
+// name and the system's sharing text when another program is writing the file.
+TEST(LoadWindowsTest, LoadErrorNamesTheFileAsWindowsUri) {
+  TempDir dir;
+  const std::string file = dir.File("n\xC3\xB6 x.lpi");
+  WriteBytes(file, "not xml");
+  try {
+    xml::Load(file);
+    FAIL() << "loaded";
+  } catch (const XmlReadError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.rfind("In 'file:///", 0), 0u) << message;
+    const std::string tail = "/n%c3%b6%20x.lpi' (line 1 pos 1): Illegal at document level";
+    ASSERT_GE(message.size(), tail.size());
+    EXPECT_EQ(message.substr(message.size() - tail.size()), tail);
+    EXPECT_EQ(message.find('\\'), std::string::npos) << message;
+  }
+}
+
+TEST(LoadWindowsTest, FileBeingWrittenElsewhereCannotBeOpened) {
+  TempDir dir;
+  const std::string file = dir.File("busy \xC5\x81.lpi");
+  WriteBytes(file, "<CONFIG/>");
+  OtherHandle writer(test::Utf8Path(file), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(writer.valid());
+  try {
+    xml::Load(file);
+    FAIL() << "loaded";
+  } catch (const FileOpenError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Unable to open file \"" + file + "\": " + ErrorText(ERROR_SHARING_VIOLATION));
+  }
 }
 
 // Names beyond ASCII reach the system as the same characters in UTF-16, and come back.
