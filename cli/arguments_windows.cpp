@@ -45,12 +45,12 @@ void ShowUtf8OnConsole() {
 
 // The narrow argv of a Windows program is in the ANSI code page and loses every character
 // outside it; the wide command line holds the names exactly.
-Arguments ProgramArguments(int, char**) {
+Arguments ProgramArguments(int argc, char** argv) {
   ShowUtf8OnConsole();
-  Arguments args;
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (wide == nullptr) return args;
+  if (wide == nullptr) return argc > 1 ? Arguments(argv + 1, argv + argc) : Arguments();
+  Arguments args;
   for (int i = 1; i < count; ++i) args.push_back(ToUtf8(wide[i]));
   ::LocalFree(wide);
   return args;
