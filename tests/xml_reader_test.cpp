@@ -112,6 +112,8 @@ const TreeCase kTreeCases[] = {
      "<a>&lt;&gt;&amp;&apos;&quot;&#65;&#x42;&#x20AC;&#128512;</a>",
      "a(\"<>&'\"AB\xE2\x82\xAC\xF0\x9F\x98\x80\")"},
     {"PredefinedReferencesInAttribute", "<a v=\"&lt;&gt;&amp;&apos;&quot;\"/>", "a{v=\"<>&'\"\"}"},
+    {"DecodedRunsStayApart", "<a v='&amp;x' w='y&lt;'>&#65;b<c d='&quot;'/>&gt;&gt;</a>",
+     "a{v=\"&x\" w=\"y<\"}(\"Ab\" c{d=\"\"\"} \">>\")"},
     {"ReferenceCountsAsNonWhitespace", "<a>&#32;</a><!-- -->", "a(\" \") <!-- -->"},
     {"WhitespaceAroundReferenceKept", "<a> &#10; </a>", "a(\" \n \")"},
     {"AttributeOrderOfStartTag", "<a z=\"1\" a=\"2\" m=\"3\"/>", "a{z=\"1\" a=\"2\" m=\"3\"}"},
