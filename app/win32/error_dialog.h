@@ -1,5 +1,6 @@
-// The error dialog on Win32: an error-type task dialog with the buttons OK (the default, also
-// what Escape does) and Abort.
+// The error dialog on Win32: an error-type message box of our own with the buttons OK (the
+// default, also what Escape and the close box do) and Abort. The system's message box has no
+// OK/Abort pair, and a dialog of our own behaves the same on every Windows version.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
