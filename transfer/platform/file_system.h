@@ -12,8 +12,10 @@ namespace orva::platform {
 using ErrorCode = int;
 
 // The largest file ReadWholeFile accepts; a larger one fails with the platform's
-// "file too large" error instead of exhausting memory.
-inline constexpr std::size_t kMaxReadSize = std::size_t{512} << 20;
+// "file too large" error instead of exhausting memory. Real project files are a few hundred
+// KiB; the cap also bounds a loaded document, which for a file made of nothing but empty
+// elements can take about ten times the file's size.
+inline constexpr std::size_t kMaxReadSize = std::size_t{128} << 20;
 
 // The system's own text for an error number (strerror, FormatMessageW).
 std::string ErrorText(ErrorCode code);
