@@ -28,26 +28,12 @@ std::string_view KindName(NodeKind kind) {
 
 // ---- Attribute
 
-std::string_view Attribute::Name() const {
-  if (!document_) return {};
-  return document_->View(document_->attributes_[index_].name);
-}
-
-std::string_view Attribute::Value() const {
-  if (!document_) return {};
-  return document_->View(document_->attributes_[index_].value);
-}
-
 void Attribute::SetValue(std::string_view value) const {
   if (!document_) return;
   document_->attributes_[index_].value = document_->AppendText(value);
 }
 
 // ---- Node
-
-NodeKind Node::Kind() const {
-  return document_ ? document_->nodes_[index_].kind : NodeKind::kDocument;
-}
 
 std::string_view Node::NodeName() const {
   if (!document_) return {};
@@ -56,39 +42,12 @@ std::string_view Node::NodeName() const {
   return fixed.empty() ? document_->View(data.name) : fixed;
 }
 
-std::string_view Node::Text() const {
-  if (!document_) return {};
-  return document_->View(document_->nodes_[index_].text);
-}
-
-std::size_t Node::ChildCount() const {
-  return document_ ? document_->nodes_[index_].child_count : 0;
-}
-
-Node Node::Child(std::size_t index) const {
-  if (!document_) return {};
-  const Document::NodeData& data = document_->nodes_[index_];
-  if (index >= data.child_count) return {};
-  return Node(document_, document_->child_ids_[data.first_child + index]);
-}
-
 Node Node::FirstChildNamed(std::string_view name) const {
   for (std::size_t i = 0, count = ChildCount(); i < count; ++i) {
     Node child = Child(i);
     if (child.NodeName() == name) return child;
   }
   return {};
-}
-
-std::size_t Node::AttributeCount() const {
-  return document_ ? document_->nodes_[index_].attribute_count : 0;
-}
-
-Attribute Node::AttributeAt(std::size_t index) const {
-  if (!document_) return {};
-  const Document::NodeData& data = document_->nodes_[index_];
-  if (index >= data.attribute_count) return {};
-  return Attribute(document_, data.first_attribute + static_cast<std::uint32_t>(index));
 }
 
 // ---- Document
@@ -107,13 +66,6 @@ Node Document::Root() const {
     if (child.Kind() == NodeKind::kElement) return child;
   }
   return {};
-}
-
-std::string_view Document::View(TextRef ref) const {
-  if (ref.offset >= source_.size() && !(ref.offset == 0 && ref.length == 0)) {
-    return std::string_view(extra_).substr(ref.offset - source_.size(), ref.length);
-  }
-  return std::string_view(source_).substr(ref.offset, ref.length);
 }
 
 TextRef Document::AppendText(std::string_view text) {
@@ -164,9 +116,10 @@ void DocumentBuilder::CloseNode(std::uint32_t node, std::size_t first_pending) {
   Document::NodeData& data = document_.nodes_[node];
   data.first_child = static_cast<std::uint32_t>(document_.child_ids_.size());
   data.child_count = static_cast<std::uint32_t>(pending_children_.size() - first_pending);
-  document_.child_ids_.insert(document_.child_ids_.end(),
-                              pending_children_.begin() + static_cast<std::ptrdiff_t>(first_pending),
-                              pending_children_.end());
+  document_.child_ids_.insert(
+      document_.child_ids_.end(),
+      pending_children_.begin() + static_cast<std::ptrdiff_t>(first_pending),
+      pending_children_.end());
   pending_children_.resize(first_pending);
 }
 
@@ -199,7 +152,8 @@ std::string_view DocumentBuilder::OpenAttributeName(std::size_t index) const {
 }
 
 std::string_view DocumentBuilder::OpenElementName() const {
-  return open_.empty() ? std::string_view() : document_.View(document_.nodes_[open_.back().node].name);
+  return open_.empty() ? std::string_view()
+                       : document_.View(document_.nodes_[open_.back().node].name);
 }
 
 bool DocumentBuilder::HasRoot() const {

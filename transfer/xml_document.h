@@ -117,8 +117,8 @@ class Document {
   friend class DocumentBuilder;
 
   struct NodeData {
-    TextRef name;                 // tag name, processing-instruction target, doctype name
-    TextRef text;                 // text content; unused by elements
+    TextRef name;                   // tag name, processing-instruction target, doctype name
+    TextRef text;                   // text content; unused by elements
     std::uint32_t first_child = 0;  // into child_ids_
     std::uint32_t child_count = 0;
     std::uint32_t first_attribute = 0;  // into attributes_
@@ -132,13 +132,61 @@ class Document {
 
   TextRef AppendText(std::string_view text);
 
-  std::string source_;  // the loaded file's bytes, decoded in place
-  std::string extra_;   // texts added later; a TextRef past source_ points here
+  std::string source_;                     // the loaded file's bytes, decoded in place
+  std::string extra_;                      // texts added later; a TextRef past source_ points here
   std::vector<NodeData> nodes_;            // nodes_[0] is the document node
   std::vector<std::uint32_t> child_ids_;   // every node's children, one contiguous run each
   std::vector<AttributeData> attributes_;  // every element's attributes, one run each
   std::optional<std::string> version_;
 };
+
+// ---- the small accessors, inline: the reader, the writer and the lookups call them per node.
+
+inline std::string_view Document::View(TextRef ref) const {
+  // References past the loaded text point into the texts added later.
+  const std::string& storage = ref.offset < source_.size() ? source_ : extra_;
+  std::size_t offset = ref.offset < source_.size() ? ref.offset : ref.offset - source_.size();
+  if (ref.length == 0) return {};
+  return std::string_view(storage.data() + offset, ref.length);
+}
+
+inline std::string_view Attribute::Name() const {
+  return document_ ? document_->View(document_->attributes_[index_].name) : std::string_view();
+}
+
+inline std::string_view Attribute::Value() const {
+  return document_ ? document_->View(document_->attributes_[index_].value) : std::string_view();
+}
+
+inline NodeKind Node::Kind() const {
+  return document_ ? document_->nodes_[index_].kind : NodeKind::kDocument;
+}
+
+inline std::string_view Node::Text() const {
+  return document_ ? document_->View(document_->nodes_[index_].text) : std::string_view();
+}
+
+inline std::size_t Node::ChildCount() const {
+  return document_ ? document_->nodes_[index_].child_count : 0;
+}
+
+inline Node Node::Child(std::size_t index) const {
+  if (!document_) return {};
+  const Document::NodeData& data = document_->nodes_[index_];
+  if (index >= data.child_count) return {};
+  return Node(document_, document_->child_ids_[data.first_child + index]);
+}
+
+inline std::size_t Node::AttributeCount() const {
+  return document_ ? document_->nodes_[index_].attribute_count : 0;
+}
+
+inline Attribute Node::AttributeAt(std::size_t index) const {
+  if (!document_) return {};
+  const Document::NodeData& data = document_->nodes_[index_];
+  if (index >= data.attribute_count) return {};
+  return Attribute(document_, data.first_attribute + static_cast<std::uint32_t>(index));
+}
 
 // Builds a Document in file order: open an element, give it its attributes, add its children,
 // close it. Used by the reader and by tests that need a tree without a file.
