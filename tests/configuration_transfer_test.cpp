@@ -118,7 +118,8 @@ TEST_F(TransferTest, FailingLoadKeepsTheTable) {
 }
 
 TEST_F(TransferTest, UnreadableFileKeepsTheTable) {
-  if (test::RunningAsRoot()) GTEST_SKIP() << "root reads any file";
+  if (test::PermissionsIgnored())
+    GTEST_SKIP() << "permission bits refuse nothing here (root, or Windows)";
   std::string name = Place("source.lpi", "source.lpi");
   fs::permissions(name, fs::perms::none);
   ConfigurationTable table = TableWith(kOldValues);

@@ -138,7 +138,8 @@ TEST(ReplaceFileWholeTest, FileWithoutWriteBitsRefusedAndUnchanged) {
 }
 
 TEST(ReplaceFileWholeTest, FileTheUserMayNotWriteRefused) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root may write a file whatever its owner bits say";
+  if (test::PermissionsIgnored())
+    GTEST_SKIP() << "permission bits refuse nothing here (root, or Windows)";
   TempDir dir;
   const std::string file = dir.File("group.lpi");
   WriteBytes(file, "keep me");
@@ -180,7 +181,8 @@ TEST(ReplaceFileWholeTest, DeviceIsNotReplaced) {
 }
 
 TEST(ReplaceFileWholeTest, UnwritableFolderRefusedAndFileUnchanged) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root may create files in a read-only folder";
+  if (test::PermissionsIgnored())
+    GTEST_SKIP() << "permission bits refuse nothing here (root, or Windows)";
   TempDir dir;
   fs::create_directory(dir.path() / "ro");
   const std::string file = dir.File("ro/project.lpi");
@@ -250,7 +252,8 @@ TEST(ReadWholeFileTest, PipeRefusedWithoutWaiting) {
 }
 
 TEST(ReadWholeFileTest, FileWithoutReadPermissionRefused) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root may read a file whatever its bits say";
+  if (test::PermissionsIgnored())
+    GTEST_SKIP() << "permission bits refuse nothing here (root, or Windows)";
   TempDir dir;
   WriteBytes(dir.path() / "secret", "x");
   ASSERT_EQ(::chmod(dir.File("secret").c_str(), 0200), 0);

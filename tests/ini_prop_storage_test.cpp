@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadBytes;
-using test::RunningAsRoot;
 using test::TempDir;
 using test::WriteBytes;
 
@@ -453,7 +452,8 @@ TEST_F(SettingsStoreTest, FolderInTheFilesPlaceCountsAsNoFileAndIsNotWritten) {
 }
 
 TEST_F(SettingsStoreTest, ReadOnlyFolderGetsNoFileAndNoError) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root may create files in a read-only folder";
+  if (test::PermissionsIgnored())
+    GTEST_SKIP() << "permission bits refuse nothing here (root, or Windows)";
   fs::permissions(folder_.path(), fs::perms::owner_read | fs::perms::owner_exec);
   TIniPropStorage store;
   EXPECT_NO_THROW(store.Save());
@@ -473,7 +473,8 @@ std::string FileOpenErrorOf(Action action) {
 }
 
 TEST_F(SettingsStoreTest, UnreadableFileStopsRestoreAndSaveWithFileOpenError) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root reads files without read permission";
+  if (test::PermissionsIgnored())
+    GTEST_SKIP() << "permission bits refuse nothing here (root, or Windows)";
   const std::string before = Lines({"[ORVA_MELOX]", "BuildSystem=Ant"});
   WriteSettings(before);
   fs::permissions(SettingsPath(), fs::perms::owner_write);

@@ -123,7 +123,8 @@ TEST_F(SdkLocationFileTest, FolderOfThatNameIsRefusedAndKept) {
 }
 
 TEST_F(SdkLocationFileTest, FolderWithoutWritePermission) {
-  if (test::RunningAsRoot()) GTEST_SKIP() << "root writes into any folder";
+  if (test::PermissionsIgnored())
+    GTEST_SKIP() << "permission bits refuse nothing here (root, or Windows)";
 #ifdef _WIN32
   GTEST_SKIP()
       << "a Windows folder has no write bit: its read-only attribute does not stop new files";

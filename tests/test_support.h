@@ -76,9 +76,11 @@ inline void WriteBytes(const char* file, const std::string& bytes) {
   WriteBytes(Utf8Path(file), bytes);
 }
 
-// True when the process ignores file permissions (root, and Windows, which has no permission
-// bits), so permission cases cannot fail there.
+// True for a POSIX process running as root.
 bool RunningAsRoot();
+// True when permission bits refuse this process nothing (root, and Windows, which has none), so
+// cases that rely on a refusal cannot fail there.
+bool PermissionsIgnored();
 
 // Native error numbers that tests expect, named once for both platforms (errno on POSIX,
 // GetLastError() values on Windows).

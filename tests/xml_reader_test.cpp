@@ -656,7 +656,8 @@ TEST(ReaderFiles, UnreadableFileCannotBeOpened) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows files have no read permission bit to take away";
 #endif
-  if (test::RunningAsRoot()) GTEST_SKIP() << "root reads files without read permission";
+  if (test::PermissionsIgnored())
+    GTEST_SKIP() << "permission bits refuse nothing here (root, or Windows)";
   test::TempDir dir;
   const std::string name = dir.File("locked.lpi");
   test::WriteBytes(name, "<a/>");
