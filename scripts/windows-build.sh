@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows .exe files (orva-transfer.exe and the test programs) with MinGW-w64:
+# Cross-builds the Windows .exe files (orva-transfer.exe, the Win32 window orva-demo-config.exe,
+# its smoke-test probe and the test programs) with MinGW-w64:
 # static, stripped Release programs that need no DLL beside them.
 # Usage: scripts/windows-build.sh [build-folder]
 set -euo pipefail
@@ -11,15 +12,15 @@ scripts/install-windows-deps.sh
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
-  -DORVA_BUILD_APP=OFF \
+  -DORVA_BUILD_APP=ON \
   -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
 cmake --build "$build" --parallel
 
 # Each program must stand alone: only Windows' own DLLs may be imported, no MinGW runtime.
-for exe in "$build"/cli/*.exe "$build"/tests/*.exe; do
+for exe in "$build"/cli/*.exe "$build"/app/win32/*.exe "$build"/tests/*.exe "$build"/tests/win32/*.exe; do
   if x86_64-w64-mingw32-objdump -p "$exe" | grep -iE 'DLL Name: (lib|.*gcc|.*stdc\+\+|.*pthread)'; then
     echo "$exe needs a MinGW DLL beside it" >&2
     exit 1
   fi
 done
-ls -l "$build"/cli/*.exe
+ls -l "$build"/cli/*.exe "$build"/app/win32/*.exe

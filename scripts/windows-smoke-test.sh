@@ -30,12 +30,16 @@ work=$(mktemp -d)
 xvfb_pid=""
 app_pids=()
 test_user=""
+created_user=no
 cleanup() {
   local pid
   for pid in "${app_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wineserver -k 2>/dev/null || true
+  WINEPREFIX=$work/dpi-prefix wineserver -k 2>/dev/null || true
   if [ -n "$test_user" ]; then
     runuser -u "$test_user" -- env WINEPREFIX="$work/user-prefix" wineserver -k 2>/dev/null || true
+    # Wine's processes of that user are gone once its server is; then the user can go too.
+    if [ "$created_user" = yes ]; then userdel "$test_user" 2>/dev/null || true; fi
   fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
@@ -66,7 +70,11 @@ export DISPLAY=":$display"
 wineserver -k 2>/dev/null || true
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "== preparing Wine in $WINEPREFIX"
-  wineboot --init >/dev/null 2>&1
+  mkdir -p "$WINEPREFIX"
+  if ! wineboot --init >/dev/null 2>&1; then
+    echo "FAIL windows smoke test: Wine could not be set up in $WINEPREFIX"
+    exit 1
+  fi
   wineserver --wait
 fi
 
@@ -252,7 +260,10 @@ if [ "$(id -u)" -ne 0 ]; then
   user_run=""
 elif command -v useradd >/dev/null && command -v runuser >/dev/null; then
   test_user=orva-smoke
-  id "$test_user" >/dev/null 2>&1 || useradd --system --no-create-home "$test_user"
+  if ! id "$test_user" >/dev/null 2>&1; then
+    useradd --system --no-create-home "$test_user"
+    created_user=yes
+  fi
   user_run="runuser -u $test_user -- env HOME=$work/user-home WINEPREFIX=$work/user-prefix"
   mkdir -p "$work/user-home" "$work/user-prefix"
   chown "$test_user" "$work/user-home" "$work/user-prefix"
@@ -289,6 +300,30 @@ else
   check "protected: the settings file is unchanged" cmp "$work/protected-before.ini" \
     "$protected/ORVA_MELOX.ini"
 fi
+
+# 9. At 144 DPI the window is the design scaled by 1.5 (a Wine set-up of its own, so the shared
+# one keeps 96 DPI).
+wineserver -k 2>/dev/null || true
+echo "== at 144 DPI"
+dpi_run=$work/dpi
+mkdir -p "$dpi_run"
+(
+  export WINEPREFIX=$work/dpi-prefix
+  wineboot --init >/dev/null 2>&1
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+  wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+  wineserver -k
+) || true
+WINEPREFIX=$work/dpi-prefix start "$dpi_run"
+check "144 DPI: the window appears" env WINEPREFIX="$work/dpi-prefix" \
+  timeout 60 wine "$probe_exe" wait-window "$caption" 60000
+check "144 DPI: every size and place scaled by 1.5" env WINEPREFIX="$work/dpi-prefix" \
+  timeout 60 wine "$probe_exe" check-layout "$caption" 144
+check "144 DPI: Exit The Program" env WINEPREFIX="$work/dpi-prefix" \
+  timeout 60 wine "$probe_exe" click "$caption" "Exit The Program"
+check "144 DPI: the program ends with exit code 0" ended "$dpi_run"
+WINEPREFIX=$work/dpi-prefix wineserver -k 2>/dev/null || true
 
 echo "windows smoke test: $passed passed, $failed failed"
 if [ "$failed" -eq 0 ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows .exe files with MinGW-w64 and runs every test program under Wine.
-# The Qt window is not built: there is no Qt for Windows on this machine.
+# The window is the native Win32 one (no Qt for Windows here); scripts/windows-smoke-test.sh
+# drives it in a virtual X server after the test programs.
 # Usage: scripts/windows-test.sh [build-folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,6 +64,12 @@ for test in "${tests[@]}"; do
   fi
 done
 wineserver --kill || true
+
+# The Win32 window, driven from outside by its probe, in the same Wine set-up.
+if ! bash scripts/windows-smoke-test.sh "$build"; then
+  failed=$((failed + 1))
+  failed_names+=(windows-smoke-test)
+fi
 
 # Test cases over all programs, from GoogleTest's own reports.
 cases=$(cat "$log_dir"/*.xml 2>/dev/null |

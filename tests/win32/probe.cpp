@@ -4,7 +4,8 @@
 //
 //   wait-window CAPTION TIMEOUT_MS       a visible main window with that caption appears
 //   count-windows CAPTION                prints how many visible main windows have that caption
-//   check-layout CAPTION                 client area, controls, columns and tab order at 96 DPI
+//   check-layout CAPTION [DPI]           client area, controls, columns and tab order: the
+//                                        design at 96 DPI, scaled to DPI (default 96)
 //   check-sizing CAPTION                 height fixed, width at least the design's, no maximum
 //   click CAPTION BUTTON_TEXT            presses a button of the window
 //   close CAPTION                        asks the window to close, like its close box
@@ -155,14 +156,15 @@ SIZE ClientSize(HWND window) {
   return {client.right - client.left, client.bottom - client.top};
 }
 
-int CheckLayout(const std::wstring& caption) {
+int CheckLayout(const std::wstring& caption, int dpi) {
+  const auto s = [dpi](int pixels) { return ::MulDiv(pixels, dpi, 96); };
   HWND window = MainWindow(caption);
   if (window == nullptr) {
     Print(L"FAIL no window \"" + caption + L"\"");
     return 1;
   }
   const SIZE client = ClientSize(window);
-  Check(client.cx == 800 && client.cy == 303,
+  Check(client.cx == s(800) && client.cy == s(303),
         L"client area " + std::to_wstring(client.cx) + L"x" + std::to_wstring(client.cy));
 
   HWND grid = nullptr;
@@ -176,13 +178,16 @@ int CheckLayout(const std::wstring& caption) {
       tab_order.push_back(name == WC_LISTVIEWW ? L"grid" : Text(child));
     }
   }
-  CheckRect(window, grid, {2, 2, 798, 198}, L"grid");
+  // Each place and size scaled on its own, as the window does.
+  const int right = client.cx - s(2);
+  CheckRect(window, grid, {s(2), s(2), right, s(2) + s(196)}, L"grid");
   CheckRect(window, ChildButton(window, L"Read Configuration From Your ORVA Project"),
-            {2, 200, 798, 225}, L"Button1");
+            {s(2), s(200), right, s(200) + s(25)}, L"Button1");
   CheckRect(window, ChildButton(window, L"Write Configuration To ORVA Demo Project"),
-            {2, 227, 798, 252}, L"Button2");
-  CheckRect(window, ChildButton(window, L"Exit The Program"), {2, 254, 798, 279}, L"Button3");
-  CheckRect(window, status, {0, 281, 800, 303}, L"status bar");
+            {s(2), s(227), right, s(227) + s(25)}, L"Button2");
+  CheckRect(window, ChildButton(window, L"Exit The Program"), {s(2), s(254), right, s(254) + s(25)},
+            L"Button3");
+  CheckRect(window, status, {0, s(281), client.cx, client.cy}, L"status bar");
   if (status != nullptr) {
     const LRESULT parts = ::SendMessageW(status, SB_GETPARTS, 0, 0);
     Check(parts == 1, L"status bar panels: " + std::to_wstring(parts));
@@ -198,7 +203,11 @@ int CheckLayout(const std::wstring& caption) {
     Check(::SendMessageW(grid, LVM_GETITEMCOUNT, 0, 0) == 7, L"seven rows under the title row");
     const LRESULT key_width = ::SendMessageW(grid, LVM_GETCOLUMNWIDTH, 0, 0);
     const LRESULT value_width = ::SendMessageW(grid, LVM_GETCOLUMNWIDTH, 1, 0);
-    Check(key_width == 100 && value_width == 692,
+    // At 96 DPI the value column is the design's 692 (the grid's 796 less its 2-pixel edges).
+    RECT inside;
+    ::GetClientRect(grid, &inside);
+    const int expected_value_width = dpi == 96 ? 692 : inside.right - s(100);
+    Check(key_width == s(100) && value_width == expected_value_width,
           L"column widths " + std::to_wstring(key_width) + L" and " + std::to_wstring(value_width));
     Check(::SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 0,
           L"row 1 is the current row");
@@ -337,7 +346,7 @@ int WaitGone(const std::wstring& caption, DWORD timeout_ms) {
   return 0;
 }
 
-DWORD Milliseconds(const std::wstring& text) {
+DWORD Number(const std::wstring& text) {
   return static_cast<DWORD>(std::wcstoul(text.c_str(), nullptr, 10));
 }
 
@@ -352,7 +361,7 @@ int main() {
 
   const std::wstring command = args.empty() ? L"" : args[0];
   if (command == L"wait-window" && args.size() == 3) {
-    HWND window = WaitFor([&] { return MainWindow(args[1]); }, Milliseconds(args[2]));
+    HWND window = WaitFor([&] { return MainWindow(args[1]); }, Number(args[2]));
     Print(window ? L"window \"" + args[1] + L"\" shown" : L"FAIL no window \"" + args[1] + L"\"");
     return window ? 0 : 1;
   }
@@ -360,17 +369,19 @@ int main() {
     Print(std::to_wstring(TopLevelWindows(kMainWindowClass, args[1], true).size()));
     return 0;
   }
-  if (command == L"check-layout" && args.size() == 2) return CheckLayout(args[1]);
+  if (command == L"check-layout" && (args.size() == 2 || args.size() == 3)) {
+    return CheckLayout(args[1], args.size() == 3 ? static_cast<int>(Number(args[2])) : 96);
+  }
   if (command == L"check-sizing" && args.size() == 2) return CheckSizing(args[1]);
   if (command == L"click" && args.size() == 3) return Click(args[1], args[2]);
   if (command == L"close" && args.size() == 2) return Close(args[1]);
   if (command == L"open-dialog" && args.size() == 3) {
-    return FillOpenDialog(args[1], Milliseconds(args[2]));
+    return FillOpenDialog(args[1], Number(args[2]));
   }
   if (command == L"error-dialog" && args.size() == 4) {
-    return AnswerErrorDialog(args[1], args[2], Milliseconds(args[3]));
+    return AnswerErrorDialog(args[1], args[2], Number(args[3]));
   }
-  if (command == L"wait-gone" && args.size() == 3) return WaitGone(args[1], Milliseconds(args[2]));
+  if (command == L"wait-gone" && args.size() == 3) return WaitGone(args[1], Number(args[2]));
   Print(L"usage: orva-window-probe COMMAND ARGUMENTS (see the top of probe.cpp)");
   return 2;
 }
