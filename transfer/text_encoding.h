@@ -29,16 +29,10 @@ bool IsWellFormedEncodingName(std::string_view name);
 // Replaces every CR LF pair and every lone CR by one LF, in place.
 void NormaliseLineEnds(std::string& bytes);
 
-// ISO-8859-1 bytes as UTF-8.
-std::string Latin1ToUtf8(std::string_view bytes);
-
 // The length (2 to 4) of the well-formed UTF-8 sequence that starts at `p`, whose first byte is
 // 0x80 or above, or 0 when it is not well-formed: a stray continuation byte, a truncated or
 // overlong sequence, a surrogate, a code point past U+10FFFF, or one of the non-characters
 // U+FFFE and U+FFFF, which XML does not allow either.
 std::size_t Utf8SequenceLength(const unsigned char* p, const unsigned char* end);
-
-// Writes the UTF-8 form of `code` (at most U+10FFFF) to `out`; returns the bytes written (1-4).
-std::size_t EncodeUtf8(std::uint32_t code, char* out);
 
 }  // namespace orva::xml::encoding

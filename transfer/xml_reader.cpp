@@ -10,6 +10,7 @@
 #include "text_encoding.h"
 #include "xml_load_reasons.h"
 #include "xml_reader_parser.h"
+#include "utf8.h"
 
 namespace orva::xml {
 namespace {
@@ -63,7 +64,7 @@ Document Parse(std::string bytes, const std::string& file_name) {
 
   // The declaration is ASCII in every accepted encoding, so it can be read before converting.
   XmlDeclaration declaration = XmlParser(bytes, start, has_utf8_mark, file_name).ReadDeclaration();
-  if (declaration.charset == encoding::Charset::kLatin1) bytes = encoding::Latin1ToUtf8(bytes);
+  if (declaration.charset == encoding::Charset::kLatin1) bytes = Latin1ToUtf8(bytes);
 
   DocumentBuilder builder(std::move(bytes));
   XmlParser parser(builder.Source(), start, has_utf8_mark, file_name);

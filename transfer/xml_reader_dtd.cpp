@@ -5,6 +5,7 @@
 // error. Parameter entity references are refused rather than half-supported.
 #include "xml_reader_chars.h"
 #include "xml_reader_parser.h"
+#include "utf8.h"
 
 namespace orva::xml {
 
@@ -149,7 +150,7 @@ std::string XmlParser::ReadEntityValue() {
         Fail(amp, LoadReason::kInvalidCharacterReference);
       }
       char bytes[4];
-      value.append(bytes, encoding::EncodeUtf8(code, bytes));
+      value.append(bytes, EncodeUtf8(code, bytes));
       p_ = const_cast<char*>(after);
       continue;
     }

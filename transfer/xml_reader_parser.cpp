@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "platform/path_rules.h"
 #include "xml_reader_chars.h"
+#include "utf8.h"
 
 namespace orva::xml {
 
@@ -409,7 +410,7 @@ void XmlParser::Decode(const char* from, const char* end, bool attribute, Output
         std::uint32_t code = 0;
         p = chars::ParseCharacterReference(p, code);
         char bytes[4];
-        out.Put(bytes, encoding::EncodeUtf8(code, bytes));
+        out.Put(bytes, EncodeUtf8(code, bytes));
         continue;
       }
       const char* name = p + 1;
