@@ -5,27 +5,9 @@
 # so no i386 architecture is added.
 # Usage: scripts/install-windows-deps.sh [extra-package...]
 set -euo pipefail
-
-packages=(
-  cmake ninja-build
-  g++-mingw-w64-x86-64-posix
-  wine wine64
-  xvfb xauth
+exec "$(dirname "$0")/install-packages.sh" \
+  cmake ninja-build \
+  g++-mingw-w64-x86-64-posix \
+  wine wine64 \
+  xvfb xauth \
   "$@"
-)
-
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  sudo="sudo"
-fi
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
