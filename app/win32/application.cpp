@@ -67,15 +67,24 @@ int TApplication::Run() {
     ::ShowWindow(window, SW_SHOWNORMAL);
     ::UpdateWindow(window);
   }
-  // A stopped copy handles what is pending once, then ends.
-  while (ProcessMessages()) ::WaitMessage();
+  if (terminated_) {
+    // A stopped copy handles what is pending once, then ends.
+    ProcessMessages(true);
+  } else {
+    while (ProcessMessages(false)) ::WaitMessage();
+  }
   DestroyMainForm(true);
   return 0;
 }
 
-bool TApplication::ProcessMessages() {
+bool TApplication::ProcessMessages(bool once) {
+  // A stopped copy's single round takes at most this many, so handlers that keep posting
+  // cannot hold it; the running loop takes all, since WaitMessage would not see those left.
+  constexpr int kMaxMessagesOnce = 10000;
   MSG message;
-  while (!terminated_ && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  for (int taken = 0; (once ? taken < kMaxMessagesOnce : !terminated_) &&
+                      ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
+       ++taken) {
     if (message.message == WM_QUIT) {
       terminated_ = true;
       break;

@@ -100,8 +100,9 @@ class TApplication {
   bool Terminated() const { return terminated_; }
 
  private:
-  // Handles every message waiting now; false once termination is requested.
-  bool ProcessMessages();
+  // Handles the messages waiting now (stopping at a termination request unless `once`); false
+  // once termination is requested.
+  bool ProcessMessages(bool once);
   // The program's end: the main window's destruction hook, then the window itself.
   void DestroyMainForm(bool report_errors);
   // Abort in the error dialog: end now, as the program's end would, with exit code 0.
