@@ -139,7 +139,13 @@ holds_line() { grep -qaF "$2"$'\r' "$1/ORVA_MELOX.ini"; }
 # read_project FILE: Button1, the dialog filled with FILE; the dialog must be gone afterwards.
 read_project() {
   probe click "$caption" "Read Configuration From Your ORVA Project" &&
-    probe open-dialog "$(windows_path "$1")" 30000 && dialog_gone
+    probe open-dialog "$(windows_path "$1")" 30000 | tr -d '\r' >"$work/open-dialog.txt" &&
+    cat "$work/open-dialog.txt" && dialog_gone
+}
+# The first opening proposes "controls.ctpr" and the first file type.
+first_read_project() {
+  read_project "$1" && grep -qx "proposed: controls.ctpr" "$work/open-dialog.txt" &&
+    grep -qx "file type: CodeTyphon Project" "$work/open-dialog.txt"
 }
 dialog_gone() {
   for _ in $(seq 100); do
@@ -200,10 +206,14 @@ check "a copy in another folder, its name in other letter case, ends too" \
   run_copy "$work/third" "$work/other-folder/ORVA-Demo-Config.EXE"
 
 # 3. Reading a project through the dialog; the settings file receives the grid's values.
-check "Button1 reads a project chosen in the open-file dialog" read_project "$project_folder/source.lpi"
+check "Button1 reads a project chosen in the open-file dialog" \
+  first_read_project "$project_folder/source.lpi"
 check "a file that is not XML: the error dialog" read_project "$project_folder/not_xml.lpi"
 check "the error dialog's caption and texts; answered with OK" error_dialog_says ok
 check "after OK the error dialog is gone and the window is still open" still_open_after_ok
+check "the same error again" read_project "$project_folder/not_xml.lpi"
+check "  ... answered with Escape" error_dialog_says escape
+check "after Escape the error dialog is gone and the window is still open" still_open_after_ok
 check "Exit The Program ends the program with exit code 0" \
   probe click "$caption" "Exit The Program"
 check "  ... and it has ended" ended "$run1"

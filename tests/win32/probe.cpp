@@ -10,7 +10,7 @@
 //   click CAPTION BUTTON_TEXT            presses a button of the window
 //   close CAPTION                        asks the window to close, like its close box
 //   open-dialog PATH TIMEOUT_MS          fills the open-file dialog with PATH and presses OK;
-//                                        prints the name the dialog proposed first
+//                                        prints the name and file type it proposed first
 //   error-dialog CAPTION ok|abort|escape TIMEOUT_MS
 //                                        prints the error dialog's texts and answers it
 //   wait-gone CAPTION TIMEOUT_MS         no window with that caption is left
@@ -41,6 +41,8 @@ constexpr DWORD kPollMs = 50;
 // File name box of the Explorer-style dialog: a combo box (cmb13) or an edit (edt1).
 constexpr int kFileNameCombo = 0x47C;
 constexpr int kFileNameEdit = 0x480;
+// Its file type box (cmb1).
+constexpr int kFileTypeCombo = 0x470;
 
 void Print(const std::wstring& text) {
   const int needed = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
@@ -291,6 +293,7 @@ int FillOpenDialog(const std::wstring& path, DWORD timeout_ms) {
     return 1;
   }
   Print(L"proposed: " + Text(box));
+  Print(L"file type: " + Text(::GetDlgItem(dialog, kFileTypeCombo)));
   ::SendMessageTimeoutW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()),
                         SMTO_ABORTIFHUNG, 2000, nullptr);
   ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
