@@ -262,7 +262,24 @@ check "beside: the other closes" probe close "$caption"
 check "beside: the first ends with exit code 0" ended "$beside/first"
 check "beside: the renamed copy ends with exit code 0" ended "$beside/renamed"
 
-# 8. A write-protected settings file: closing says nothing and leaves the file as it was. Wine
+# 8. Two copies started at the same instant: exactly one runs (the check is one atomic step).
+twins=$work/twins
+start "$twins/a"
+start "$twins/b"
+one_of_the_twins_ended() {
+  for _ in $(seq 600); do
+    [ -f "$twins/a/exit-code" ] || [ -f "$twins/b/exit-code" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+check "twins: one of two copies started together ends by itself" one_of_the_twins_ended
+check "twins: the other shows its window, and only that one" window_count_becomes "$caption" 1
+check "twins: the running one closes" probe close "$caption"
+check "twins: the first ends with exit code 0" ended "$twins/a"
+check "twins: the second ends with exit code 0" ended "$twins/b"
+
+# 9. A write-protected settings file: closing says nothing and leaves the file as it was. Wine
 # run by root writes read-only files all the same, so this runs as an ordinary user made for
 # the test (with a Wine set-up of its own), or is skipped when that cannot be done.
 wineserver -k 2>/dev/null || true
@@ -311,7 +328,7 @@ else
     "$protected/ORVA_MELOX.ini"
 fi
 
-# 9. At 144 DPI the window is the design scaled by 1.5 (a Wine set-up of its own, so the shared
+# 10. At 144 DPI the window is the design scaled by 1.5 (a Wine set-up of its own, so the shared
 # one keeps 96 DPI).
 wineserver -k 2>/dev/null || true
 echo "== at 144 DPI"
