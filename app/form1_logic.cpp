@@ -78,7 +78,17 @@ void TCustomForm1::IniPropStorage1SaveProperties(TIniPropStorage& sender) {
   CopyTableToStoredValues(grid_, sender.StoredValues());
 }
 
-bool TCustomForm1::Loaded() { return !UniqueInstance1 || UniqueInstance1->Loaded(); }
+bool TCustomForm1::Loaded() {
+  if (!UniqueInstance1) return true;
+  try {
+    return UniqueInstance1->Loaded();
+  } catch (...) {
+    // The window's creation fails here, before the store restored anything: destroying the
+    // window must not save those empty values over the settings file.
+    destruction_hook_done_ = true;
+    throw;
+  }
+}
 
 void TCustomForm1::AfterConstruction() {
   if (IniPropStorage1) IniPropStorage1->FormCreated();
@@ -93,8 +103,8 @@ void TCustomForm1::CloseRequested() {
 }
 
 void TCustomForm1::BeforeDestruction() {
-  if (destroying_) return;
-  destroying_ = true;
+  if (destruction_hook_done_) return;
+  destruction_hook_done_ = true;
   if (IniPropStorage1) IniPropStorage1->FormDestroying();
 }
 

@@ -36,7 +36,8 @@ class TCustomForm1 {
   void IniPropStorage1SaveProperties(TIniPropStorage& sender);
 
   // The window's life, driven by the front end and the application:
-  // end of loading: the single-instance check; false when this copy must stop.
+  // end of loading: the single-instance check; false when this copy must stop. When it throws,
+  // the window's creation has failed and destroying it saves nothing.
   bool Loaded();
   // end of creation: the creation hooks (the store restores the grid).
   void AfterConstruction();
@@ -70,7 +71,7 @@ class TCustomForm1 {
 
   ConfigurationTable grid_;
   TOpenDialogSettings open_dialog_;
-  bool destroying_ = false;
+  bool destruction_hook_done_ = false;  // ran, or must not run
 };
 
 }  // namespace orva

@@ -584,6 +584,8 @@ void Unit1Test::ChannelThatCannotBeOpenedEndsTheProgram() {
   std::filesystem::create_directories(runtime /
                                       "tuniqueinstance_window_abort_helper@nodisplay.lock");
   ::chmod(runtime.c_str(), 0700);
+  const std::string settings = "[ORVA_MELOX]\r\nSdkPath=/kept\r\n";
+  WriteBytes(dir_->path() / "ORVA_MELOX.ini", settings);
   QProcess helper;
   helper.setWorkingDirectory(Q(dir_->path().string()));
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -601,6 +603,8 @@ void Unit1Test::ChannelThatCannotBeOpenedEndsTheProgram() {
            "tuniqueinstance_window_abort_helper." +
                kDialogTail);
   QVERIFY(!std::filesystem::exists(dir_->path() / "after-run"));
+  // The window never got as far as restoring: it has nothing of its own to save.
+  QCOMPARE(ReadBytes(dir_->path() / "ORVA_MELOX.ini"), settings);
 }
 
 }  // namespace
