@@ -1,7 +1,9 @@
 // Start-up and the program's end in process: the window created by the application object is
 // shown centred when the loop runs, and closing it ends the loop, destroys the window and gives
 // exit code 0. Its own process, since an application runs its loop once.
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -31,6 +33,11 @@ void StartupTest::RunShowsTheWindowCentredAndClosingEndsTheProgram() {
   QPointer<TForm1> form = application->CreateForm<TForm1>();
   QVERIFY(form != nullptr);
   QVERIFY(!form->isVisible());  // shown by the loop, not by creation
+  // Every write of the store replaces the file by a rename: seven per Save, two Saves per close.
+  // (The renames' sources are watched too, else the kernel merges identical events into one.)
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  QVERIFY(watch >= 0);
+  QVERIFY(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_FROM | IN_MOVED_TO) >= 0);
 
   bool seen = false;
   QRect frame, screen;
@@ -47,6 +54,8 @@ void StartupTest::RunShowsTheWindowCentredAndClosingEndsTheProgram() {
   QVERIFY(qAbs(frame.center().x() - screen.center().x()) <= 1);
   QVERIFY(qAbs(frame.center().y() - screen.center().y()) <= 1);
   QVERIFY(form.isNull());  // the program's end destroyed the window
+  QCOMPARE(test::CountReplacements(watch, "ORVA_MELOX.ini"), 14);
+  ::close(watch);
   QCOMPARE(test::ReadBytes(dir.path() / "ORVA_MELOX.ini"), test::SettingsBytes({}));
 }
 

@@ -161,18 +161,7 @@ void UniqueInstanceTest::SecondCopyEndsAtOnceAndSavesOnce() {
   QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
   QCOMPARE(second.process().exitCode(), 0);
 
-  int replacements = 0;
-  alignas(inotify_event) char buffer[8192];
-  for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
-    for (char* at = buffer; at < buffer + got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(at);
-      if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 &&
-          std::string(event->name) == "ORVA_MELOX.ini") {
-        ++replacements;
-      }
-      at += sizeof(inotify_event) + event->len;
-    }
-  }
+  const int replacements = test::CountReplacements(watch, "ORVA_MELOX.ini");
   ::close(watch);
   QCOMPARE(replacements, 7);
   // What it restored went back: its values, with the entries the store adds.

@@ -1,8 +1,10 @@
 // Helpers of the window tests: a working directory that is put back, the settings file's bytes
-// as the store must leave them, small project files, and a settings file that cannot be read.
+// as the store must leave them, small project files, counting the replacements of a file, and a
+// settings file that cannot be read.
 #pragma once
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <array>
@@ -81,6 +83,25 @@ inline std::string ProjectFile(const std::array<std::string, 7>& values) {
          "    </Other>\r\n"
          "  </CompilerOptions>\r\n"
          "</CONFIG>\r\n";
+}
+
+// How many times `file_name` was moved into the folder that the inotify descriptor `watch`
+// watches (with IN_MOVED_FROM | IN_MOVED_TO), since the last call: each is one replacement of the
+// file whole. Reads what is pending without waiting.
+inline int CountReplacements(int watch, const std::string& file_name) {
+  int replacements = 0;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 &&
+          std::string(event->name) == file_name) {
+        ++replacements;
+      }
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  return replacements;
 }
 
 // A settings file that exists but cannot be read, even by root: larger than any file the tool
