@@ -1,17 +1,21 @@
 // orva-transfer: the window's transfers from the command line, for scripts and batches.
+#include <exception>
 #include <iostream>
 #include <string_view>
 
 #include "arguments.h"
 #include "commands.h"
-#include "errors.h"
 
 int main(int argc, char** argv) {
   using namespace orva::cli;
   Arguments args = ProgramArguments(argc, argv);
-  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+  if (args.empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     std::cout << kUsage;
-    return args.empty() ? 2 : 0;
+    return 0;
   }
   const std::string command = args[0];
   args.erase(args.begin());
@@ -21,9 +25,6 @@ int main(int argc, char** argv) {
     if (command == "write") return WriteCommand(args, std::cout, std::cerr);
     std::cerr << "orva-transfer: unknown command '" << command << "'\n\n" << kUsage;
     return 2;
-  } catch (const orva::Error& error) {
-    std::cerr << error.what() << '\n';
-    return 1;
   } catch (const std::exception& error) {
     std::cerr << error.what() << '\n';
     return 1;

@@ -2,10 +2,13 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "commands.h"
 #include "configuration_table.h"
 #include "configuration_transfer.h"
+#include "ini_prop_storage.h"
+#include "settings_file.h"
 #include "stored_configuration.h"
 
 namespace orva::cli {
@@ -19,6 +22,13 @@ struct TableSource {
   std::string file_name;
 };
 
+bool HoldsStoredValues(const IniFile& settings) {
+  for (std::string_view key : kConfigurationKeys) {
+    if (settings.FindValue(kSettingsSection, key)) return true;
+  }
+  return false;
+}
+
 // Fills `table` from `source`; false (with the reason on `err`) when there is nothing to read.
 // Load errors are thrown.
 bool TakeSourceTable(const TableSource& source, ConfigurationTable& table, std::ostream& err) {
@@ -28,6 +38,12 @@ bool TakeSourceTable(const TableSource& source, ConfigurationTable& table, std::
       err << "orva-transfer: \"" << source.file_name << "\" is not an existing file\n";
       return false;
     case TableSource::Kind::kSettingsFile:
+      // A file with none of the stored values is not the window's settings file; taking it
+      // would write seven empty values into every demo.
+      if (!HoldsStoredValues(ReadExistingSettingsFile(source.file_name))) {
+        err << "orva-transfer: \"" << source.file_name << "\" holds no stored values\n";
+        return false;
+      }
       ReadStoredConfiguration(source.file_name, table);
       return true;
   }
@@ -55,8 +71,8 @@ int WriteCommand(const Arguments& args, std::ostream&, std::ostream& err) {
         err << kUsage;
         return 2;
       }
-      TableSource::Kind kind = args[i] == "--from" ? TableSource::Kind::kProjectFile
-                                                   : TableSource::Kind::kSettingsFile;
+      TableSource::Kind kind =
+          args[i] == "--from" ? TableSource::Kind::kProjectFile : TableSource::Kind::kSettingsFile;
       source = {kind, args[++i]};
       have_source = true;
     } else {

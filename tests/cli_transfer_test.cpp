@@ -438,6 +438,33 @@ TEST_F(CliTransferTest, WriteFromMissingSettingsFileWritesNothing) {
   EXPECT_EQ(ReadBytes(demo), ReadBytes(Fixture("demo.lpi")));
 }
 
+// A file that holds none of the window's stored values is not its settings file: writing from
+// it would blank all seven values in every demo, so nothing is written.
+TEST_F(CliTransferTest, WriteFromFileWithoutStoredValuesWritesNothing) {
+  const std::string demo = Place("demo.lpi", "one/app/app.lpi");
+  const std::string other = Place("demo.lpi", "other.lpi");
+  const fs::path foreign = temp_.path() / "foreign.ini";
+  WriteBytes(foreign, "[Other]\r\nBuildSystem=Ant\r\n[ORVA_MELOX]\r\nUnrelated=1\r\n");
+  for (const std::string& settings : {other, test::Utf8Name(foreign)}) {
+    SCOPED_TRACE(settings);
+    ProcessResult run = Transfer({"write", "--settings", settings, demo});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "orva-transfer: \"" + settings + "\" holds no stored values\n");
+    EXPECT_EQ(ReadBytes(demo), ReadBytes(Fixture("demo.lpi")));
+    EXPECT_FALSE(fs::exists(temp_.path() / "one" / "local.properties"));
+  }
+}
+
+// One stored value is enough: the rows it lacks are written empty, as the window would.
+TEST_F(CliTransferTest, WriteFromSettingsFileWithOneValue) {
+  const std::string demo = Place("demo.lpi", "one/app/app.lpi");
+  const fs::path ini = temp_.path() / "ORVA_MELOX.ini";
+  WriteBytes(ini, "[orva_melox]\r\nsdkpath=/sdk\r\n");
+  ProcessResult run = Transfer({"write", "--settings", ini.string(), demo});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(temp_.path() / "one" / "local.properties"), "sdk.dir=/sdk\r\nndk.dir=\r\n");
+}
+
 struct UsageCase {
   const char* name;
   friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
@@ -451,11 +478,14 @@ TEST_P(CliWriteUsageTest, WrongCallShowsUsage) {
   ProcessResult run = Transfer(GetParam().args);
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_NE(run.err.find("Usage:"), std::string::npos) << run.err;
+  // A wrong call's usage is an error report: nothing on the output a script may be reading.
+  EXPECT_EQ(run.out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, CliWriteUsageTest,
-    ::testing::Values(UsageCase{"NoArguments", {"write"}},
+    ::testing::Values(UsageCase{"NoCommand", {}}, UsageCase{"UnknownCommand", {"copy", "a"}},
+                      UsageCase{"NoArguments", {"write"}},
                       UsageCase{"NoSource", {"write", "demo.lpi"}},
                       UsageCase{"NoDemo", {"write", "--from", "p.lpi"}},
                       UsageCase{"FromWithoutName", {"write", "demo.lpi", "--from"}},
