@@ -399,6 +399,15 @@ INSTANTIATE_TEST_SUITE_P(
             "<CONFIG><ProjectOptions><CustomData><Item0 Name=\"MinSdk\" Value=\"15\"/>"
             "<Item1 Name=\"BuildSystem\" Value=\"18\"/></CustomData></ProjectOptions>"
             "</CONFIG>"},
+        // The Support lookup comes after write 8: an item that held "Support" only as its MinSdk
+        // value no longer holds it, so it keeps "14" and no other item is touched.
+        WriteCase{
+            "MinSdkWriteHidesTheSupportMatch",
+            E("CONFIG", {E("ProjectOptions", {CustomData({Item("Item0", "Support", "True"),
+                                                          Item("Item1", "MinSdk", "Support")})})}),
+            WithBuildSystem("Ant"),
+            "<CONFIG><ProjectOptions><CustomData><Item0 Name=\"Support\" Value=\"False\"/>"
+            "<Item1 Name=\"MinSdk\" Value=\"14\"/></CustomData></ProjectOptions></CONFIG>"},
         WriteCase{"ValuesWrittenExactly",
                   E("CONFIG", {E("ProjectOptions", {CustomData({Item("Item0", "NdkPath", "old"),
                                                                 Item("Item1", "SdkPath", "old")})}),

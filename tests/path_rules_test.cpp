@@ -57,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"SeparatorIsFirst", R"(\demo.lpi)", R"(\\..\local.properties)"},
         PathCase{"ForwardSlashes", "C:/demos/app.lpi", R"(C:/demos\..\local.properties)"},
         PathCase{"SeparatorAfterSeparator", R"(C:\a\\b.lpi)", R"(C:\a\\\..\local.properties)"},
+        PathCase{"SlashAfterBackslash", R"(C:\a\/b.lpi)", R"(C:\a\/\..\local.properties)"},
+        PathCase{"SlashAtDriveRoot", "C:/demo.lpi", R"(C:/\..\local.properties)"},
+        PathCase{"SlashIsFirst", "/demo.lpi", R"(/\..\local.properties)"},
         PathCase{"ColonInsideName", R"(C:\a\b:c.lpi)", R"(C:\a\b:\..\local.properties)"}),
     CaseName);
 

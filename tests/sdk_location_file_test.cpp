@@ -47,6 +47,38 @@ INSTANTIATE_TEST_SUITE_P(
                    "sdk.dir=/\xC5\x81\xE4\xB8\xAD\\:\xFF"}),
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
+struct MessageCase {
+  const char* name;
+  friend void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+  int code;
+  std::string message;
+};
+
+class InOutErrorMessageTest : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(InOutErrorMessageTest, FixedTextForTheCode) {
+  EXPECT_EQ(InOutErrorMessage(GetParam().code), GetParam().message);
+  InOutError error(GetParam().code);
+  EXPECT_EQ(error.Code(), GetParam().code);
+  EXPECT_EQ(error.what(), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, InOutErrorMessageTest,
+    ::testing::Values(MessageCase{"FileNotFound", 2, "File not found"},
+                      MessageCase{"InvalidFilename", 3, "Invalid filename"},
+                      MessageCase{"TooManyOpenFiles", 4, "Too many open files"},
+                      MessageCase{"AccessDenied", 5, "Access denied"},
+                      MessageCase{"InvalidFileHandle", 6, "Invalid file handle"},
+                      MessageCase{"InvalidDrive", 15, "Invalid drive specified"},
+                      MessageCase{"DiskFull", 101, "Disk Full"},
+                      // Any other code in decimal, padded with zeros to three digits.
+                      MessageCase{"OneDigitPadded", 7, "Unknown Run-Time error : 007"},
+                      MessageCase{"TwoDigitsPadded", 22, "Unknown Run-Time error : 022"},
+                      MessageCase{"MappedWindowsError", 150, "Unknown Run-Time error : 150"},
+                      MessageCase{"FourDigitsUncut", 1234, "Unknown Run-Time error : 1234"}),
+    [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
 // A demo project file two folders down, so local.properties lands in the temporary folder.
 class SdkLocationFileTest : public ::testing::Test {
  protected:
