@@ -162,6 +162,22 @@ error_dialog_says() { # error_dialog_says ANSWER: the error dialog's texts, then
     grep -qF "Press Abort to kill the program." "$work/dialog.txt" &&
     grep -qx "text: OK" "$work/dialog.txt" && grep -qx "text: Abort" "$work/dialog.txt"
 }
+grid_shows() { # grid_shows LINE...: each LINE is among what the grid shows
+  probe show-grid "$caption" | tr -d '\r' >"$work/grid.txt" || return 1
+  cat "$work/grid.txt"
+  local line
+  for line in "$@"; do grep -qxF "$line" "$work/grid.txt" || return 1; done
+}
+grid_shows_empty_table() {
+  grid_shows "title: Key|Value" "row 1: BuildSystem|" "row 2: NdkPath|" "row 3: SdkPath|" \
+    "row 4: Filename|" "row 5: Libraries|" "row 6: TargetCPU|" "row 7: CustomOptions|" &&
+    [ "$(wc -l <"$work/grid.txt")" -eq 8 ]
+}
+grid_shows_project() {
+  grid_shows "title: Key|Value" "row 1: BuildSystem|Ant" \
+    'row 2: NdkPath|C:\android\android-ndk-r10e\' 'row 3: SdkPath|C:\Users\Łukasz\android sdk\' \
+    'row 4: Filename|..\libs\arm64-v8a\libcontrols.so' "row 6: TargetCPU|aarch64"
+}
 still_open_after_ok() { error_dialog_gone && window_count_is "$caption" 1; }
 holds_project_values() {
   holds_line "$1" 'BuildSystem=Ant' &&
@@ -195,6 +211,7 @@ start "$run1"
 check "the window appears with its caption" probe wait-window "$caption" 60000
 check "client area, controls, columns and tab order at 96 DPI" probe check-layout "$caption"
 check "height fixed, width at least 800, the value column grows" probe check-sizing "$caption"
+check "no settings file: the grid shows the title row and seven keys, empty" grid_shows_empty_table
 
 # 2. Later copies on the same desktop end at once; the stopped copy still saves once.
 check "a second copy ends by itself with exit code 0" run_copy "$work/second"
@@ -208,12 +225,14 @@ check "a copy in another folder, its name in other letter case, ends too" \
 # 3. Reading a project through the dialog; the settings file receives the grid's values.
 check "Button1 reads a project chosen in the open-file dialog" \
   first_read_project "$project_folder/source.lpi"
+check "the grid shows the project's values" grid_shows_project
 check "a file that is not XML: the error dialog" read_project "$project_folder/not_xml.lpi"
 check "the error dialog's caption and texts; answered with OK" error_dialog_says ok
 check "after OK the error dialog is gone and the window is still open" still_open_after_ok
 check "the same error again" read_project "$project_folder/not_xml.lpi"
 check "  ... answered with Escape" error_dialog_says escape
 check "after Escape the error dialog is gone and the window is still open" still_open_after_ok
+check "the failed reads left the grid as it was" grid_shows_project
 check "Exit The Program ends the program with exit code 0" \
   probe click "$caption" "Exit The Program"
 check "  ... and it has ended" ended "$run1"

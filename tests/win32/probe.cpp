@@ -7,6 +7,8 @@
 //   check-layout CAPTION [DPI]           client area, controls, columns and tab order: the
 //                                        design at 96 DPI, scaled to DPI (default 96)
 //   check-sizing CAPTION                 height fixed, width at least the design's, no maximum
+//   show-grid CAPTION                    prints the grid's title row and rows as the user sees
+//                                        them ("row N: key|value")
 //   click CAPTION BUTTON_TEXT            presses a button of the window
 //   close CAPTION                        asks the window to close, like its close box
 //   open-dialog PATH TIMEOUT_MS          fills the open-file dialog with PATH and presses OK;
@@ -221,6 +223,96 @@ int CheckLayout(const std::wstring& caption, int dpi) {
   return failed ? 1 : 0;
 }
 
+// Reads the texts the grid shows: the header items and each row's two cells. The list view
+// wants a buffer in its own process, so one is made there for the duration.
+class RemoteBuffer {
+ public:
+  RemoteBuffer(HWND window, std::size_t size) : size_(size) {
+    DWORD process_id = 0;
+    ::GetWindowThreadProcessId(window, &process_id);
+    process_ =
+        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
+    if (process_ != nullptr) {
+      address_ = static_cast<char*>(
+          ::VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    }
+  }
+  RemoteBuffer(const RemoteBuffer&) = delete;
+  RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+  ~RemoteBuffer() {
+    if (address_ != nullptr) ::VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    if (process_ != nullptr) ::CloseHandle(process_);
+  }
+  bool valid() const { return address_ != nullptr; }
+  char* address() const { return address_; }
+  bool Write(std::size_t offset, const void* data, std::size_t size) {
+    return offset + size <= size_ &&
+           ::WriteProcessMemory(process_, address_ + offset, data, size, nullptr) != FALSE;
+  }
+  std::wstring ReadText(std::size_t offset, std::size_t capacity) {
+    std::wstring text(capacity, L'\0');
+    if (::ReadProcessMemory(process_, address_ + offset, text.data(), capacity * sizeof(wchar_t),
+                            nullptr) == FALSE) {
+      return L"?";
+    }
+    text.resize(std::wcslen(text.c_str()));
+    return text;
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  char* address_ = nullptr;
+  std::size_t size_;
+};
+
+int ShowGrid(const std::wstring& caption) {
+  HWND window = MainWindow(caption);
+  HWND grid = window ? ::FindWindowExW(window, nullptr, WC_LISTVIEWW, nullptr) : nullptr;
+  if (grid == nullptr) {
+    Print(L"FAIL no grid in \"" + caption + L"\"");
+    return 1;
+  }
+  constexpr std::size_t kTextOffset = 256;
+  constexpr std::size_t kTextCapacity = 2048;
+  RemoteBuffer buffer(grid, kTextOffset + kTextCapacity * sizeof(wchar_t));
+  if (!buffer.valid()) {
+    Print(L"FAIL cannot reach the grid's process");
+    return 1;
+  }
+  auto* remote_text = reinterpret_cast<wchar_t*>(buffer.address() + kTextOffset);
+  HWND header = reinterpret_cast<HWND>(::SendMessageW(grid, LVM_GETHEADER, 0, 0));
+  std::wstring titles;
+  for (int column = 0; column < 2; ++column) {
+    HDITEMW item = {};
+    item.mask = HDI_TEXT;
+    item.pszText = remote_text;
+    item.cchTextMax = static_cast<int>(kTextCapacity);
+    buffer.Write(kTextOffset, L"", sizeof(wchar_t));
+    buffer.Write(0, &item, sizeof item);
+    ::SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(column),
+                   reinterpret_cast<LPARAM>(buffer.address()));
+    titles += (column == 0 ? L"" : L"|") + buffer.ReadText(kTextOffset, kTextCapacity);
+  }
+  Print(L"title: " + titles);
+  const auto rows = static_cast<int>(::SendMessageW(grid, LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) {
+    std::wstring cells;
+    for (int column = 0; column < 2; ++column) {
+      LVITEMW item = {};
+      item.iSubItem = column;
+      item.pszText = remote_text;
+      item.cchTextMax = static_cast<int>(kTextCapacity);
+      buffer.Write(kTextOffset, L"", sizeof(wchar_t));
+      buffer.Write(0, &item, sizeof item);
+      ::SendMessageW(grid, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(buffer.address()));
+      cells += (column == 0 ? L"" : L"|") + buffer.ReadText(kTextOffset, kTextCapacity);
+    }
+    Print(L"row " + std::to_wstring(row + 1) + L": " + cells);
+  }
+  return 0;
+}
+
 int CheckSizing(const std::wstring& caption) {
   HWND window = MainWindow(caption);
   if (window == nullptr) {
@@ -376,6 +468,7 @@ int main() {
     return CheckLayout(args[1], args.size() == 3 ? static_cast<int>(Number(args[2])) : 96);
   }
   if (command == L"check-sizing" && args.size() == 2) return CheckSizing(args[1]);
+  if (command == L"show-grid" && args.size() == 2) return ShowGrid(args[1]);
   if (command == L"click" && args.size() == 3) return Click(args[1], args[2]);
   if (command == L"close" && args.size() == 2) return Close(args[1]);
   if (command == L"open-dialog" && args.size() == 3) {
