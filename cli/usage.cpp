@@ -21,7 +21,8 @@ const char kUsage[] =
     "                      others are still written (exit code 1 if any failed)\n"
     "  write --settings INI DEMO...\n"
     "                      the same, with the seven values the window stored in its\n"
-    "                      settings file INI (ORVA_MELOX.ini)\n"
+    "                      settings file INI (ORVA_MELOX.ini); a file that holds none\n"
+    "                      of them is refused and no DEMO is touched\n"
     "  --help              show this text\n";
 
 }  // namespace orva::cli

@@ -47,10 +47,11 @@ std::string FileUri(const std::string& name) {
 }
 
 std::string SdkLocationFilePath(const std::string& project_file_name) {
+  // The folder without its last "/": the root's folder part is then empty, which keeps the path
+  // from starting with "//" (a name POSIX leaves to the system to interpret).
   std::size_t last = project_file_name.rfind('/');
-  std::string folder;
-  if (last != std::string::npos) folder = project_file_name.substr(0, last == 0 ? 1 : last);
-  if (folder == "/") return "/../local.properties";
+  std::string folder =
+      last == std::string::npos ? std::string() : project_file_name.substr(0, last);
   return folder + "/../local.properties";
 }
 

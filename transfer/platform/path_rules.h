@@ -11,8 +11,9 @@ namespace posix {
 bool IsSeparator(char c);
 // "file://" + an absolute name ("file:///a/b"), "file:" + a relative one, percent-escaped.
 std::string FileUri(const std::string& name);
-// The demo's local.properties one folder above the project file's folder: F + "/../local.properties",
-// F without its trailing "/" unless F is the root "/".
+// The demo's local.properties one folder above the project file's folder: F +
+// "/../local.properties", F being the folder part without its last "/" (empty for a file at the
+// root or a bare name).
 std::string SdkLocationFilePath(const std::string& project_file_name);
 // An errno value as an input/output error code ("Access denied" is 5, "Disk Full" 101, ...).
 int InOutCode(int error);
