@@ -311,8 +311,17 @@ const ErrorCase kErrorCases[] = {
     {"NulInText", "<a>\0</a>"s, 1, 4, "Invalid #0 character"},
     {"NulAfterCrLf", "<a>\r\n\r\n  \0"s, 3, 3, "Invalid #0 character"},
     {"NulAfterLoneCr", "<a>\r\rx\0"s, 3, 2, "Invalid #0 character"},
-    {"NulBeforeOtherFaults", "</a>\0"s, 1, 5, "Invalid #0 character"},
     {"NulAfterByteOrderMark", "\xEF\xBB\xBF\0"s, 1, 1, "Invalid #0 character"},
+    {"NulInValue", "<a b='x\0'/>"s, 1, 8, "Invalid #0 character"},
+    {"NulInComment", "<a><!--x\0-->"s, 1, 9, "Invalid #0 character"},
+    {"NulInDeclaration", "<?xml version='1\0.0'?><a/>"s, 1, 17, "Invalid #0 character"},
+    {"NulAfterCompleteRoot", "<a/>\n\0"s, 2, 1, "Invalid #0 character"},
+    {"NulBeforeLaterFault", "<a>\0</b>"s, 1, 4, "Invalid #0 character"},
+    // Faults are reported in file order: one before a NUL byte is reported, not the NUL.
+    {"FaultBeforeNulComesFirst", "</a>\0"s, 1, 1, "End-tag is not allowed here"},
+    {"BadDeclarationBeforeNul", "<?xml version=\"2.0\"?><a>\0</a>"s, 1, 16,
+     "Illegal version number"},
+    {"InvalidCharacterBeforeNul", "<a>\x01\0</a>"s, 1, 4, "Invalid character"},
     // Invalid character reference
     {"HexDigitsMissing", "<a>&#xZZ;</a>", 1, 4, "Invalid character reference"},
     {"DigitsMissing", "<a>&#;</a>", 1, 4, "Invalid character reference"},
@@ -502,6 +511,8 @@ TEST(ReaderEncoding, Latin1FaultsCountColumnsInTheConvertedText) {
   // The "e with acute" before the end tag takes two bytes once converted.
   EXPECT_EQ(ParseOutcome("<?xml version='1.0' encoding='latin1'?>\n<a>\xE9</b>"),
             LoadErrorText(2, 8, "Unmatching element end tag (expected \"</a>\")"));
+  EXPECT_EQ(ParseOutcome("<?xml version='1.0' encoding='latin1'?>\n<a>\xE9\0</a>"s),
+            LoadErrorText(2, 6, "Invalid #0 character"));
 }
 
 TEST(ReaderEncoding, Utf8NamesAreCaseInsensitive) {

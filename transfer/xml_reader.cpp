@@ -1,16 +1,14 @@
 // Loading a project file: the whole file is read, checked at the byte level (byte-order mark,
-// NUL bytes, line ends, ISO-8859-1 turned into UTF-8), then parsed in place by XmlParser.
+// line ends, ISO-8859-1 turned into UTF-8), then parsed in place by XmlParser.
 #include "xml_reader.h"
-
-#include <cstring>
 
 #include "errors.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
 #include "text_encoding.h"
+#include "utf8.h"
 #include "xml_load_reasons.h"
 #include "xml_reader_parser.h"
-#include "utf8.h"
 
 namespace orva::xml {
 namespace {
@@ -21,24 +19,6 @@ using encoding::ByteOrderMark;
                          std::string_view argument = {}) {
   throw XmlReadError(path_rules::native::FileUri(file_name), line, pos,
                      LoadReasonText(reason, argument));
-}
-
-// A NUL byte is refused before anything else, at its place in the file as written (CR LF and
-// lone CR count as one line end there as everywhere).
-void RefuseNulBytes(const std::string& bytes, std::size_t start, const std::string& file_name) {
-  const void* nul = std::memchr(bytes.data(), '\0', bytes.size());
-  if (nul == nullptr) return;
-  const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes.data());
-  int line = 1;
-  std::size_t line_start = start;
-  for (std::size_t i = start; i < at; ++i) {
-    if (bytes[i] == '\r' && i + 1 < at && bytes[i + 1] == '\n') ++i;
-    if (bytes[i] == '\r' || bytes[i] == '\n') {
-      ++line;
-      line_start = i + 1;
-    }
-  }
-  FailAt(file_name, line, static_cast<int>(at - line_start + 1), LoadReason::kInvalidNulCharacter);
 }
 
 }  // namespace
@@ -59,7 +39,6 @@ Document Parse(std::string bytes, const std::string& file_name) {
   }
   const std::size_t start = encoding::ByteOrderMarkSize(mark);
   const bool has_utf8_mark = mark == ByteOrderMark::kUtf8;
-  RefuseNulBytes(bytes, start, file_name);
   encoding::NormaliseLineEnds(bytes);
 
   // The declaration is ASCII in every accepted encoding, so it can be read before converting.

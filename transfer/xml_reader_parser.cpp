@@ -1,11 +1,12 @@
 #include "xml_reader_parser.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "errors.h"
 #include "platform/path_rules.h"
-#include "xml_reader_chars.h"
 #include "utf8.h"
+#include "xml_reader_chars.h"
 
 namespace orva::xml {
 
@@ -52,9 +53,18 @@ XmlParser::XmlParser(std::string& text, std::size_t start, bool has_utf8_mark,
       p_(text.data() + start),
       line_start_(p_),
       has_utf8_mark_(has_utf8_mark),
-      file_name_(file_name) {}
+      file_name_(file_name) {
+  const void* nul = std::memchr(p_, '\0', static_cast<std::size_t>(end_ - p_));
+  first_nul_ = nul != nullptr ? static_cast<const char*>(nul) : end_;
+}
 
 void XmlParser::Fail(const char* at, LoadReason reason, std::string_view argument) const {
+  // No step reads past a NUL byte, so a fault found at one is the NUL itself.
+  if (first_nul_ != end_ && at >= first_nul_) {
+    at = first_nul_;
+    reason = LoadReason::kInvalidNulCharacter;
+    argument = {};
+  }
   // Every caller reports a place on the current line; a place before it would be a slip, and
   // still gives a sane column.
   const std::ptrdiff_t column = at >= line_start_ ? at - line_start_ + 1 : 1;
@@ -168,6 +178,7 @@ void XmlParser::ReadContent(DocumentBuilder& builder, bool version_1_1) {
         break;
     }
   }
+  if (p_ != end_) Fail(p_, LoadReason::kInvalidNulCharacter);
   if (builder_->Depth() > 0) {
     Fail(p_, LoadReason::kEndTagMissing, builder_->OpenElementName());
   }

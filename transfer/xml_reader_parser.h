@@ -2,8 +2,9 @@
 // their line ends normalised) that feeds a DocumentBuilder. It is iterative: the builder's stack
 // of open elements is the only record of nesting, so a deep file costs memory, never call depth.
 //
-// The text ends with the NUL byte std::string keeps after its last character. As a NUL anywhere
-// else was refused beforehand, every loop may stop at "\0" instead of checking the end.
+// The text ends with the NUL byte std::string keeps after its last character, so every loop may
+// stop at "\0" instead of checking the end. A NUL byte inside the file stops the loops the same
+// way; whatever fault the parser finds there is reported as that NUL, so faults come in file order.
 //
 // Texts are decoded in place in the builder's source buffer: a reference is never shorter than
 // the UTF-8 it stands for, so the decoded text fits where the written one was. Only text that
@@ -108,6 +109,7 @@ class XmlParser {
 
   char* base_;
   char* end_;
+  const char* first_nul_;  // the first NUL byte inside the text, or end_
   char* p_;
   int line_ = 1;
   const char* line_start_;
