@@ -178,6 +178,27 @@ grid_shows_project() {
     'row 2: NdkPath|C:\android\android-ndk-r10e\' 'row 3: SdkPath|C:\Users\Łukasz\android sdk\' \
     'row 4: Filename|..\libs\arm64-v8a\libcontrols.so' "row 6: TargetCPU|aarch64"
 }
+write_demo() {
+  probe click "$caption" "Write Configuration To ORVA Demo Project" &&
+    probe open-dialog "$(windows_path "$1")" 30000 >/dev/null && dialog_gone
+}
+# demo_written FOLDER: the demo project in FOLDER/project and FOLDER/local.properties, written
+# from the grid (waits, since the handler may still run when the dialog has gone).
+demo_written() {
+  local project=$1/project/demo.lpi properties=$1/local.properties
+  for _ in $(seq 100); do
+    if [ -f "$properties" ] && grep -qaF '<TargetCPU Value="aarch64"/>' "$project"; then
+      grep -qaF '<Item1 Name="BuildSystem" Value="Ant"/>'$'\r' "$project" &&
+        grep -qaF '<Item2 Name="MinSdk" Value="14"/>'$'\r' "$project" &&
+        grep -qaF '<Item5 Name="Support" Value="False"/>'$'\r' "$project" &&
+        [ "$(head -c 8 "$properties")" = "sdk.dir=" ] &&
+        sed -n 2p "$properties" | grep -qa '^ndk\.dir=.*android-ndk-r10e'
+      return
+    fi
+    sleep 0.1
+  done
+  return 1
+}
 still_open_after_ok() { error_dialog_gone && window_count_is "$caption" 1; }
 holds_project_values() {
   holds_line "$1" 'BuildSystem=Ant' &&
@@ -226,6 +247,12 @@ check "a copy in another folder, its name in other letter case, ends too" \
 check "Button1 reads a project chosen in the open-file dialog" \
   first_read_project "$project_folder/source.lpi"
 check "the grid shows the project's values" grid_shows_project
+demo=$work/demo
+mkdir -p "$demo/project"
+cp "$fixtures/demo.lpi" "$demo/project/"
+check "Button2 writes into a demo project chosen in the dialog" write_demo "$demo/project/demo.lpi"
+check "the demo project and its local.properties hold the grid's configuration" \
+  demo_written "$demo"
 check "a file that is not XML: the error dialog" read_project "$project_folder/not_xml.lpi"
 check "the error dialog's caption and texts; answered with OK" error_dialog_says ok
 check "after OK the error dialog is gone and the window is still open" still_open_after_ok
