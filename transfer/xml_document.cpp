@@ -142,26 +142,9 @@ void DocumentBuilder::AddDocumentType(TextRef name, TextRef declaration) {
   AddNode(NodeKind::kDocumentType, name, declaration);
 }
 
-std::size_t DocumentBuilder::OpenAttributeCount() const {
-  return open_.empty() ? 0 : document_.nodes_[open_.back().node].attribute_count;
-}
-
-std::string_view DocumentBuilder::OpenAttributeName(std::size_t index) const {
-  const Document::NodeData& data = document_.nodes_[open_.back().node];
-  return document_.View(document_.attributes_[data.first_attribute + index].name);
-}
-
 std::string_view DocumentBuilder::OpenElementName() const {
   return open_.empty() ? std::string_view()
                        : document_.View(document_.nodes_[open_.back().node].name);
-}
-
-bool DocumentBuilder::HasRoot() const {
-  if (!open_.empty()) return true;
-  for (std::uint32_t id : pending_children_) {
-    if (document_.nodes_[id].kind == NodeKind::kElement) return true;
-  }
-  return false;
 }
 
 Document DocumentBuilder::Finish() {

@@ -213,12 +213,8 @@ class DocumentBuilder {
 
   // How many elements are open (0 at the top level).
   std::size_t Depth() const { return open_.size(); }
-  // The attribute names of the element opened last, for the duplicate check.
-  std::size_t OpenAttributeCount() const;
-  std::string_view OpenAttributeName(std::size_t index) const;
+  // The name of the element opened last, for its end tag.
   std::string_view OpenElementName() const;
-  // Whether the top level already holds an element.
-  bool HasRoot() const;
 
   void SetVersion(std::optional<std::string> version) { document_.SetVersion(std::move(version)); }
   // Ends the build; elements still open are closed.
