@@ -8,12 +8,9 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// Bytes 00 to 20 count as blanks at either end of a line, a key or a value.
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsBlankByte(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlankByte(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -40,6 +37,8 @@ bool IsCommentLine(std::string_view line) { return line.front() == ';'; }
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
+
+bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

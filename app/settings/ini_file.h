@@ -66,6 +66,9 @@ class IniFile {
 // and ends with the same character loses those two characters; any other value is unchanged.
 std::string StripQuotes(std::string_view value);
 
+// True for the bytes 00 to 20, which reading strips from both ends of a line, a key and a value.
+bool IsBlankByte(char c);
+
 // True when `a` and `b` are equal but for the case of the letters A-Z.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 

@@ -5,11 +5,9 @@
 namespace orva {
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
 bool NeedsEscapedForm(std::string_view value) {
   if (value.find_first_of("\r\n") != std::string_view::npos) return true;
-  while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
+  while (!value.empty() && IsBlankByte(value.front())) value.remove_prefix(1);
   return value.starts_with(kEscapedValueMarker);
 }
 
