@@ -25,7 +25,7 @@ xml::Node FindElement(const xml::Document& document, const ConfigurationPlace& p
   return {};
 }
 
-void Put(const xml::Document& document, const ConfigurationPlace& place, std::string_view value) {
+void Put(xml::Document& document, const ConfigurationPlace& place, std::string_view value) {
   if (xml::Attribute attribute = FindPlace(document, place)) attribute.SetValue(value);
 }
 
@@ -44,7 +44,7 @@ void TakeConfiguration(const xml::Document& document, ConfigurationTable& table)
   }
 }
 
-void PutConfiguration(const xml::Document& document, const ConfigurationTable& table) {
+void PutConfiguration(xml::Document& document, const ConfigurationTable& table) {
   // Each place is looked up again after the writes before it: an item is recognised by its
   // values, so a value written into one item can make it the match for a later key.
   for (int row = kFirstRow; row <= kLastRow; ++row) {

@@ -66,6 +66,6 @@ void TakeConfiguration(const xml::Document& document, ConfigurationTable& table)
 // Sets each found place of rows 1 to 7 to its row's value, in row order, then MinSdk and Support
 // by the build system in row 1: exactly "Ant" gives "14" and "False", anything else "18" with
 // Support left alone. Only attribute values change; nothing is added or removed.
-void PutConfiguration(const xml::Document& document, const ConfigurationTable& table);
+void PutConfiguration(xml::Document& document, const ConfigurationTable& table);
 
 }  // namespace orva
