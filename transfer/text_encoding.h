@@ -22,6 +22,9 @@ enum class Charset : std::uint8_t { kUtf8, kLatin1, kUnknown };
 // The character set an encoding name stands for, compared without regard to case.
 Charset CharsetNamed(std::string_view name);
 
+// True when `a` and `b` are equal once ASCII letters are folded to one case.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // True when `name` is written as an encoding name may be: a letter, then letters, digits,
 // ".", "_" and "-".
 bool IsWellFormedEncodingName(std::string_view name);

@@ -19,16 +19,6 @@ namespace {
 // start tag with a huge number of attributes cannot make loading quadratic.
 constexpr std::size_t kLinearAttributeCheck = 16;
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (x != b[i]) return false;
-  }
-  return true;
-}
-
 // Writes decoded text over the written text it comes from; never ahead of the reading.
 struct InPlaceOutput {
   char* write;
@@ -347,7 +337,7 @@ void XmlParser::ReadProcessingInstruction(bool keep) {
   char* lt = p_;
   p_ += 2;
   std::string_view target = ReadName();
-  if (EqualsIgnoringCase(target, "xml")) Fail(lt, LoadReason::kXmlDeclarationNotAllowed);
+  if (encoding::EqualsIgnoringCase(target, "xml")) Fail(lt, LoadReason::kXmlDeclarationNotAllowed);
   TextRef data;
   if (StartsWith(p_, "?>")) {
     p_ += 2;
