@@ -1,7 +1,7 @@
 // The main window's behaviour without any toolkit: the grid's table, the settings store, the
 // dialog settings, the single-instance guard, the six event handlers and the close sequence.
-// A front end (Qt now, native Win32 later) derives from TCustomForm1, creates its widgets, and
-// implements the small seam at the bottom: run the dialog, close the window, stop the program.
+// A front end (Qt here, native Win32 in win32/) derives from TCustomForm1, creates its widgets,
+// and implements the small seam at the bottom: run the dialog, close the window, stop the program.
 #pragma once
 
 #include <memory>

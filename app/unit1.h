@@ -7,7 +7,7 @@
 // TForm1 only adds the widgets of unit1.ui (ValueListEditor1 over the table, Button1 to Button3,
 // StatusBar1), the Qt face of the dialog (OpenDialog1), and the seam in Qt terms: the dialog runs
 // as a QFileDialog, closing is QWidget::close() whose close event runs the close sequence, and
-// termination ends TApplication's event loop. A Win32 front end later drives the same core.
+// termination ends TApplication's event loop. The Win32 front end (win32/) drives the same core.
 #pragma once
 
 #include <QWidget>
