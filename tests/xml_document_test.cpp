@@ -73,6 +73,9 @@ TEST_F(DocumentTest, FindChildIndexGivesTheLastMatch) {
   EXPECT_EQ(FindChildIndex(document_.Root(), "customdata"), -1);
   EXPECT_EQ(FindChildIndex(document_.Root().Child(1), "Item"), -1);  // no children
   EXPECT_EQ(FindChildIndex(Node(), "CustomData"), -1);
+  // The index counts every child, the text node among the items included.
+  EXPECT_EQ(FindChildIndex(document_.Root().Child(0), "Item"), 3);
+  EXPECT_EQ(FindChildIndex(document_.Root().Child(0), "#text"), 2);
 }
 
 TEST_F(DocumentTest, FindItemIndexMatchesAnyAttributeWholeValues) {
