@@ -14,6 +14,11 @@
 #include "stored_configuration.h"
 #include "test_support.h"
 
+#ifdef __linux__
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
+
 namespace orva {
 namespace {
 
@@ -659,6 +664,60 @@ TEST_F(SettingsCloseTest, FirstStartClosedAtOnceLeavesThe99ByteFile) {
   EXPECT_EQ(SettingsBytes(), kFirstFile);
   EXPECT_EQ(saves_, 2);
 }
+
+#ifdef __linux__
+// Counts how often a file of a folder is put in place whole (a new file moved over it), which is
+// how every write of the settings file reaches the disk.
+class ReplacementCounter {
+ public:
+  explicit ReplacementCounter(const fs::path& folder)
+      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+  }
+  ReplacementCounter(const ReplacementCounter&) = delete;
+  ReplacementCounter& operator=(const ReplacementCounter&) = delete;
+  ~ReplacementCounter() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Watching() const { return fd_ >= 0; }
+
+  // How often `name` was written since the last call, in place or by a new file moved over it.
+  int Take(const std::string& name) {
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      ssize_t length = read(fd_, buffer, sizeof buffer);
+      if (length <= 0) return count;
+      for (ssize_t at = 0; at < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && name == event->name) ++count;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(SettingsCloseTest, EverySingleValueRewritesTheFile) {
+  ReplacementCounter counter(folder_.path());
+  if (!counter.Watching()) GTEST_SKIP() << "no inotify here";
+  WriteSettings(kStartFile);
+  counter.Take(kFile);
+
+  store_.FormCreated();
+  EXPECT_EQ(counter.Take(kFile), 0);  // restoring only reads
+  FillGrid(kGridValues);
+  store_.Save();  // FormClose
+  EXPECT_EQ(counter.Take(kFile), 7);
+  store_.FormClosed(caFree);
+  EXPECT_EQ(counter.Take(kFile), 7);
+  store_.FormDestroying();
+  EXPECT_EQ(counter.Take(kFile), 0);
+  EXPECT_EQ(SettingsBytes(), kGridFile);
+}
+#endif
 
 TEST_F(SettingsCloseTest, CloseActionsOtherThanFreeDoNotSave) {
   WriteSettings(kStartFile);
