@@ -247,6 +247,8 @@ check "a copy in another folder, its name in other letter case, ends too" \
 check "Button1 reads a project chosen in the open-file dialog" \
   first_read_project "$project_folder/source.lpi"
 check "the grid shows the project's values" grid_shows_project
+check "the grid cannot be edited or its key column resized" probe try-to-edit-grid "$caption"
+check "  ... and it still shows the same" grid_shows_project
 demo=$work/demo
 mkdir -p "$demo/project"
 cp "$fixtures/demo.lpi" "$demo/project/"

@@ -9,6 +9,8 @@
 //   check-sizing CAPTION                 height fixed, width at least the design's, no maximum
 //   show-grid CAPTION                    prints the grid's title row and rows as the user sees
 //                                        them ("row N: key|value")
+//   try-to-edit-grid CAPTION             drags the column divider, double-clicks, types: the
+//                                        key column keeps its width and no editor opens
 //   click CAPTION BUTTON_TEXT            presses a button of the window
 //   close CAPTION                        asks the window to close, like its close box
 //   open-dialog PATH TIMEOUT_MS          fills the open-file dialog with PATH and presses OK;
@@ -313,6 +315,41 @@ int ShowGrid(const std::wstring& caption) {
   return 0;
 }
 
+// What a user might try on the display-only grid: drag or double-click the divider between
+// the columns, double-click a value, press F2, type, press Delete. The key column keeps its
+// width and no editor opens; show-grid then tells whether a cell changed.
+int TryToEditGrid(const std::wstring& caption) {
+  HWND window = MainWindow(caption);
+  HWND grid = window ? ::FindWindowExW(window, nullptr, WC_LISTVIEWW, nullptr) : nullptr;
+  if (grid == nullptr) {
+    Print(L"FAIL no grid in \"" + caption + L"\"");
+    return 1;
+  }
+  HWND header = reinterpret_cast<HWND>(::SendMessageW(grid, LVM_GETHEADER, 0, 0));
+  const auto key_width = static_cast<int>(::SendMessageW(grid, LVM_GETCOLUMNWIDTH, 0, 0));
+  const auto at = [](int x, int y) { return static_cast<LPARAM>(MAKELPARAM(x, y)); };
+  ::SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at(key_width, 5));
+  ::SendMessageW(header, WM_MOUSEMOVE, MK_LBUTTON, at(key_width + 150, 5));
+  ::SendMessageW(header, WM_LBUTTONUP, 0, at(key_width + 150, 5));
+  ::SendMessageW(header, WM_LBUTTONDBLCLK, MK_LBUTTON, at(key_width, 5));
+  ::SendMessageW(header, WM_LBUTTONUP, 0, at(key_width, 5));
+  Check(::SendMessageW(grid, LVM_GETCOLUMNWIDTH, 0, 0) == key_width,
+        L"the key column keeps its width when its divider is dragged or double-clicked");
+
+  RECT cell = {};
+  cell.top = 1;  // the value column of the first row
+  cell.left = LVIR_BOUNDS;
+  ::SendMessageW(grid, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
+  ::SendMessageW(grid, WM_LBUTTONDBLCLK, MK_LBUTTON, at(cell.left + 20, cell.top + 3));
+  ::SendMessageW(grid, WM_LBUTTONUP, 0, at(cell.left + 20, cell.top + 3));
+  ::SendMessageW(grid, WM_KEYDOWN, VK_F2, 0);
+  ::SendMessageW(grid, WM_CHAR, L'x', 0);
+  ::SendMessageW(grid, WM_KEYDOWN, VK_DELETE, 0);
+  ::Sleep(300);
+  Check(::FindWindowExW(grid, nullptr, L"Edit", nullptr) == nullptr, L"no cell editor opened");
+  return failed ? 1 : 0;
+}
+
 int CheckSizing(const std::wstring& caption) {
   HWND window = MainWindow(caption);
   if (window == nullptr) {
@@ -469,6 +506,7 @@ int main() {
   }
   if (command == L"check-sizing" && args.size() == 2) return CheckSizing(args[1]);
   if (command == L"show-grid" && args.size() == 2) return ShowGrid(args[1]);
+  if (command == L"try-to-edit-grid" && args.size() == 2) return TryToEditGrid(args[1]);
   if (command == L"click" && args.size() == 3) return Click(args[1], args[2]);
   if (command == L"close" && args.size() == 2) return Close(args[1]);
   if (command == L"open-dialog" && args.size() == 3) {
