@@ -79,6 +79,10 @@ TForm1::TForm1() {
   Button2 = CreateButton(L"Write Configuration To ORVA Demo Project", kButton2Id);
   CreateStatusBar1();
   Button3 = CreateButton(L"Exit The Program", kButton3Id);
+  if (ValueListEditor1->Handle() == nullptr || Button1 == nullptr || Button2 == nullptr ||
+      StatusBar1 == nullptr || Button3 == nullptr) {
+    throw Error(platform::ErrorText(static_cast<platform::ErrorCode>(::GetLastError())));
+  }
   ApplyFont();
   LayOut();
 

@@ -57,9 +57,8 @@ void TValueListEditor::SetTable(ConfigurationTable& table) {
     ShowCell(kKeyColumn, row);
     ShowCell(kValueColumn, row);
   }
-  const int first_item = kFirstRow - kFirstRow;
-  ListView_SetItemState(list_view_, first_item, LVIS_FOCUSED | LVIS_SELECTED,
-                        LVIS_FOCUSED | LVIS_SELECTED);
+  // Row 1 is the first item.
+  ListView_SetItemState(list_view_, 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
 }
 
 std::string TValueListEditor::Cells(int column, int row) const {
