@@ -11,6 +11,7 @@
 #include "configuration_table.h"
 #include "errors.h"
 #include "platform/file_system.h"
+#include "settings_file.h"
 #include "stored_configuration.h"
 #include "test_support.h"
 
@@ -500,15 +501,16 @@ TEST_F(SettingsStoreTest, UnreadableFileStopsRestoreAndSaveWithFileOpenError) {
 }
 
 TEST_F(SettingsStoreTest, FileTooLargeToReadStopsRestoreAndSaveWithFileOpenError) {
-  // A sparse file one byte over the read limit: refused before anything is read, even for root.
+  // A sparse file one byte over the settings file's limit: refused before anything is read, even
+  // for root.
   { std::ofstream create(SettingsPath(), std::ios::binary); }
-  fs::resize_file(SettingsPath(), platform::kMaxReadSize + 1);
+  fs::resize_file(SettingsPath(), kMaxSettingsFileSize + 1);
   TIniPropStorage store;
   const std::string expected = "Unable to open file \"ORVA_MELOX.ini\": " +
                                platform::ErrorText(test::native_error::kFileTooLarge);
   EXPECT_EQ(FileOpenErrorOf([&] { store.Restore(); }), expected);
   EXPECT_EQ(FileOpenErrorOf([&] { store.Save(); }), expected);
-  EXPECT_EQ(fs::file_size(SettingsPath()), platform::kMaxReadSize + 1);
+  EXPECT_EQ(fs::file_size(SettingsPath()), kMaxSettingsFileSize + 1);
 }
 
 // ---------------------------------------------------------------------------------------------

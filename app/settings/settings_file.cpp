@@ -8,7 +8,7 @@ namespace orva {
 IniFile ReadSettingsFile(const std::string& file_name) {
   if (!platform::IsExistingFile(file_name)) return IniFile();
   std::string bytes;
-  platform::ErrorCode code = platform::ReadWholeFile(file_name, bytes);
+  platform::ErrorCode code = platform::ReadWholeFile(file_name, bytes, kMaxSettingsFileSize);
   if (code == 0) return IniFile::Parse(bytes);
   // Gone between the two looks: the same as never there.
   if (!platform::IsExistingFile(file_name)) return IniFile();
@@ -17,7 +17,7 @@ IniFile ReadSettingsFile(const std::string& file_name) {
 
 IniFile ReadExistingSettingsFile(const std::string& file_name) {
   std::string bytes;
-  if (platform::ErrorCode code = platform::ReadWholeFile(file_name, bytes)) {
+  if (platform::ErrorCode code = platform::ReadWholeFile(file_name, bytes, kMaxSettingsFileSize)) {
     throw FileOpenError(file_name, platform::ErrorText(code));
   }
   return IniFile::Parse(bytes);

@@ -1,11 +1,16 @@
 // Reading and writing the settings file as a whole, through the platform file layer.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "ini_file.h"
 
 namespace orva {
+
+// The largest settings file read. The file holds a few hundred bytes; the cap keeps a damaged or
+// foreign file from taking the memory of its model (many times its size for short lines).
+inline constexpr std::size_t kMaxSettingsFileSize = std::size_t{4} << 20;
 
 // The model of the file. A name that is not an existing file (nothing there, or a folder) gives
 // an empty model; an existing file that cannot be read throws FileOpenError.

@@ -26,9 +26,11 @@ ErrorCode DiskFullError();
 // True when `name` is an existing file; a folder of that name does not count.
 bool IsExistingFile(const std::string& name);
 
-// Reads the whole file into `bytes`. While it reads, other programs may read the file but not
-// write it (where the platform can say so).
-ErrorCode ReadWholeFile(const std::string& name, std::string& bytes);
+// Reads the whole file into `bytes`; a file larger than `max_size` fails with the "file too
+// large" error. While it reads, other programs may read the file but not write it (where the
+// platform can say so).
+ErrorCode ReadWholeFile(const std::string& name, std::string& bytes,
+                        std::size_t max_size = kMaxReadSize);
 
 // Replaces the file `name` whole with `bytes`: a new file is written beside it, flushed to disk,
 // then moved over the old one, so `name` always holds either its old or its new content. The old

@@ -110,7 +110,7 @@ bool IsExistingFile(const std::string& name) {
   return !name.empty() && ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-ErrorCode ReadWholeFile(const std::string& name, std::string& bytes) {
+ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t max_size) {
   // Opened without blocking so that a pipe of that name cannot hang the caller; only a regular
   // file is read (a pipe or a device has no end we could wait for).
   Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -121,7 +121,7 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& bytes) {
   if (!S_ISREG(info.st_mode)) return EINVAL;
   int flags = ::fcntl(file.get(), F_GETFL);
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
-  if (static_cast<unsigned long long>(info.st_size) > kMaxReadSize) return EFBIG;
+  if (static_cast<unsigned long long>(info.st_size) > max_size) return EFBIG;
   // Read straight into the result: the size known now is filled first, then the buffer grows
   // in case the file grew meanwhile (or a special file reported no size).
   std::size_t capacity = static_cast<std::size_t>(info.st_size) + 1;
@@ -129,8 +129,8 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& bytes) {
   std::size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {
-      if (bytes.size() > kMaxReadSize) return EFBIG;
-      bytes.resize(std::min(bytes.size() * 2 + 4096, kMaxReadSize + 1));
+      if (bytes.size() > max_size) return EFBIG;
+      bytes.resize(std::min(bytes.size() * 2 + 4096, max_size + 1));
     }
     ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
@@ -139,7 +139,7 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& bytes) {
     }
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
-    if (filled > kMaxReadSize) return EFBIG;
+    if (filled > max_size) return EFBIG;
   }
   bytes.resize(filled);
   return 0;

@@ -183,7 +183,7 @@ bool IsExistingFile(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-ErrorCode ReadWholeFile(const std::string& name, std::string& bytes) {
+ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t max_size) {
   std::wstring wide;
   if (name.empty()) return ERROR_PATH_NOT_FOUND;
   if (ErrorCode code = Widen(name, wide)) return code;
@@ -195,7 +195,7 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& bytes) {
   bytes.clear();
   LARGE_INTEGER size;
   if (::GetFileSizeEx(file.get(), &size)) {
-    if (static_cast<unsigned long long>(size.QuadPart) > kMaxReadSize) return ERROR_FILE_TOO_LARGE;
+    if (static_cast<unsigned long long>(size.QuadPart) > max_size) return ERROR_FILE_TOO_LARGE;
     bytes.reserve(static_cast<std::size_t>(size.QuadPart));
   }
   char chunk[1 << 16];
@@ -208,7 +208,7 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& bytes) {
     }
     if (got == 0) break;
     // A file that grows while we read (a pipe, a device) is still held to the size limit.
-    if (bytes.size() + got > kMaxReadSize) return ERROR_FILE_TOO_LARGE;
+    if (bytes.size() + got > max_size) return ERROR_FILE_TOO_LARGE;
     bytes.append(chunk, got);
   }
   return 0;
