@@ -1,6 +1,6 @@
-// The reader's inner loop: one pass over the file's bytes (already checked for NUL bytes and with
-// their line ends normalised) that feeds a DocumentBuilder. It is iterative: the builder's stack
-// of open elements is the only record of nesting, so a deep file costs memory, never call depth.
+// The reader's inner loop: one pass over the file's bytes (with their line ends already
+// normalised) that feeds a DocumentBuilder. It is iterative: the builder's stack of open
+// elements is the only record of nesting, so a deep file costs memory, never call depth.
 //
 // The text ends with the NUL byte std::string keeps after its last character, so every loop may
 // stop at "\0" instead of checking the end. A NUL byte inside the file stops the loops the same
