@@ -59,7 +59,9 @@ void TApplication::ShowException(const std::string& message) {
 
 void TApplication::Terminate() {
   terminated_ = true;
-  quit();
+  // exit() rather than quit(): newer Qt versions make quit() ask every window to close first,
+  // which would re-enter the close that is asking us to terminate.
+  exit(0);
   emit TerminationRequested();
 }
 
