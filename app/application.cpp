@@ -59,9 +59,7 @@ void TApplication::ShowException(const std::string& message) {
 
 void TApplication::Terminate() {
   terminated_ = true;
-  // exit() rather than quit(): newer Qt versions make quit() ask every window to close first,
-  // which would re-enter the close that is asking us to terminate.
-  exit(0);
+  quit();
   emit TerminationRequested();
 }
 
