@@ -2,13 +2,7 @@
 // name. FindWindowW compares titles without regard to case and sees the current desktop only,
 // which gives the one-copy-per-desktop rule. A session-local mutex makes look-up and opening one
 // step, so two copies started at the same instant cannot both open the channel.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <climits>
 #include <string>

@@ -1,9 +1,6 @@
 #include "arguments.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 // After windows.h, whose types it uses.
 #include <shellapi.h>
 

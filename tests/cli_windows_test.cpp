@@ -2,13 +2,7 @@
 // names outside the ANSI code page arrive whole, and what it writes is UTF-8.
 #include <gtest/gtest.h>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <filesystem>
 #include <string>

@@ -2,13 +2,7 @@
 // system's own error texts.
 #include <gtest/gtest.h>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 // windows.h maps SetCurrentDirectory to its A or W form; the file layer has one of that name.
 #undef SetCurrentDirectory
 

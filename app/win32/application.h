@@ -4,13 +4,7 @@
 // program runs its work through Dispatch, so no error unwinds through the system's frames.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <functional>
 #include <memory>

@@ -9,13 +9,7 @@
 // WM_CLOSE runs the close sequence, and termination ends TApplication's message loop.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <memory>
 

@@ -2,13 +2,7 @@
 // Win32 call, so any file name the system can hold reaches it unchanged.
 #include "file_system.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 // windows.h maps SetCurrentDirectory to its A or W form; ours is a function of that very name.
 #undef SetCurrentDirectory
 
