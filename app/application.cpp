@@ -39,17 +39,7 @@ TApplication::TApplication(int& argc, char** argv)
 
 TApplication::~TApplication() { DestroyMainForm(false); }
 
-void TApplication::HandleException() {
-  std::string message;
-  try {
-    throw;
-  } catch (const std::exception& error) {
-    message = error.what();
-  } catch (...) {
-    message = "Unknown error";
-  }
-  ShowException(message);
-}
+void TApplication::HandleException() { ShowException(CurrentExceptionMessage()); }
 
 void TApplication::ShowException(const std::string& message) {
   if (halting_) return;

@@ -1,6 +1,7 @@
 #include "error_dialog_text.h"
 
 #include <cstddef>
+#include <exception>
 
 #include "platform/path_rules.h"
 #include "utf8.h"
@@ -17,6 +18,16 @@ std::string ApplicationTitle(const std::string& executable_file_name) {
 
 std::string AsUtf8(std::string_view bytes) {
   return IsValidUtf8(bytes) ? std::string(bytes) : Latin1ToUtf8(bytes);
+}
+
+std::string CurrentExceptionMessage() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "Unknown error";
+  }
 }
 
 std::string ErrorDialogText(std::string_view message) {

@@ -13,6 +13,9 @@ std::string ApplicationTitle(const std::string& executable_file_name);
 // converted, so the dialog never shows broken text.
 std::string AsUtf8(std::string_view bytes);
 
+// The message of the exception being handled; call it only inside a catch block.
+std::string CurrentExceptionMessage();
+
 // The dialog's text for an error message: the message with a full stop added when it has none,
 // then the two lines that explain OK and Abort, with CR LF line breaks.
 std::string ErrorDialogText(std::string_view message);
