@@ -5,141 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "process_runner.h"
 #include "test_support.h"
 #include "value_text.h"
-
-#ifdef _WIN32
-#include "platform/windows_api.h"
-#else
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace orva {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ProcessResult;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
-struct ProcessResult {
-  int exit_code = -1;
-  std::string out;
-  std::string err;
-};
-
 fs::path Fixture(const std::string& name) {
   return fs::path(ORVA_TEST_DATA_DIR) / "transfer" / name;
-}
-
-#ifdef _WIN32
-std::wstring Wide(const std::string& utf8) {
-  int needed =
-      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        needed);
-  return wide;
-}
-
-// One argument quoted so that the program's command-line parser gives it back unchanged.
-std::wstring Quoted(const std::wstring& arg) {
-  std::wstring quoted = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    quoted += c;
-    backslashes = 0;
-  }
-  quoted.append(backslashes * 2, L'\\');
-  return quoted + L"\"";
-}
-
-HANDLE CreateOutput(const std::string& name) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  return ::CreateFileW(Wide(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// The console streams write CR LF for each line end; the values themselves never hold a raw CR
-// in the output (it is shown escaped), so turning CR LF back into LF loses nothing.
-std::string UnixLineEnds(std::string text) {
-  std::string result;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    result += text[i];
-  }
-  return result;
-}
-#endif
-
-// Runs `exe` with `args` in the folder `cwd`, its output and errors caught in two files.
-ProcessResult RunProgram(const std::string& exe, const std::vector<std::string>& args,
-                         const std::string& cwd, const std::string& out_file,
-                         const std::string& err_file) {
-  ProcessResult run;
-#ifdef _WIN32
-  std::wstring command_line = Quoted(Wide(exe));
-  for (const std::string& arg : args) command_line += L" " + Quoted(Wide(arg));
-  HANDLE out = CreateOutput(out_file), err = CreateOutput(err_file);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = out;
-  startup.hStdError = err;
-  PROCESS_INFORMATION process{};
-  BOOL started = ::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  Wide(cwd).c_str(), &startup, &process);
-  ::CloseHandle(out);
-  ::CloseHandle(err);
-  if (!started) {
-    ADD_FAILURE() << "cannot start " << exe << ": error " << ::GetLastError();
-    return run;
-  }
-  ::WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 0;
-  ::GetExitCodeProcess(process.hProcess, &code);
-  ::CloseHandle(process.hProcess);
-  ::CloseHandle(process.hThread);
-  run.exit_code = static_cast<int>(code);
-  run.out = UnixLineEnds(ReadBytes(out_file));
-  run.err = UnixLineEnds(ReadBytes(err_file));
-#else
-  std::vector<std::string> argv_strings = {exe};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argv_strings) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  pid_t pid;
-  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot start " << exe;
-    return run;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (fs::is_regular_file(out_file)) run.out = ReadBytes(out_file);
-  run.err = ReadBytes(err_file);
-#endif
-  return run;
 }
 
 class CliTransferTest : public ::testing::Test {
@@ -148,12 +28,8 @@ class CliTransferTest : public ::testing::Test {
 
   // Runs orva-transfer with `args` in `folder` (the temporary folder when empty).
   ProcessResult Transfer(const std::vector<std::string>& args, const fs::path& folder = {}) {
-    const std::string out_file = temp_.File(".stdout"), err_file = temp_.File(".stderr");
     const std::string cwd = test::Utf8Name(folder.empty() ? temp_.path() : folder);
-    ProcessResult run = RunProgram(ORVA_TRANSFER_EXE, args, cwd, out_file, err_file);
-    fs::remove(test::Utf8Path(out_file));
-    fs::remove(test::Utf8Path(err_file));
-    return run;
+    return test::RunProcess(ORVA_TRANSFER_EXE, args, cwd);
   }
 
   std::string Place(const std::string& fixture, const std::string& relative) {
@@ -302,10 +178,12 @@ TEST_F(CliTransferTest, ReadOutputThatCannotBeWrittenFails) {
   const std::string project = Place("source.lpi", "project/source.lpi");
   const std::vector<std::vector<std::string>> calls = {{"read", project},
                                                        {"read", "--json", project}};
+  test::ProcessOptions full_output;
+  full_output.stdout_file = "/dev/full";
   for (const std::vector<std::string>& args : calls) {
     SCOPED_TRACE(args[1]);
-    ProcessResult run = RunProgram(ORVA_TRANSFER_EXE, args, test::Utf8Name(temp_.path()),
-                                   "/dev/full", temp_.File(".stderr"));
+    ProcessResult run =
+        test::RunProcess(ORVA_TRANSFER_EXE, args, test::Utf8Name(temp_.path()), full_output);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.err.find("could not be written"), std::string::npos) << run.err;
   }

@@ -10,6 +10,7 @@
 
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "process_runner.h"
 #include "test_support.h"
 
 namespace orva {
@@ -21,74 +22,21 @@ using test::TempDir;
 using test::Utf8Path;
 using test::WriteBytes;
 
+// Windows exit codes are unsigned.
 struct Outcome {
   DWORD exit_code = 0xFFFFFFFF;
   std::string out;
   std::string err;
 };
 
-std::wstring Wide(const std::string& utf8) { return Utf8Path(utf8).wstring(); }
-
-// One argument quoted the way CommandLineToArgvW takes it apart again: backslashes count only
-// before a double quote.
-std::wstring Quoted(const std::wstring& arg) {
-  std::wstring quoted = L"\"";
-  std::size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') backslashes = backslashes * 2 + 1;
-    quoted.append(backslashes, L'\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, L'\\');
-  return quoted + L"\"";
-}
-
-HANDLE InheritableFile(const std::wstring& name) {
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// Runs the program beside the tests with `args` (UTF-8), its output into two files.
-Outcome RunTransfer(const TempDir& dir, const std::vector<std::string>& args) {
+// Runs the program beside the tests with `args` (UTF-8), its output as the console wrote it.
+Outcome RunTransfer(const std::vector<std::string>& args) {
   const std::string program = path_rules::FolderWithSeparator(platform::ExecutableFileName()) +
                               "..\\cli\\orva-transfer.exe";
-  std::wstring command_line = Quoted(Wide(program));
-  for (const std::string& arg : args) command_line += L" " + Quoted(Wide(arg));
-
-  const std::wstring out_file = (dir.path() / "stdout.txt").wstring();
-  const std::wstring err_file = (dir.path() / "stderr.txt").wstring();
-  Outcome outcome;
-  HANDLE out = InheritableFile(out_file);
-  HANDLE err = InheritableFile(err_file);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = INVALID_HANDLE_VALUE;
-  startup.hStdOutput = out;
-  startup.hStdError = err;
-  PROCESS_INFORMATION process{};
-  const bool started =
-      ::CreateProcessW(Wide(program).c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
-  ::CloseHandle(out);
-  ::CloseHandle(err);
-  if (!started) {
-    ADD_FAILURE() << "cannot start " << program << ": " << platform::ErrorText(::GetLastError());
-    return outcome;
-  }
-  ::WaitForSingleObject(process.hProcess, 60000);
-  ::GetExitCodeProcess(process.hProcess, &outcome.exit_code);
-  ::CloseHandle(process.hThread);
-  ::CloseHandle(process.hProcess);
-  outcome.out = ReadBytes(fs::path(out_file));
-  outcome.err = ReadBytes(fs::path(err_file));
-  return outcome;
+  test::ProcessOptions options;
+  options.keep_crlf = true;
+  test::ProcessResult run = test::RunProcess(program, args, "", options);
+  return {static_cast<DWORD>(run.exit_code), run.out, run.err};
 }
 
 const std::string kProject =
@@ -118,7 +66,7 @@ TEST(CliWindowsTest, NonAsciiNamesReachTheProgramWhole) {
   WriteBytes(project, kProject);
   const std::string saved = dir.File(kFolder + "\\saved \xF0\x9F\x98\x80.lpi");
 
-  Outcome outcome = RunTransfer(dir, {"resave", project, saved});
+  Outcome outcome = RunTransfer({"resave", project, saved});
   EXPECT_EQ(outcome.err, "");
   ASSERT_EQ(outcome.exit_code, 0u);
   // The file under exactly the UTF-16 name asked for, in the saved form.
@@ -132,7 +80,7 @@ TEST(CliWindowsTest, OutputIsUtf8) {
   const std::string project = dir.File(kFile);
   WriteBytes(project, kProject);
 
-  Outcome outcome = RunTransfer(dir, {"read", project});
+  Outcome outcome = RunTransfer({"read", project});
   ASSERT_EQ(outcome.exit_code, 0u) << outcome.err;
   // The value's own bytes, Ł and 中 as UTF-8; lines end as the console's text mode ends them.
   EXPECT_NE(outcome.out.find("SdkPath=C:\\\\Users\\\\\xC5\x81ukasz\\\\\xE4\xB8\xAD\\\\sdk\r\n"),
@@ -143,7 +91,7 @@ TEST(CliWindowsTest, OutputIsUtf8) {
 TEST(CliWindowsTest, ErrorsNameTheFileInUtf8) {
   TempDir dir;
   const std::string missing = dir.File("missing " + kFile);
-  Outcome outcome = RunTransfer(dir, {"read", missing});
+  Outcome outcome = RunTransfer({"read", missing});
   EXPECT_EQ(outcome.exit_code, 1u);
   EXPECT_NE(outcome.err.find("\"" + missing + "\""), std::string::npos) << outcome.err;
 }
@@ -151,13 +99,12 @@ TEST(CliWindowsTest, ErrorsNameTheFileInUtf8) {
 // Quotes, trailing backslashes and empty arguments come through CommandLineToArgvW unchanged:
 // an argument that is not a file is reported back as given.
 TEST(CliWindowsTest, ArgumentsKeepQuotesAndBackslashes) {
-  TempDir dir;
   const std::string odd = "a \"quoted\" name\\\\";
-  Outcome outcome = RunTransfer(dir, {"read", odd});
+  Outcome outcome = RunTransfer({"read", odd});
   EXPECT_EQ(outcome.exit_code, 1u);
   EXPECT_NE(outcome.err.find("\"" + odd + "\" is not an existing file"), std::string::npos)
       << outcome.err;
-  EXPECT_EQ(RunTransfer(dir, {"read", "", "x"}).exit_code, 2u);
+  EXPECT_EQ(RunTransfer({"read", "", "x"}).exit_code, 2u);
 }
 
 }  // namespace
