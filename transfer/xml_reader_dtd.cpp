@@ -3,9 +3,9 @@
 // refers to it, as plain character data. Nothing outside the file is ever opened: an external
 // DTD is only kept as written, and a reference to an external or unparsed entity is a load
 // error. Parameter entity references are refused rather than half-supported.
+#include "utf8.h"
 #include "xml_reader_chars.h"
 #include "xml_reader_parser.h"
-#include "utf8.h"
 
 namespace orva::xml {
 

@@ -11,8 +11,20 @@ namespace {
 bool NeedsEscape(unsigned char c) {
   if (c <= 0x20 || c >= 0x7F) return true;
   switch (c) {
-    case '"': case '#': case '%': case '<': case '>': case '?': case '[': case ']':
-    case '\\': case '^': case '`': case '{': case '}': case '|':
+    case '"':
+    case '#':
+    case '%':
+    case '<':
+    case '>':
+    case '?':
+    case '[':
+    case ']':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '}':
+    case '|':
       return true;
   }
   return false;
@@ -57,16 +69,26 @@ std::string SdkLocationFilePath(const std::string& project_file_name) {
 
 int InOutCode(int error) {
   switch (error) {
-    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: case EBUSY:
-    case EEXIST: case ENOTEMPTY:  // like a file that exists and a folder not empty on Windows
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY:
+    case EEXIST:
+    case ENOTEMPTY:  // like a file that exists and a folder not empty on Windows
       return 5;
-    case ENOENT: case ENOTDIR: case ENAMETOOLONG:
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
       return 3;
-    case EMFILE: case ENFILE:
+    case EMFILE:
+    case ENFILE:
       return 4;
     case EBADF:
       return 6;
-    case ENOSPC: case EFBIG:
+    case ENOSPC:
+    case EFBIG:
 #ifdef EDQUOT  // not in every C library's errno.h (MinGW's lacks it)
     case EDQUOT:
 #endif
@@ -110,7 +132,9 @@ std::string SdkLocationFilePath(const std::string& project_file_name) {
 
 int InOutCode(int error) {
   switch (error) {
-    case 32: case 145: case 183:  // sharing violation, folder not empty, already exists
+    case 32:
+    case 145:
+    case 183:  // sharing violation, folder not empty, already exists
       return 5;
     case 206:  // file name too long
       return 3;
