@@ -1,6 +1,7 @@
 // Taking the seven values out of a document and putting them in, on trees built without a file,
 // so the places are tested apart from the reader and the writer.
 #include "configuration_places.h"
+#include "table_values.h"
 
 #include <gtest/gtest.h>
 
@@ -69,19 +70,9 @@ std::string Dump(xml::Node node) {
   return text + "</" + std::string(node.NodeName()) + ">";
 }
 
-using Values = std::array<std::string, 7>;
-
-Values TableValues(const ConfigurationTable& table) {
-  Values values;
-  for (int row = kFirstRow; row <= kLastRow; ++row) values[row - 1] = table.Value(row);
-  return values;
-}
-
-ConfigurationTable TableWith(const Values& values) {
-  ConfigurationTable table;
-  for (int row = kFirstRow; row <= kLastRow; ++row) table.SetValue(row, values[row - 1]);
-  return table;
-}
+using test::TableValues;
+using test::TableWith;
+using test::Values;
 
 Tree CompleteCompilerOptions() {
   return E("CompilerOptions",

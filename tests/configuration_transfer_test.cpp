@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "errors.h"
+#include "table_values.h"
 #include "test_support.h"
 
 namespace orva {
@@ -18,19 +19,9 @@ using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
-using Values = std::array<std::string, 7>;
-
-Values TableValues(const ConfigurationTable& table) {
-  Values values;
-  for (int row = kFirstRow; row <= kLastRow; ++row) values[row - 1] = table.Value(row);
-  return values;
-}
-
-ConfigurationTable TableWith(const Values& values) {
-  ConfigurationTable table;
-  for (int row = kFirstRow; row <= kLastRow; ++row) table.SetValue(row, values[row - 1]);
-  return table;
-}
+using test::TableValues;
+using test::TableWith;
+using test::Values;
 
 fs::path Fixture(const std::string& name) {
   return fs::path(ORVA_TEST_DATA_DIR) / "transfer" / name;

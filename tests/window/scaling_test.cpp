@@ -8,6 +8,7 @@
 #include "application.h"
 #include "test_support.h"
 #include "unit1.h"
+#include "window_test_main.h"
 #include "window_test_support.h"
 
 namespace orva {
@@ -40,14 +41,8 @@ void ScalingTest::WindowIsScaledAsAWhole() {
 }  // namespace orva
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_SCALE_FACTOR", "2");
-  orva::test::TempDir runtime;
-  ::chmod(runtime.path().c_str(), 0700);
-  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
-  orva::TApplication application(argc, argv);
-  orva::ScalingTest test;
-  return QTest::qExec(&test, argc, argv);
+  return orva::test::RunWindowTest<orva::ScalingTest>(argc, argv);
 }
 
 #include "scaling_test.moc"

@@ -14,6 +14,7 @@
 #include "application.h"
 #include "test_support.h"
 #include "unit1.h"
+#include "window_test_main.h"
 #include "window_test_support.h"
 
 namespace orva {
@@ -62,14 +63,6 @@ void StartupTest::RunShowsTheWindowCentredAndClosingEndsTheProgram() {
 }  // namespace
 }  // namespace orva
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  orva::test::TempDir runtime;
-  ::chmod(runtime.path().c_str(), 0700);
-  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
-  orva::TApplication application(argc, argv);
-  orva::StartupTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return orva::test::RunWindowTest<orva::StartupTest>(argc, argv); }
 
 #include "startup_test.moc"

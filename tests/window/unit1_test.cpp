@@ -25,6 +25,7 @@
 #include "platform/path_rules.h"
 #include "test_support.h"
 #include "unit1.h"
+#include "window_test_main.h"
 #include "window_test_support.h"
 
 namespace orva {
@@ -610,15 +611,6 @@ void Unit1Test::ChannelThatCannotBeOpenedEndsTheProgram() {
 }  // namespace
 }  // namespace orva
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The in-process window takes the single-instance lock: keep it in a folder of our own.
-  orva::test::TempDir runtime;
-  ::chmod(runtime.path().c_str(), 0700);
-  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
-  orva::TApplication application(argc, argv);
-  orva::Unit1Test test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return orva::test::RunWindowTest<orva::Unit1Test>(argc, argv); }
 
 #include "unit1_test.moc"
