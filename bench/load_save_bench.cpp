@@ -12,7 +12,9 @@
 #include <new>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
+#include "project_file.h"
 #include "xml_document.h"
 #include "xml_reader.h"
 #include "xml_writer.h"
@@ -63,57 +65,6 @@ void operator delete[](void* block, std::size_t) noexcept { CountedFree(block); 
 
 namespace {
 
-// ---- the input: a project file in the IDE's form, grown to the asked size
-
-const char* const kWords[] = {
-    "Zażółć gęślą jaźń",      "构建系统",      "Ant",       "Gradle",
-    "$(ProjOutDir)",          "-dUseCThreads", "arm-linux", "C:\\Android\\sdk",
-    "Compilação &amp; Teste", "Привет мир",    "x86_64",    "lib\\$(TargetCPU)-$(TargetOS)",
-};
-
-std::string Word(std::size_t i) { return kWords[i % (sizeof kWords / sizeof kWords[0])]; }
-
-std::string GenerateProject(std::size_t target_size) {
-  std::string out;
-  out.reserve(target_size + (1 << 16));
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CONFIG>\r\n  <ProjectOptions>\r\n";
-  out += "    <Version Value=\"12\"/>\r\n";
-  out += "    <!-- generated for the load and save benchmark -->\r\n";
-  out += "    <General>\r\n      <Title Value=\"Bench &amp; Co &#233;t&#xE9;\"/>\r\n";
-  out +=
-      "      <Description>A project &lt;big&gt; enough to time:\r\n  Zażółć gęślą jaźń, "
-      "构建系统 &amp; more.</Description>\r\n    </General>\r\n";
-  out += "    <Units>\r\n";
-  for (std::size_t unit = 0; out.size() < target_size; ++unit) {
-    out += "      <Unit>\r\n";
-    out += "        <Filename Value=\"src/unit" + std::to_string(unit) + ".pas\"/>\r\n";
-    out += "        <IsPartOfProject Value=\"True\"/>\r\n";
-    out += "        <UnitName Value=\"Unit" + std::to_string(unit) + "\"/>\r\n";
-    if (unit % 3 == 0) {
-      out += "        <ComponentName Value=\"Form" + std::to_string(unit) +
-             "\" HasResources=\"True\" ResourceBaseClass=\"Form\"/>\r\n";
-    }
-    out += "        <CustomData Count=\"2\">\r\n";
-    out += "          <Item0 Name=\"BuildSystem\" Value=\"" + Word(unit) + "\"/>\r\n";
-    out += "          <Item1 Name=\"TargetCPU &lt;&gt; &apos;arm&apos;\" Value=\"" +
-           Word(unit + 5) + " &quot;q&quot; &#x41;\"/>\r\n";
-    out += "        </CustomData>\r\n";
-    if (unit % 5 == 0) out += "        <!-- unit " + std::to_string(unit) + " notes -->\r\n";
-    if (unit % 4 == 0) {
-      out += "        <Notes>" + Word(unit + 2) + " &amp; " + Word(unit + 7) +
-             " &lt;5&gt;</Notes>\r\n";
-    }
-    out += "        <CursorPos X=\"" + std::to_string(unit % 80) + "\" Y=\"" +
-           std::to_string(unit % 1000) + "\"/>\r\n";
-    out += "      </Unit>\r\n";
-  }
-  out += "    </Units>\r\n  </ProjectOptions>\r\n";
-  out += "  <CompilerOptions>\r\n    <Version Value=\"11\"/>\r\n";
-  out += "    <Other>\r\n      <CustomOptions Value=\"-dA&#xA;-dB\"/>\r\n    </Other>\r\n";
-  out += "  </CompilerOptions>\r\n</CONFIG>\r\n";
-  return out;
-}
-
 // ---- timing
 
 using Clock = std::chrono::steady_clock;
@@ -127,6 +78,19 @@ double BestSeconds(int repetitions, Action action) {
     best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
   }
   return best;
+}
+
+// The median of many runs, for actions too short for one run to say much.
+template <typename Action>
+double MedianSeconds(int repetitions, Action action) {
+  std::vector<double> times;
+  for (int i = 0; i < repetitions; ++i) {
+    auto start = Clock::now();
+    action();
+    times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  std::nth_element(times.begin(), times.begin() + repetitions / 2, times.end());
+  return times[static_cast<std::size_t>(repetitions / 2)];
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -148,7 +112,7 @@ int main(int argc, char** argv) {
   const int repetitions = argc > 2 ? std::atoi(argv[2]) : 7;
   pugi::set_memory_management_functions(PugiAllocate, CountedFree);
 
-  const std::string input = GenerateProject(size_mib << 20);
+  const std::string input = bench::GenerateProject(size_mib << 20);
   const double megabytes = static_cast<double>(input.size()) / 1e6;
   std::printf("input: %.1f MB project file, best of %d runs\n\n", megabytes, repetitions);
 
@@ -218,6 +182,24 @@ int main(int argc, char** argv) {
       static_cast<double>(load_peak) / file <= 4.0 ? "met" : "MISSED");
   std::printf("  pugixml document %.2fx, peak while loading %.2fx\n",
               static_cast<double>(pugi_live) / file, static_cast<double>(pugi_peak) / file);
+
+  // A project of the size users really have, loaded and saved in-process.
+  const std::string small = bench::GenerateProject(64 << 10);
+  const double small_both = MedianSeconds(2001, [&] {
+    orva::xml::Document loaded = orva::xml::Parse(small, "small.lpi");
+    sink += orva::xml::SaveToString(loaded).size();
+  });
+  const double small_pugi = MedianSeconds(2001, [&] {
+    pugi::xml_document loaded;
+    loaded.load_buffer(small.data(), small.size());
+    StringWriter writer;
+    loaded.save(writer);
+    sink += writer.bytes.size();
+  });
+  std::printf(
+      "\n%.0f KiB project, load+save, median of 2001 runs: %.0f us (pugixml %.0f us; "
+      "target: well under 1000 us)\n",
+      static_cast<double>(small.size()) / 1024, small_both * 1e6, small_pugi * 1e6);
 
   const bool round_trip = orva::xml::SaveToString(orva::xml::Parse(saved, "saved.lpi")) == saved;
   std::printf("\nsaved form: %.1f MB, saves to itself again: %s\n",

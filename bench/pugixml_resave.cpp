@@ -1,0 +1,232 @@
+// The yardstick for `orva-transfer resave`: loads a project file with pugixml and writes the same
+// saved form (CR LF, two-space indent, the same escapes and layout) the way a careful tool
+// would: through a fixed-size buffer into a new file beside the target, flushed, then renamed
+// over it. Only what project files hold is handled: elements, text, comments, processing
+// instructions and CDATA sections.
+//
+//   pugixml_resave IN OUT
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+
+namespace {
+
+class Output {
+ public:
+  explicit Output(int fd) : fd_(fd) {}
+
+  void Append(std::string_view bytes) {
+    if (bytes.size() > sizeof buffer_ - used_) {
+      Flush();
+      if (bytes.size() > sizeof buffer_) {
+        WriteAll(bytes.data(), bytes.size());
+        return;
+      }
+    }
+    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  void Append(char byte) {
+    if (used_ == sizeof buffer_) Flush();
+    buffer_[used_++] = byte;
+  }
+  void Indent(std::size_t depth) {
+    Append("\r\n");
+    for (std::size_t i = 0; i < depth; ++i) Append("  ");
+  }
+
+  // Plain runs are copied whole. Text escapes "&<>", attributes "&<" and both quotes; control
+  // characters become references, except line breaks in text, written as CR LF.
+  void AppendEscaped(const char* text, bool attribute) {
+    const char* run = text;
+    for (const char* p = text;; ++p) {
+      const auto c = static_cast<unsigned char>(*p);
+      if (c >= 0x20 && c != '&' && c != '<' && (attribute ? c != '"' && c != '\'' : c != '>')) {
+        continue;
+      }
+      Append(std::string_view(run, static_cast<std::size_t>(p - run)));
+      if (c == 0) return;
+      run = p + 1;
+      switch (c) {
+        case '&':
+          Append("&amp;");
+          break;
+        case '<':
+          Append("&lt;");
+          break;
+        case '>':
+          Append("&gt;");
+          break;
+        case '"':
+          Append("&quot;");
+          break;
+        case '\'':
+          Append("&apos;");
+          break;
+        case '\r':
+        case '\n':
+          if (!attribute) {
+            Append("\r\n");
+            if (c == '\r' && p[1] == '\n') run = ++p + 1;
+            break;
+          }
+          [[fallthrough]];
+        default: {
+          char reference[8];
+          int length = std::snprintf(reference, sizeof reference, "&#x%X;", c);
+          Append(std::string_view(reference, static_cast<std::size_t>(length)));
+        }
+      }
+    }
+  }
+
+  // Line ends are LF after loading; each one is written as CR LF.
+  void AppendWithLineBreaks(const char* text) {
+    for (const char* line = text;;) {
+      const char* end = std::strchr(line, '\n');
+      if (end == nullptr) {
+        Append(line);
+        return;
+      }
+      Append(std::string_view(line, static_cast<std::size_t>(end - line)));
+      Append("\r\n");
+      line = end + 1;
+    }
+  }
+
+  bool Flush() {
+    WriteAll(buffer_, used_);
+    used_ = 0;
+    return ok_;
+  }
+
+ private:
+  void WriteAll(const char* data, std::size_t size) {
+    while (size > 0 && ok_) {
+      ssize_t written = ::write(fd_, data, size);
+      if (written <= 0) {
+        ok_ = false;
+        return;
+      }
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    }
+  }
+
+  int fd_;
+  bool ok_ = true;
+  std::size_t used_ = 0;
+  char buffer_[64 * 1024];
+};
+
+bool IsTextLike(pugi::xml_node node) {
+  return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+// The same layout rules as the tool's writer: a node starts on a new line unless text came just
+// before it (or, for an element's first child, unless that child is text itself); an end tag
+// starts on a new line unless the element's last child is text.
+void WriteNode(Output& out, pugi::xml_node node, std::size_t depth, bool inside_text) {
+  switch (node.type()) {
+    case pugi::node_element: {
+      if (!inside_text) out.Indent(depth);
+      out.Append('<');
+      out.Append(node.name());
+      for (pugi::xml_attribute attribute : node.attributes()) {
+        out.Append(' ');
+        out.Append(attribute.name());
+        out.Append("=\"");
+        out.AppendEscaped(attribute.value(), true);
+        out.Append('"');
+      }
+      if (!node.first_child()) {
+        out.Append("/>");
+        return;
+      }
+      out.Append('>');
+      bool text = IsTextLike(node.first_child());
+      for (pugi::xml_node child : node.children()) {
+        WriteNode(out, child, depth + 1, text);
+        text = IsTextLike(child);
+      }
+      if (!text) out.Indent(depth);
+      out.Append("</");
+      out.Append(node.name());
+      out.Append('>');
+      return;
+    }
+    case pugi::node_pcdata:
+      out.AppendEscaped(node.value(), false);
+      return;
+    case pugi::node_comment:
+      if (!inside_text) out.Indent(depth);
+      out.Append("<!--");
+      out.AppendWithLineBreaks(node.value());
+      out.Append("-->");
+      return;
+    case pugi::node_pi:
+      if (!inside_text) out.Indent(depth);
+      out.Append("<?");
+      out.Append(node.name());
+      if (*node.value() != '\0') {
+        out.Append(' ');
+        out.AppendWithLineBreaks(node.value());
+      }
+      out.Append("?>");
+      return;
+    case pugi::node_cdata:
+      if (!inside_text) out.Indent(depth);
+      out.Append("<![CDATA[");
+      out.Append(node.value());
+      out.Append("]]>");
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: pugixml_resave IN OUT\n");
+    return 2;
+  }
+  pugi::xml_document document;
+  pugi::xml_parse_result result = document.load_file(argv[1], pugi::parse_full);
+  if (!result) {
+    std::fprintf(stderr, "%s: %s at %td\n", argv[1], result.description(), result.offset);
+    return 1;
+  }
+  const std::string target = argv[2];
+  const std::string temp = target + ".pugixml.tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    std::perror(temp.c_str());
+    return 1;
+  }
+  Output out(fd);
+  pugi::xml_node declaration = document.first_child();
+  const char* version = declaration.type() == pugi::node_declaration
+                            ? declaration.attribute("version").as_string("1.0")
+                            : "1.0";
+  out.Append("<?xml version=\"");
+  out.Append(version);
+  out.Append("\" encoding=\"UTF-8\"?>");
+  for (pugi::xml_node child : document.children()) {
+    if (child.type() != pugi::node_declaration) WriteNode(out, child, 0, false);
+  }
+  out.Append("\r\n");
+  const bool written = out.Flush() && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !written || std::rename(temp.c_str(), target.c_str()) != 0) {
+    std::perror(target.c_str());
+    ::unlink(temp.c_str());
+    return 1;
+  }
+  return 0;
+}
