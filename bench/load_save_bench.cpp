@@ -5,11 +5,10 @@
 #include <malloc.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -19,25 +18,32 @@
 #include "xml_reader.h"
 #include "xml_writer.h"
 
-// ---- allocation counting: every heap byte of our document and of pugixml's goes through here
+// ---- allocation counting: the C allocator itself is replaced (glibc lets a program do that), so
+// every heap byte goes through here: operator new, realloc, pugixml's own allocations alike.
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* block);
+}
 
 namespace {
 
 std::size_t live_bytes = 0;
 std::size_t peak_bytes = 0;
 
-void* CountedAllocate(std::size_t size) {
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) return nullptr;
-  live_bytes += malloc_usable_size(block);
-  peak_bytes = std::max(peak_bytes, live_bytes);
+void* Counted(void* block) {
+  if (block != nullptr) {
+    live_bytes += malloc_usable_size(block);
+    peak_bytes = std::max(peak_bytes, live_bytes);
+  }
   return block;
 }
 
-void CountedFree(void* block) {
-  if (block == nullptr) return;
-  live_bytes -= malloc_usable_size(block);
-  std::free(block);
+void Uncount(void* block) {
+  if (block != nullptr) live_bytes -= malloc_usable_size(block);
 }
 
 // Measures the peak of live heap bytes above the level when it started.
@@ -53,15 +59,34 @@ class PeakScope {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-  if (void* block = CountedAllocate(size)) return block;
-  throw std::bad_alloc();
+extern "C" {
+void* malloc(std::size_t size) { return Counted(__libc_malloc(size)); }
+void* calloc(std::size_t count, std::size_t size) { return Counted(__libc_calloc(count, size)); }
+void free(void* block) {
+  Uncount(block);
+  __libc_free(block);
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* block) noexcept { CountedFree(block); }
-void operator delete[](void* block) noexcept { CountedFree(block); }
-void operator delete(void* block, std::size_t) noexcept { CountedFree(block); }
-void operator delete[](void* block, std::size_t) noexcept { CountedFree(block); }
+// Counted as the new block only: glibc moves a large block by remapping it, without a copy.
+void* realloc(void* block, std::size_t size) {
+  const std::size_t old = block != nullptr ? malloc_usable_size(block) : 0;
+  void* moved = __libc_realloc(block, size);
+  if (moved == nullptr) return nullptr;
+  live_bytes -= old;
+  return Counted(moved);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+  return Counted(__libc_memalign(alignment, size));
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+  return Counted(__libc_memalign(alignment, size));
+}
+int posix_memalign(void** result, std::size_t alignment, std::size_t size) {
+  void* block = Counted(__libc_memalign(alignment, size));
+  if (block == nullptr) return ENOMEM;
+  *result = block;
+  return 0;
+}
+}
 
 namespace {
 
@@ -100,8 +125,6 @@ struct StringWriter : pugi::xml_writer {
   }
 };
 
-void* PugiAllocate(std::size_t size) { return CountedAllocate(size); }
-
 // Keeps a result alive so the optimiser cannot drop the work.
 std::size_t sink = 0;
 
@@ -110,7 +133,6 @@ std::size_t sink = 0;
 int main(int argc, char** argv) {
   const std::size_t size_mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20;
   const int repetitions = argc > 2 ? std::atoi(argv[2]) : 7;
-  pugi::set_memory_management_functions(PugiAllocate, CountedFree);
 
   const std::string input = bench::GenerateProject(size_mib << 20);
   const double megabytes = static_cast<double>(input.size()) / 1e6;

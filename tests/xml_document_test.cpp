@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 namespace orva::xml {
 namespace {
 
@@ -86,6 +89,93 @@ TEST_F(DocumentTest, FindItemIndexMatchesAnyAttributeWholeValues) {
   EXPECT_EQ(FindItemIndex(data, "ndkpath"), -1);
   EXPECT_EQ(FindItemIndex(data, "text"), -1);  // a text node holds no match
   EXPECT_EQ(FindItemIndex(Node(), "x"), -1);
+}
+
+// Nodes of different kinds share their record's fields; each kind must show only its own.
+TEST(DocumentKinds, EachKindShowsOnlyItsOwnParts) {
+  DocumentBuilder builder;
+  auto s = [&](std::string_view text) { return builder.Store(text); };
+  builder.AddDocumentType(s("CONFIG"), s("CONFIG [ <!ENTITY e \"x\"> ]"));
+  builder.OpenElement(s("CONFIG"));
+  builder.AddAttribute(s("a"), s("1"));
+  builder.AddText(s("some text"));
+  builder.AddComment(s(" note "));
+  builder.AddProcessingInstruction(s("target"), s("data here"));
+  builder.AddCData(s("raw <text>"));
+  builder.CloseElement();
+  Document document = builder.Finish();
+
+  struct Expected {
+    NodeKind kind;
+    std::string_view name;
+    std::string_view text;
+    std::size_t attributes;
+  };
+  const Expected expected[] = {
+      {NodeKind::kText, "#text", "some text", 0},
+      {NodeKind::kComment, "#comment", " note ", 0},
+      {NodeKind::kProcessingInstruction, "target", "data here", 0},
+      {NodeKind::kCData, "#cdata-section", "raw <text>", 0},
+  };
+  Node root = document.Root();
+  EXPECT_EQ(root.NodeName(), "CONFIG");
+  EXPECT_EQ(root.Text(), "");
+  EXPECT_EQ(root.AttributeCount(), 1u);
+  ASSERT_EQ(root.ChildCount(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    Node child = root.Child(i);
+    EXPECT_EQ(child.Kind(), expected[i].kind);
+    EXPECT_EQ(child.NodeName(), expected[i].name);
+    EXPECT_EQ(child.Text(), expected[i].text);
+    EXPECT_EQ(child.AttributeCount(), expected[i].attributes);
+    EXPECT_FALSE(child.AttributeAt(0));
+    EXPECT_EQ(child.ChildCount(), 0u);
+  }
+  Node doctype = document.AsNode().Child(0);
+  EXPECT_EQ(doctype.Kind(), NodeKind::kDocumentType);
+  EXPECT_EQ(doctype.NodeName(), "CONFIG");
+  EXPECT_EQ(doctype.Text(), "CONFIG [ <!ENTITY e \"x\"> ]");
+  EXPECT_EQ(doctype.AttributeCount(), 0u);
+}
+
+// Writes the tree as "name(child,child)" through the public handles only.
+std::string Outline(Node node) {
+  std::string out(node.NodeName());
+  if (node.ChildCount() == 0) return out;
+  out += '(';
+  for (std::size_t i = 0; i < node.ChildCount(); ++i) {
+    if (i != 0) out += ',';
+    out += Outline(node.Child(i));
+  }
+  return out + ')';
+}
+
+// Siblings that come before, between and after nested elements, at several depths, and
+// elements left open at the end, all keep their place and their parent.
+TEST(DocumentShape, ChildrenKeepFileOrderAroundNestedElements) {
+  DocumentBuilder builder;
+  auto open = [&](std::string_view name) { builder.OpenElement(builder.Store(name)); };
+  auto leaf = [&](std::string_view name) {
+    open(name);
+    builder.CloseElement();
+  };
+  builder.AddComment(builder.Store("top"));
+  open("r");
+  leaf("a");
+  open("b");
+  leaf("b1");
+  open("b2");
+  leaf("b21");
+  builder.CloseElement();
+  leaf("b3");
+  builder.CloseElement();
+  leaf("c");
+  open("d");
+  open("d1");
+  leaf("d11");  // d1, d and r are left open: finishing closes them
+  Document document = builder.Finish();
+  EXPECT_EQ(Outline(document.AsNode()), "#document(#comment,r(a,b(b1,b2(b21),b3),c,d(d1(d11))))");
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ void Attribute::SetValue(std::string_view value) const {
 std::string_view Node::NodeName() const {
   if (!document_) return {};
   const Document::NodeData& data = document_->nodes_[index_];
-  std::string_view fixed = KindName(data.kind);
-  return fixed.empty() ? document_->View(data.name) : fixed;
+  std::string_view fixed = KindName(data.Kind());
+  return fixed.empty() ? document_->View(data.Name()) : fixed;
 }
 
 Node Node::FirstChildNamed(std::string_view name) const {
@@ -86,48 +86,50 @@ DocumentBuilder::DocumentBuilder(std::string source) {
   document_.source_ = std::move(source);
 }
 
-std::uint32_t DocumentBuilder::AddNode(NodeKind kind, TextRef name, TextRef text) {
-  if (document_.nodes_.size() >= std::numeric_limits<std::uint32_t>::max()) {
+void DocumentBuilder::AddNode(NodeKind kind, TextRef name, TextRef text) {
+  // Every node but the document passes through pending_ once; counting it there bounds both.
+  if (document_.nodes_.size() + pending_.size() >= std::numeric_limits<std::uint32_t>::max()) {
     throw std::length_error("document has too many nodes");
   }
-  auto id = static_cast<std::uint32_t>(document_.nodes_.size());
+  if (name.length > Document::NodeData::kMaxNameLength) {
+    throw std::length_error("document is too large");
+  }
   Document::NodeData data;
-  data.kind = kind;
-  data.name = name;
-  data.text = text;
-  document_.nodes_.push_back(data);
-  pending_children_.push_back(id);
-  return id;
+  data.kind = static_cast<std::uint32_t>(kind);
+  data.name_offset = name.offset;
+  data.name_length = name.length;
+  data.first = text.offset;
+  data.count = text.length;
+  pending_.push_back(data);
+}
+
+// Fills in `node` before the append, which may move the node array holding the document's own
+// record.
+void DocumentBuilder::CloseNode(Document::NodeData& node, std::size_t first_child) {
+  node.first_child = static_cast<std::uint32_t>(document_.nodes_.size());
+  node.child_count = static_cast<std::uint32_t>(pending_.size() - first_child);
+  document_.nodes_.AppendTail(pending_, first_child);
 }
 
 void DocumentBuilder::OpenElement(TextRef name) {
-  std::uint32_t id = AddNode(NodeKind::kElement, name, {});
-  Document::NodeData& data = document_.nodes_[id];
-  data.first_attribute = static_cast<std::uint32_t>(document_.attributes_.size());
-  open_.push_back(OpenElementEntry{id, pending_children_.size()});
+  AddNode(NodeKind::kElement, name, {});
+  pending_.back().first = static_cast<std::uint32_t>(document_.attributes_.size());
+  open_.push_back(static_cast<std::uint32_t>(pending_.size() - 1));
 }
 
 void DocumentBuilder::AddAttribute(TextRef name, TextRef value) {
   document_.attributes_.push_back(Document::AttributeData{name, value});
-  ++document_.nodes_[open_.back().node].attribute_count;
-}
-
-void DocumentBuilder::CloseNode(std::uint32_t node, std::size_t first_pending) {
-  Document::NodeData& data = document_.nodes_[node];
-  data.first_child = static_cast<std::uint32_t>(document_.child_ids_.size());
-  data.child_count = static_cast<std::uint32_t>(pending_children_.size() - first_pending);
-  document_.child_ids_.insert(
-      document_.child_ids_.end(),
-      pending_children_.begin() + static_cast<std::ptrdiff_t>(first_pending),
-      pending_children_.end());
-  pending_children_.resize(first_pending);
+  ++pending_[open_.back()].count;
 }
 
 void DocumentBuilder::CloseElement() {
   if (open_.empty()) return;
-  OpenElementEntry entry = open_.back();
+  const std::uint32_t element = open_.back();
   open_.pop_back();
-  CloseNode(entry.node, entry.first_pending);
+  // The element's children are the records after its own; closing the element hands them to
+  // the document and leaves the element itself pending as a child of its parent.
+  CloseNode(pending_[element], element + 1);
+  pending_.Truncate(element + 1);
 }
 
 void DocumentBuilder::AddText(TextRef text) { AddNode(NodeKind::kText, {}, text); }
@@ -143,14 +145,15 @@ void DocumentBuilder::AddDocumentType(TextRef name, TextRef declaration) {
 }
 
 std::string_view DocumentBuilder::OpenElementName() const {
-  return open_.empty() ? std::string_view()
-                       : document_.View(document_.nodes_[open_.back().node].name);
+  return open_.empty() ? std::string_view() : document_.View(pending_[open_.back()].Name());
 }
 
 Document DocumentBuilder::Finish() {
   while (!open_.empty()) CloseElement();
-  CloseNode(0, 0);
-  pending_children_.clear();
+  CloseNode(document_.nodes_[0], 0);
+  pending_.Clear();
+  document_.nodes_.TrimToSize();
+  document_.attributes_.TrimToSize();
   return std::move(document_);
 }
 

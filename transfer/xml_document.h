@@ -3,15 +3,22 @@
 // string views they hand out stay valid until the next SetValue on the same document.
 //
 // Storage: all texts live in one buffer (the file's own bytes, decoded in place by the reader)
-// plus an append-only buffer for texts made later; each element's children and attributes are
-// contiguous ranges, so "child i" and "attribute i" are O(1) and a node costs a few dozen bytes.
+// plus an append-only buffer for texts made later. The children of each element are one
+// contiguous run of the node array and its attributes one run of the attribute array, so
+// "child i" and "attribute i" are O(1); a node costs 24 bytes and an attribute 16.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace orva::xml {
@@ -33,6 +40,67 @@ class DocumentBuilder;
 struct TextRef {
   std::uint32_t offset = 0;
   std::uint32_t length = 0;
+};
+
+// A growing array of plain records. It grows with realloc, which moves a large block by
+// remapping its pages rather than copying them: a document of many nodes never holds its old
+// and its new node array at the same time, and a finished one is trimmed to its size.
+template <typename T>
+class RecordArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  RecordArray() = default;
+  RecordArray(RecordArray&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  RecordArray& operator=(RecordArray&& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    return *this;
+  }
+  RecordArray(const RecordArray&) = delete;
+  RecordArray& operator=(const RecordArray&) = delete;
+  ~RecordArray() { std::free(data_); }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t index) { return data_[index]; }
+  const T& operator[](std::size_t index) const { return data_[index]; }
+  T& back() { return data_[size_ - 1]; }
+
+  void push_back(const T& record) {
+    if (size_ == capacity_) Reallocate(capacity_ < 16 ? 16 : capacity_ * 2);
+    data_[size_++] = record;
+  }
+  // Appends records [index, size()) of `from`.
+  void AppendTail(const RecordArray& from, std::size_t index) {
+    const std::size_t count = from.size_ - index;
+    if (count == 0) return;
+    if (capacity_ - size_ < count) Reallocate(std::max(size_ + count, capacity_ * 2));
+    std::memcpy(data_ + size_, from.data_ + index, count * sizeof(T));
+    size_ += count;
+  }
+  void Truncate(std::size_t size) { size_ = size; }
+  void Clear() { *this = RecordArray(); }
+  void TrimToSize() {
+    if (size_ != 0 && size_ < capacity_) Reallocate(size_);
+  }
+
+ private:
+  void Reallocate(std::size_t capacity) {
+    if (capacity > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+    void* block = std::realloc(data_, capacity * sizeof(T));
+    if (block == nullptr) throw std::bad_alloc();
+    data_ = static_cast<T*>(block);
+    capacity_ = capacity;
+  }
+
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // An attribute of an element; a default-constructed (null) handle stands for "none".
@@ -116,14 +184,26 @@ class Document {
   friend class Attribute;
   friend class DocumentBuilder;
 
+  // Every field's meaning depends on the kind: an element has a name, children and attributes;
+  // a text, comment or CDATA node only a text; a processing instruction and a document type a
+  // name and a text; the document node only children.
   struct NodeData {
-    TextRef name;                   // tag name, processing-instruction target, doctype name
-    TextRef text;                   // text content; unused by elements
-    std::uint32_t first_child = 0;  // into child_ids_
+    static constexpr std::uint32_t kMaxNameLength = (std::uint32_t{1} << 29) - 1;
+
+    std::uint32_t name_offset = 0;
+    std::uint32_t name_length : 29 = 0;
+    std::uint32_t kind : 3 = 0;
+    std::uint32_t first_child = 0;  // into nodes_
     std::uint32_t child_count = 0;
-    std::uint32_t first_attribute = 0;  // into attributes_
-    std::uint32_t attribute_count = 0;
-    NodeKind kind = NodeKind::kDocument;
+    // An element's attributes (first index into attributes_, count), else the node's text.
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+
+    NodeKind Kind() const { return static_cast<NodeKind>(kind); }
+    TextRef Name() const { return TextRef{name_offset, name_length}; }
+    TextRef Text() const {
+      return Kind() == NodeKind::kElement ? TextRef{} : TextRef{first, count};
+    }
   };
   struct AttributeData {
     TextRef name;
@@ -134,9 +214,8 @@ class Document {
 
   std::string source_;                     // the loaded file's bytes, decoded in place
   std::string extra_;                      // texts added later; a TextRef past source_ points here
-  std::vector<NodeData> nodes_;            // nodes_[0] is the document node
-  std::vector<std::uint32_t> child_ids_;   // every node's children, one contiguous run each
-  std::vector<AttributeData> attributes_;  // every element's attributes, one run each
+  RecordArray<NodeData> nodes_;            // nodes_[0] is the document node
+  RecordArray<AttributeData> attributes_;  // every element's attributes, one run each
   std::optional<std::string> version_;
 };
 
@@ -159,11 +238,11 @@ inline std::string_view Attribute::Value() const {
 }
 
 inline NodeKind Node::Kind() const {
-  return document_ ? document_->nodes_[index_].kind : NodeKind::kDocument;
+  return document_ ? document_->nodes_[index_].Kind() : NodeKind::kDocument;
 }
 
 inline std::string_view Node::Text() const {
-  return document_ ? document_->View(document_->nodes_[index_].text) : std::string_view();
+  return document_ ? document_->View(document_->nodes_[index_].Text()) : std::string_view();
 }
 
 inline std::size_t Node::ChildCount() const {
@@ -174,18 +253,20 @@ inline Node Node::Child(std::size_t index) const {
   if (!document_) return {};
   const Document::NodeData& data = document_->nodes_[index_];
   if (index >= data.child_count) return {};
-  return Node(document_, document_->child_ids_[data.first_child + index]);
+  return Node(document_, data.first_child + static_cast<std::uint32_t>(index));
 }
 
 inline std::size_t Node::AttributeCount() const {
-  return document_ ? document_->nodes_[index_].attribute_count : 0;
+  if (!document_) return 0;
+  const Document::NodeData& data = document_->nodes_[index_];
+  return data.Kind() == NodeKind::kElement ? data.count : 0;
 }
 
 inline Attribute Node::AttributeAt(std::size_t index) const {
   if (!document_) return {};
+  if (index >= AttributeCount()) return {};
   const Document::NodeData& data = document_->nodes_[index_];
-  if (index >= data.attribute_count) return {};
-  return Attribute(document_, data.first_attribute + static_cast<std::uint32_t>(index));
+  return Attribute(document_, data.first + static_cast<std::uint32_t>(index));
 }
 
 // Builds a Document in file order: open an element, give it its attributes, add its children,
@@ -221,16 +302,14 @@ class DocumentBuilder {
   Document Finish();
 
  private:
-  struct OpenElementEntry {
-    std::uint32_t node;
-    std::size_t first_pending;
-  };
-  std::uint32_t AddNode(NodeKind kind, TextRef name, TextRef text);
-  void CloseNode(std::uint32_t node, std::size_t first_pending);
+  void AddNode(NodeKind kind, TextRef name, TextRef text);
+  void CloseNode(Document::NodeData& node, std::size_t first_child);
 
   Document document_;
-  std::vector<std::uint32_t> pending_children_;  // children of the open elements, innermost last
-  std::vector<OpenElementEntry> open_;
+  // Nodes whose parent is still open, in file order: an open element's children follow its own
+  // record, so when it closes they are one run that moves into the document whole.
+  RecordArray<Document::NodeData> pending_;
+  std::vector<std::uint32_t> open_;  // the open elements' places in pending_, innermost last
 };
 
 // Index of the last child of `node` whose node name equals `name`, or -1 (also for a null node).
