@@ -263,6 +263,39 @@ TEST(SavedFormValueTest, ChangedValueKeepsItsPlace) {
             kDeclaration + "\r\n<r a=\"1\" b=\"new &lt;&apos;value&apos;>\" c=\"3\"/>\r\n");
 }
 
+// Long plain runs are passed over several bytes at a time: every byte must be written the same
+// wherever it stands in a long value or text. The escape of each byte alone (checked case by
+// case above) is the expectation at every place of a 40-byte run, and so is a CR LF pair
+// straddling any place.
+TEST(SavedFormEscapeTest, EveryByteEscapesAlikeAtEveryPlaceOfALongRun) {
+  const std::string plain = "Value-of-a-long-path/with/no-escapes-01234567";
+  auto saved_value = [](const std::string& value) {
+    return SaveToString(Build({E("r", {{"v", value}}, {E("t", {T(value)})})}));
+  };
+  for (int code = 0; code < 256; ++code) {
+    std::string bytes(1, static_cast<char>(code));
+    if (code == '\r') bytes = "\r\n";
+    const std::string alone = saved_value(bytes);
+    // The saved form of the byte alone, split where the byte's escapes stand.
+    const std::size_t attribute_at = alone.find("v=\"") + 3;
+    const std::size_t attribute_end = alone.find("\">\r\n", attribute_at);
+    const std::size_t text_at = alone.find("<t>") + 3;
+    const std::size_t text_end = alone.find("</t>", text_at);
+    const std::string attribute_escape = alone.substr(attribute_at, attribute_end - attribute_at);
+    const std::string text_escape = alone.substr(text_at, text_end - text_at);
+    for (std::size_t place = 0; place <= 40; ++place) {
+      SCOPED_TRACE(testing::Message() << "byte " << code << " at " << place);
+      const std::string head = plain.substr(0, place);
+      const std::string tail = plain.substr(place, 40 - place);
+      const std::string saved = saved_value(head + bytes + tail);
+      const std::string expected = alone.substr(0, attribute_at) + head + attribute_escape + tail +
+                                   alone.substr(attribute_end, text_at - attribute_end) + head +
+                                   text_escape + tail + alone.substr(text_end);
+      ASSERT_EQ(saved, expected);
+    }
+  }
+}
+
 // A tree a million levels deep saves without running out of stack. Text around every level
 // keeps the saved form linear in size (no indents), so the expected bytes can be spelled out.
 TEST(SavedFormDepthTest, MillionDeepTreeSaves) {

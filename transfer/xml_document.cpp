@@ -35,8 +35,7 @@ void Attribute::SetValue(std::string_view value) const {
 
 // ---- Node
 
-std::string_view Node::NodeName() const {
-  if (!document_) return {};
+std::string_view Node::OtherNodeName() const {
   const Document::NodeData& data = document_->nodes_[index_];
   std::string_view fixed = KindName(data.Kind());
   return fixed.empty() ? document_->View(data.Name()) : fixed;

@@ -154,6 +154,8 @@ class Node {
   friend class Document;
   friend class Attribute;
   Node(Document* document, std::uint32_t index) : document_(document), index_(index) {}
+  // NodeName of a node that is not an element.
+  std::string_view OtherNodeName() const;
   Document* document_ = nullptr;
   std::uint32_t index_ = 0;
 };
@@ -239,6 +241,14 @@ inline std::string_view Attribute::Value() const {
 
 inline NodeKind Node::Kind() const {
   return document_ ? document_->nodes_[index_].Kind() : NodeKind::kDocument;
+}
+
+inline std::string_view Node::NodeName() const {
+  if (!document_) return {};
+  const Document::NodeData& data = document_->nodes_[index_];
+  // Element names are what the writer and the lookups ask for, once per element.
+  if (data.Kind() == NodeKind::kElement) return document_->View(data.Name());
+  return OtherNodeName();
 }
 
 inline std::string_view Node::Text() const {
