@@ -33,9 +33,11 @@ namespace {
 
 std::size_t live_bytes = 0;
 std::size_t peak_bytes = 0;
+std::size_t allocations = 0;
 
 void* Counted(void* block) {
   if (block != nullptr) {
+    ++allocations;
     live_bytes += malloc_usable_size(block);
     peak_bytes = std::max(peak_bytes, live_bytes);
   }
@@ -146,10 +148,13 @@ int main(int argc, char** argv) {
   orva::xml::Document document;
   std::size_t load_peak = 0;
   std::size_t document_live = 0;
+  std::size_t load_allocations = 0;
   {
     PeakScope scope;  // the copy counts: the document keeps it as its text storage
     std::string copy = input;
+    const std::size_t before = allocations;
     document = orva::xml::Parse(std::move(copy), "bench.lpi");
+    load_allocations = allocations - before;
     load_peak = scope.Peak();
     document_live = scope.Live();
   }
@@ -169,9 +174,12 @@ int main(int argc, char** argv) {
   pugi::xml_document pugi_document;
   std::size_t pugi_peak = 0;
   std::size_t pugi_live = 0;
+  std::size_t pugi_allocations = 0;
   {
     PeakScope scope;
+    const std::size_t before = allocations;
     pugi::xml_parse_result result = pugi_document.load_buffer(input.data(), input.size());
+    pugi_allocations = allocations - before;
     if (!result) std::printf("pugixml failed to load: %s\n", result.description());
     pugi_peak = scope.Peak();
     pugi_live = scope.Live();
@@ -204,6 +212,8 @@ int main(int argc, char** argv) {
       static_cast<double>(load_peak) / file <= 4.0 ? "met" : "MISSED");
   std::printf("  pugixml document %.2fx, peak while loading %.2fx\n",
               static_cast<double>(pugi_live) / file, static_cast<double>(pugi_peak) / file);
+  std::printf("allocations while loading: orva %zu, pugixml %zu\n", load_allocations,
+              pugi_allocations);
 
   // A project of the size users really have, loaded and saved in-process.
   const std::string small = bench::GenerateProject(64 << 10);

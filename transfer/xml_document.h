@@ -56,9 +56,12 @@ class RecordArray {
         size_(std::exchange(other.size_, 0)),
         capacity_(std::exchange(other.capacity_, 0)) {}
   RecordArray& operator=(RecordArray&& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(size_, other.size_);
-    std::swap(capacity_, other.capacity_);
+    if (this != &other) {
+      std::free(data_);
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+      capacity_ = std::exchange(other.capacity_, 0);
+    }
     return *this;
   }
   RecordArray(const RecordArray&) = delete;
@@ -72,8 +75,9 @@ class RecordArray {
   T& back() { return data_[size_ - 1]; }
 
   void push_back(const T& record) {
+    const T copy = record;  // `record` may live in this array, which growing moves
     if (size_ == capacity_) Reallocate(capacity_ < 16 ? 16 : capacity_ * 2);
-    data_[size_++] = record;
+    data_[size_++] = copy;
   }
   // Appends records [index, size()) of `from`.
   void AppendTail(const RecordArray& from, std::size_t index) {
