@@ -153,6 +153,10 @@ class Node {
   // The attribute at `index` in start-tag order, or a null handle when there is none: asking
   // past the end never reads outside the list.
   Attribute AttributeAt(std::size_t index) const;
+  // Calls visit(name, value) for every attribute in start-tag order: the writer's way through
+  // them, without a handle each.
+  template <typename Visit>
+  void ForEachAttribute(Visit&& visit) const;
 
  private:
   friend class Document;
@@ -281,6 +285,17 @@ inline Attribute Node::AttributeAt(std::size_t index) const {
   if (index >= AttributeCount()) return {};
   const Document::NodeData& data = document_->nodes_[index_];
   return Attribute(document_, data.first + static_cast<std::uint32_t>(index));
+}
+
+template <typename Visit>
+void Node::ForEachAttribute(Visit&& visit) const {
+  if (!document_) return;
+  const Document::NodeData& data = document_->nodes_[index_];
+  if (data.Kind() != NodeKind::kElement) return;
+  for (std::uint32_t i = data.first, end = data.first + data.count; i != end; ++i) {
+    const Document::AttributeData& attribute = document_->attributes_[i];
+    visit(document_->View(attribute.name), document_->View(attribute.value));
+  }
 }
 
 // Builds a Document in file order: open an element, give it its attributes, add its children,

@@ -284,14 +284,13 @@ class Writer {
     const std::string_view name = element.NodeName();
     out_.Append('<');
     out_.Append(name);
-    for (std::size_t i = 0, count = element.AttributeCount(); i < count; ++i) {
-      Attribute attribute = element.AttributeAt(i);
+    element.ForEachAttribute([this](std::string_view attribute, std::string_view value) {
       out_.Append(' ');
-      out_.Append(attribute.Name());
+      out_.Append(attribute);
       out_.Append("=\"");
-      out_.AppendEscaped(attribute.Value(), kAttributeEscapes);
+      out_.AppendEscaped(value, kAttributeEscapes);
       out_.Append('"');
-    }
+    });
     if (child_count == 0) {
       out_.Append("/>");
       return;
