@@ -85,51 +85,8 @@ DocumentBuilder::DocumentBuilder(std::string source) {
   document_.source_ = std::move(source);
 }
 
-void DocumentBuilder::AddNode(NodeKind kind, TextRef name, TextRef text) {
-  // Every node but the document passes through pending_ once; counting it there bounds both.
-  if (document_.nodes_.size() + pending_.size() >= std::numeric_limits<std::uint32_t>::max()) {
-    throw std::length_error("document has too many nodes");
-  }
-  if (name.length > Document::NodeData::kMaxNameLength) {
-    throw std::length_error("document is too large");
-  }
-  Document::NodeData data;
-  data.kind = static_cast<std::uint32_t>(kind);
-  data.name_offset = name.offset;
-  data.name_length = name.length;
-  data.first = text.offset;
-  data.count = text.length;
-  pending_.push_back(data);
-}
-
-// Fills in `node` before the append, which may move the node array holding the document's own
-// record.
-void DocumentBuilder::CloseNode(Document::NodeData& node, std::size_t first_child) {
-  node.first_child = static_cast<std::uint32_t>(document_.nodes_.size());
-  node.child_count = static_cast<std::uint32_t>(pending_.size() - first_child);
-  document_.nodes_.AppendTail(pending_, first_child);
-}
-
-void DocumentBuilder::OpenElement(TextRef name) {
-  AddNode(NodeKind::kElement, name, {});
-  pending_.back().first = static_cast<std::uint32_t>(document_.attributes_.size());
-  open_.push_back(static_cast<std::uint32_t>(pending_.size() - 1));
-}
-
-void DocumentBuilder::AddAttribute(TextRef name, TextRef value) {
-  document_.attributes_.push_back(Document::AttributeData{name, value});
-  ++pending_[open_.back()].count;
-}
-
-void DocumentBuilder::CloseElement() {
-  if (open_.empty()) return;
-  const std::uint32_t element = open_.back();
-  open_.pop_back();
-  // The element's children are the records after its own; closing the element hands them to
-  // the document and leaves the element itself pending as a child of its parent.
-  CloseNode(pending_[element], element + 1);
-  pending_.Truncate(element + 1);
-}
+void DocumentBuilder::FailTooMany() { throw std::length_error("document has too many nodes"); }
+void DocumentBuilder::FailTooLarge() { throw std::length_error("document is too large"); }
 
 void DocumentBuilder::AddText(TextRef text) { AddNode(NodeKind::kText, {}, text); }
 void DocumentBuilder::AddCData(TextRef text) { AddNode(NodeKind::kCData, {}, text); }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -333,6 +334,8 @@ class DocumentBuilder {
  private:
   void AddNode(NodeKind kind, TextRef name, TextRef text);
   void CloseNode(Document::NodeData& node, std::size_t first_child);
+  [[noreturn]] static void FailTooMany();
+  [[noreturn]] static void FailTooLarge();
 
   Document document_;
   // Nodes whose parent is still open, in file order: an open element's children follow its own
@@ -340,6 +343,52 @@ class DocumentBuilder {
   RecordArray<Document::NodeData> pending_;
   std::vector<std::uint32_t> open_;  // the open elements' places in pending_, innermost last
 };
+
+// The builder's steps the reader takes for every node and attribute, inline.
+
+inline void DocumentBuilder::AddNode(NodeKind kind, TextRef name, TextRef text) {
+  // Every node but the document passes through pending_ once; counting it there bounds both.
+  if (document_.nodes_.size() + pending_.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    FailTooMany();
+  }
+  if (name.length > Document::NodeData::kMaxNameLength) FailTooLarge();
+  Document::NodeData data;
+  data.kind = static_cast<std::uint32_t>(kind);
+  data.name_offset = name.offset;
+  data.name_length = name.length;
+  data.first = text.offset;
+  data.count = text.length;
+  pending_.push_back(data);
+}
+
+// Fills in `node` before the append, which may move the node array holding the document's own
+// record.
+inline void DocumentBuilder::CloseNode(Document::NodeData& node, std::size_t first_child) {
+  node.first_child = static_cast<std::uint32_t>(document_.nodes_.size());
+  node.child_count = static_cast<std::uint32_t>(pending_.size() - first_child);
+  document_.nodes_.AppendTail(pending_, first_child);
+}
+
+inline void DocumentBuilder::OpenElement(TextRef name) {
+  AddNode(NodeKind::kElement, name, {});
+  pending_.back().first = static_cast<std::uint32_t>(document_.attributes_.size());
+  open_.push_back(static_cast<std::uint32_t>(pending_.size() - 1));
+}
+
+inline void DocumentBuilder::AddAttribute(TextRef name, TextRef value) {
+  document_.attributes_.push_back(Document::AttributeData{name, value});
+  ++pending_[open_.back()].count;
+}
+
+inline void DocumentBuilder::CloseElement() {
+  if (open_.empty()) return;
+  const std::uint32_t element = open_.back();
+  open_.pop_back();
+  // The element's children are the records after its own; closing the element hands them to
+  // the document and leaves the element itself pending as a child of its parent.
+  CloseNode(pending_[element], element + 1);
+  pending_.Truncate(element + 1);
+}
 
 // Index of the last child of `node` whose node name equals `name`, or -1 (also for a null node).
 int FindChildIndex(Node node, std::string_view name);
