@@ -91,6 +91,23 @@ TEST_F(DocumentTest, FindItemIndexMatchesAnyAttributeWholeValues) {
   EXPECT_EQ(FindItemIndex(Node(), "x"), -1);
 }
 
+// The totals a writer bounds a saved form by: every node, attribute and byte counted once, the
+// deepest nesting, and a changed value counted at its new length.
+TEST_F(DocumentTest, TotalsCountTheWholeTree) {
+  Document::Totals totals = document_.GetTotals();
+  EXPECT_EQ(totals.nodes, 8u);  // the document, root, two CustomData, three Item, one text
+  EXPECT_EQ(totals.attributes, 4u);
+  EXPECT_EQ(totals.most_open, 3u);  // root, CustomData and an item
+  EXPECT_EQ(totals.name_bytes, 4u + 2 * 10 + 3 * 4 + 4);
+  EXPECT_EQ(totals.value_bytes, 1u + 7 + 7 + 1);
+  EXPECT_EQ(totals.text_bytes, 4u);
+
+  document_.Root().Child(0).Child(0).AttributeAt(1).SetValue("a longer value");
+  EXPECT_EQ(document_.GetTotals().value_bytes, 1u + 14 + 7 + 1);
+  document_.Root().Child(0).Child(0).AttributeAt(1).SetValue("");
+  EXPECT_EQ(document_.GetTotals().value_bytes, 1u + 0 + 7 + 1);
+}
+
 // Nodes of different kinds share their record's fields; each kind must show only its own.
 TEST(DocumentKinds, EachKindShowsOnlyItsOwnParts) {
   DocumentBuilder builder;

@@ -30,7 +30,11 @@ std::string_view KindName(NodeKind kind) {
 
 void Attribute::SetValue(std::string_view value) const {
   if (!document_) return;
-  document_->attributes_[index_].value = document_->AppendText(value);
+  TextRef& stored = document_->attributes_[index_].value;
+  const TextRef old = stored;
+  stored = document_->AppendText(value);
+  document_->totals_.value_bytes -= old.length;
+  document_->totals_.value_bytes += stored.length;
 }
 
 // ---- Node

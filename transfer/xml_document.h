@@ -187,6 +187,23 @@ class Document {
   const std::optional<std::string>& Version() const { return version_; }
   void SetVersion(std::optional<std::string> version) { version_ = std::move(version); }
 
+  // Sums over the whole tree, kept as it is built and changed, so that a writer can bound the
+  // size of a saved form without walking the tree.
+  struct Totals {
+    std::size_t nodes = 0;  // the document node included
+    std::size_t attributes = 0;
+    std::size_t most_open = 0;    // the most elements open at once, around any node
+    std::size_t name_bytes = 0;   // names of elements, attributes, targets and document types
+    std::size_t value_bytes = 0;  // attribute values
+    std::size_t text_bytes = 0;   // the texts of all other nodes
+  };
+  Totals GetTotals() const {
+    Totals totals = totals_;
+    totals.nodes = nodes_.size();
+    totals.attributes = attributes_.size();
+    return totals;
+  }
+
   // The bytes behind a text reference.
   std::string_view View(TextRef ref) const;
 
@@ -228,6 +245,7 @@ class Document {
   RecordArray<NodeData> nodes_;            // nodes_[0] is the document node
   RecordArray<AttributeData> attributes_;  // every element's attributes, one run each
   std::optional<std::string> version_;
+  Totals totals_;  // its counts are the arrays' sizes
 };
 
 // ---- the small accessors, inline: the reader, the writer and the lookups call them per node.
@@ -352,6 +370,9 @@ inline void DocumentBuilder::AddNode(NodeKind kind, TextRef name, TextRef text) 
     FailTooMany();
   }
   if (name.length > Document::NodeData::kMaxNameLength) FailTooLarge();
+  Document::Totals& totals = document_.totals_;
+  totals.name_bytes += name.length;
+  totals.text_bytes += text.length;
   Document::NodeData data;
   data.kind = static_cast<std::uint32_t>(kind);
   data.name_offset = name.offset;
@@ -373,9 +394,12 @@ inline void DocumentBuilder::OpenElement(TextRef name) {
   AddNode(NodeKind::kElement, name, {});
   pending_.back().first = static_cast<std::uint32_t>(document_.attributes_.size());
   open_.push_back(static_cast<std::uint32_t>(pending_.size() - 1));
+  document_.totals_.most_open = std::max(document_.totals_.most_open, open_.size());
 }
 
 inline void DocumentBuilder::AddAttribute(TextRef name, TextRef value) {
+  document_.totals_.name_bytes += name.length;
+  document_.totals_.value_bytes += value.length;
   document_.attributes_.push_back(Document::AttributeData{name, value});
   ++pending_[open_.back()].count;
 }
