@@ -1,7 +1,8 @@
 // Whole-process comparison: `orva-transfer resave IN OUT` against pugixml_resave on the same
 // project-shaped file, run alternately (each round swaps which goes first, so a machine growing
-// busier or quieter weighs on both alike). It prints the median wall and CPU times, their ratio,
-// and each process's peak resident memory as a multiple of the file's size; it reports only.
+// busier or quieter weighs on both alike). It prints the median and best wall times, the median
+// CPU time, their ratios, each process's peak resident memory as a multiple of the file's size
+// and, where valgrind is installed, the instructions each executes; it reports only.
 //
 //   resave_compare ORVA_TRANSFER PUGIXML_RESAVE [SIZE_MIB] [ROUNDS] [FOLDER]
 //
@@ -108,6 +109,24 @@ std::string DefaultFolder() {
   return std::filesystem::temp_directory_path().string();
 }
 
+// Instructions the program executes, counted by callgrind when valgrind is installed: unlike
+// times, the count stays the same however busy the machine is. 0 when it cannot be had.
+double Instructions(const std::vector<std::string>& argv, const std::string& folder) {
+  const std::string valgrind = "/usr/bin/valgrind";
+  if (::access(valgrind.c_str(), X_OK) != 0) return 0;
+  const std::string log = folder + "/callgrind.log";
+  std::vector<std::string> command = {valgrind, "--tool=callgrind",
+                                      "--callgrind-out-file=/dev/null", "--log-file=" + log};
+  command.insert(command.end(), argv.begin(), argv.end());
+  Run(command);
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find("Collected : ");
+    if (at != std::string::npos) return std::strtod(line.c_str() + at + 12, nullptr);
+  }
+  return 0;
+}
+
 struct Series {
   std::vector<double> wall, cpu, peak;
   void Add(const RunFigures& run) {
@@ -129,7 +148,7 @@ int main(int argc, char** argv) {
   const std::string ours = argv[1];
   const std::string pugi = argv[2];
   const std::size_t size_mib = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 20;
-  const int rounds = argc > 4 ? std::atoi(argv[4]) : 11;
+  const int rounds = argc > 4 ? std::atoi(argv[4]) : 21;
   std::string folder_template =
       (argc > 5 ? std::string(argv[5]) : DefaultFolder()) + "/orva-resave-bench-XXXXXX";
   if (::mkdtemp(folder_template.data()) == nullptr) {
@@ -166,17 +185,36 @@ int main(int argc, char** argv) {
       "resave of a %.1f MiB project file as whole processes, %d alternated rounds, "
       "medians\n(files in %s)\n\n",
       file_size / (1 << 20), rounds, folder_template.substr(0, folder.rfind('/')).c_str());
-  std::printf("%-22s %10s %10s %14s\n", "", "wall ms", "cpu ms", "peak memory");
+  auto best = [](const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+  };
+  std::printf("%-22s %10s %10s %10s %14s\n", "", "wall ms", "best ms", "cpu ms", "peak memory");
   auto row = [&](const char* name, const Series& series) {
-    std::printf("%-22s %10.1f %10.1f %13.2fx\n", name, Median(series.wall), Median(series.cpu),
-                Median(series.peak) / file_size);
+    std::printf("%-22s %10.1f %10.1f %10.1f %13.2fx\n", name, Median(series.wall),
+                best(series.wall), Median(series.cpu), Median(series.peak) / file_size);
   };
   row("orva-transfer resave", our_series);
   row("pugixml", pugi_series);
   const double wall_ratio = Median(our_series.wall) / Median(pugi_series.wall);
+  const double best_ratio = best(our_series.wall) / best(pugi_series.wall);
   const double cpu_ratio = Median(our_series.cpu) / Median(pugi_series.cpu);
   const double peak = Median(our_series.peak) / file_size;
-  std::printf("%-22s %10.2f %10.2f\n\n", "ratio orva / pugixml", wall_ratio, cpu_ratio);
+  std::printf("%-22s %10.2f %10.2f %10.2f\n", "ratio orva / pugixml", wall_ratio, best_ratio,
+              cpu_ratio);
+  // Each round's two runs came close together: the median of their ratios is the least
+  // disturbed by a machine that others keep busy.
+  std::vector<double> round_ratios;
+  for (std::size_t i = 0; i < our_series.wall.size(); ++i) {
+    round_ratios.push_back(our_series.wall[i] / pugi_series.wall[i]);
+  }
+  std::printf("%-22s %10.2f\n\n", "median round's ratio", Median(round_ratios));
+  const double our_instructions = Instructions(our_run, folder);
+  const double pugi_instructions = Instructions(pugi_run, folder);
+  if (our_instructions > 0 && pugi_instructions > 0) {
+    std::printf("instructions (callgrind): orva %.0f M, pugixml %.0f M, ratio %.2f\n\n",
+                our_instructions / 1e6, pugi_instructions / 1e6,
+                our_instructions / pugi_instructions);
+  }
   std::printf("time:   %.2f of pugixml's (target <= 1.00, stretch 0.80): %s\n", wall_ratio,
               wall_ratio <= 0.8   ? "stretch met"
               : wall_ratio <= 1.0 ? "met"

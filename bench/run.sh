@@ -2,12 +2,12 @@
 # Builds the benchmarks in Release and runs them: load, save and both against pugixml in-process,
 # the document's memory, a 64 KiB project's load+save, then `orva-transfer resave` against a
 # pugixml program as whole processes (time ratio and peak memory).
-#   bench/run.sh [SIZE_MIB] [ROUNDS]        (defaults: 20 MiB; 7 in-process runs, 11 rounds)
+#   bench/run.sh [SIZE_MIB] [ROUNDS]        (defaults: 20 MiB; 7 in-process runs, 21 rounds)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${ORVA_BENCH_BUILD_DIR:-$root/build-bench}"
 size="${1:-20}"
-rounds="${2:-11}"
+rounds="${2:-21}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DORVA_BUILD_BENCH=ON -DORVA_BUILD_TESTS=OFF -DORVA_BUILD_APP=OFF >/dev/null
 cmake --build "$build" --target load_save_bench pugixml_resave resave_compare orva-transfer
