@@ -104,10 +104,6 @@ void DocumentBuilder::AddDocumentType(TextRef name, TextRef declaration) {
   AddNode(NodeKind::kDocumentType, name, declaration);
 }
 
-std::string_view DocumentBuilder::OpenElementName() const {
-  return open_.empty() ? std::string_view() : document_.View(pending_[open_.back()].Name());
-}
-
 Document DocumentBuilder::Finish() {
   while (!open_.empty()) CloseElement();
   CloseNode(document_.nodes_[0], 0);

@@ -404,6 +404,10 @@ inline void DocumentBuilder::AddAttribute(TextRef name, TextRef value) {
   ++pending_[open_.back()].count;
 }
 
+inline std::string_view DocumentBuilder::OpenElementName() const {
+  return open_.empty() ? std::string_view() : document_.View(pending_[open_.back()].Name());
+}
+
 inline void DocumentBuilder::CloseElement() {
   if (open_.empty()) return;
   const std::uint32_t element = open_.back();
