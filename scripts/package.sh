@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the release packages into dist/, installing what it needs first (apt-get as root, else
 # sudo): the Debian package from a Release build of the Linux programs, and the Windows zip and
-# installer from a Release cross build with MinGW-w64.
+# installer from the Release cross build with MinGW-w64.
 # Usage: scripts/package.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 dist=$root/dist
 linux_build=$root/build-release
-windows_build=$root/build-windows-release
+# The folder the Windows tests build in, so after them nothing is built twice.
+windows_folder=build-windows
+windows_build=$root/$windows_folder
 
 scripts/install-deps.sh dpkg-dev file
 scripts/install-windows-deps.sh nsis zip
@@ -28,19 +30,9 @@ deb="orva-demo-config_${version}_$(dpkg --print-architecture).deb"
 mkdir -p "$dist"
 cp "$linux_build/packages/$deb" "$dist/$deb"
 
-echo "== Windows programs (Release, cross-built) and their zip and installer"
-cmake -S . -B "$windows_build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_APP=ON -DORVA_BUILD_TESTS=OFF
-cmake --build "$windows_build" --parallel
+echo "== Windows programs (Release, cross-built, standing alone) and their zip and installer"
+bash scripts/windows-build.sh "$windows_folder"
 exes=("$windows_build/app/win32/orva-demo-config.exe" "$windows_build/cli/orva-transfer.exe")
-# Each program travels alone, so it may import only Windows' own DLLs.
-for exe in "${exes[@]}"; do
-  if x86_64-w64-mingw32-objdump -p "$exe" | grep -iE 'DLL Name: (lib|.*gcc|.*stdc\+\+|.*pthread)'; then
-    echo "$exe needs a MinGW DLL beside it" >&2
-    exit 1
-  fi
-done
 
 name="orva-demo-config-$version-win64"
 stage="$windows_build/stage/$name"
