@@ -50,7 +50,9 @@ Snapshot TakeSnapshot(const fs::path& root) {
   Snapshot snapshot;
   snapshot[""] = {"folder", "", fs::last_write_time(root)};
   for (const fs::directory_entry& item : fs::recursive_directory_iterator(root)) {
-    const std::string name = test::Utf8Name(fs::relative(item.path(), root));
+    // With "/" between the parts on every platform, as the tests name them.
+    const std::u8string relative = fs::relative(item.path(), root).generic_u8string();
+    const std::string name(relative.begin(), relative.end());
     if (item.is_symlink()) {
       snapshot[name] = {"link", test::Utf8Name(fs::read_symlink(item.path())), {}};
     } else if (item.is_directory()) {
@@ -84,13 +86,19 @@ class CliBatchTest : public ::testing::Test {
   }
 
   fs::path tree() const { return temp_.path() / "tree"; }
-  std::string Tree(const std::string& relative) const { return temp_.File("tree/" + relative); }
+  // The name of `relative` (parts between "/") below the tree, as the program prints it.
+  std::string Tree(const std::string& relative) const {
+    return relative.empty() ? Native(tree()) : Native(tree() / test::Utf8Path(relative));
+  }
 
   std::string Place(const std::string& fixture, const std::string& relative) {
-    fs::create_directories((temp_.path() / test::Utf8Path(relative)).parent_path());
-    fs::copy_file(Fixture(fixture), temp_.path() / test::Utf8Path(relative));
-    return temp_.File(relative);
+    const fs::path file = temp_.path() / test::Utf8Path(relative);
+    fs::create_directories(file.parent_path());
+    fs::copy_file(Fixture(fixture), file);
+    return Native(file);
   }
+
+  static std::string Native(fs::path path) { return test::Utf8Name(path.make_preferred()); }
 
   ProcessResult Transfer(const std::vector<std::string>& args) {
     return test::RunProcess(ORVA_TRANSFER_EXE, args, test::Utf8Name(temp_.path()));
