@@ -55,11 +55,15 @@ std::string EscapePropertyValue(std::string_view value) {
   return escaped;
 }
 
+SdkLocationFile SdkLocationFileFor(const std::string& project_file_name, std::string_view sdk_path,
+                                   std::string_view ndk_path) {
+  return {path_rules::native::SdkLocationFilePath(project_file_name),
+          PropertyLine("sdk.dir=", sdk_path) + PropertyLine("ndk.dir=", ndk_path)};
+}
+
 void WriteSdkLocationFile(const std::string& project_file_name, std::string_view sdk_path,
                           std::string_view ndk_path) {
-  const std::string path = path_rules::native::SdkLocationFilePath(project_file_name);
-  const std::string content =
-      PropertyLine("sdk.dir=", sdk_path) + PropertyLine("ndk.dir=", ndk_path);
+  const auto [path, content] = SdkLocationFileFor(project_file_name, sdk_path, ndk_path);
   // Written beside the old file and moved over it when complete, so a failure leaves the old
   // file as it was instead of a missing or half-written one.
   if (platform::ErrorCode code = platform::ReplaceFileWhole(path, content)) {

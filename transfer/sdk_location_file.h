@@ -11,6 +11,14 @@ namespace orva {
 void WriteSdkLocationFile(const std::string& project_file_name, std::string_view sdk_path,
                           std::string_view ndk_path);
 
+// The file WriteSdkLocationFile writes for `project_file_name`, and the bytes it writes there.
+struct SdkLocationFile {
+  std::string path;
+  std::string content;
+};
+SdkLocationFile SdkLocationFileFor(const std::string& project_file_name, std::string_view sdk_path,
+                                   std::string_view ndk_path);
+
 // A path as it stands after "sdk.dir=" or "ndk.dir=": "\" -> "\\", then ":" -> "\:", then tab,
 // form feed, LF and CR -> "\t", "\f", "\n", "\r" and a leading space -> "\ ", so a properties
 // reader gives back the path exactly. The two key prefixes need no escaping.
