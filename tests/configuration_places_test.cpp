@@ -107,7 +107,7 @@ TEST_P(TakeConfigurationTest, FillsFoundRowsAndEmptiesTheOthers) {
   TakeConfiguration(document, table);
   EXPECT_EQ(TableValues(table), GetParam().expected);
   for (int row = kFirstRow; row <= kLastRow; ++row) {
-    EXPECT_EQ(table.Key(row), kConfigurationKeys[row - 1]);
+    EXPECT_EQ(table.Key(row), kConfigurationKeys[EntryIndex(row)]);
   }
 }
 
