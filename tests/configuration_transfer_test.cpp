@@ -352,7 +352,7 @@ TEST_P(UnwritableValueTest, RefusedWithTheKeyAndTheCharacterAndNothingWritten) {
 
 Values With(int row, const std::string& value) {
   Values values = kSourceValues;
-  values[row - 1] = value;
+  values[EntryIndex(row)] = value;
   return values;
 }
 

@@ -15,6 +15,7 @@
 
 #include "errors.h"
 #include "test_support.h"
+#include "test_tree.h"
 #include "xml_document.h"
 #include "xml_writer.h"
 
@@ -276,9 +277,7 @@ TEST_P(SaveFailureTest, MessageNamesFileAndReason) {
   ASSERT_EQ(::chmod(dir.File("locked.lpi").c_str(), 0444), 0);
   fs::create_directory(dir.path() / "folder.lpi");
 
-  xml::DocumentBuilder builder;
-  builder.OpenElement(builder.Store("CONFIG"));
-  xml::Document document = builder.Finish();
+  xml::Document document = test::Build({test::E("CONFIG")});
   const std::string file = dir.File(GetParam().file);
   try {
     xml::Save(document, file);

@@ -98,7 +98,7 @@ TEST_F(SettingsStoreTest, DefaultsAreTheToolsSettings) {
   ASSERT_EQ(store.StoredValues().Count(), 7u);
   const char* names[] = {"BuildSystem", "NdkPath",   "SdkPath",      "Filename",
                          "Libraries",   "TargetCPU", "CustomOptions"};
-  for (std::size_t i = 0; i < 7; ++i) {
+  for (std::size_t i = 0; i < std::size(names); ++i) {
     EXPECT_EQ(store.StoredValues()[i].Name(), names[i]);
     EXPECT_EQ(store.StoredValues()[i].Value(), "");
     EXPECT_EQ(store.StoredValues()[i].KeyString(), "");
@@ -568,9 +568,9 @@ TEST(StoredConfigurationTest, RestoreCopyFillsKeyThenValueOfEachRow) {
   std::vector<std::pair<int, int>> changes;
   table.SetChangeListener([&](int column, int row) { changes.emplace_back(column, row); });
   CopyStoredValuesToTable(store.StoredValues(), table);
-  for (int row = 1; row <= 7; ++row) {
-    EXPECT_EQ(table.Key(row), kConfigurationKeys[row - 1]);
-    EXPECT_EQ(table.Value(row), kSample[row - 1]);
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    EXPECT_EQ(table.Key(row), kConfigurationKeys[EntryIndex(row)]);
+    EXPECT_EQ(table.Value(row), kSample[EntryIndex(row)]);
   }
   ASSERT_EQ(changes.size(), 14u);
   EXPECT_EQ(changes[0], std::make_pair(0, 1));
@@ -581,14 +581,15 @@ TEST(StoredConfigurationTest, RestoreCopyFillsKeyThenValueOfEachRow) {
 TEST(StoredConfigurationTest, SaveCopySetsNameThenValueRowByRow) {
   TIniPropStorage store;
   ConfigurationTable table;
-  for (int row = 1; row <= 7; ++row) table.SetValue(row, "v" + std::to_string(row));
+  for (int row = kFirstRow; row <= kLastRow; ++row) table.SetValue(row, "v" + std::to_string(row));
   CopyTableToStoredValues(table, store.StoredValues());
   EXPECT_EQ(StoredValuesOf(store), (Values{"v1", "v2", "v3", "v4", "v5", "v6", "v7"}));
 
   // A key cell that repeats an earlier name stops the copy at that row, before its value.
   ConfigurationTable clashing;
   clashing.SetCell(kKeyColumn, 3, "ndkpath");
-  for (int row = 1; row <= 7; ++row) clashing.SetValue(row, "w" + std::to_string(row));
+  for (int row = kFirstRow; row <= kLastRow; ++row)
+    clashing.SetValue(row, "w" + std::to_string(row));
   EXPECT_THROW(CopyTableToStoredValues(clashing, store.StoredValues()), DuplicateNameError);
   EXPECT_EQ(StoredValuesOf(store), (Values{"w1", "w2", "v3", "v4", "v5", "v6", "v7"}));
   EXPECT_EQ(store.StoredValues()[2].Name(), "SdkPath");
@@ -608,11 +609,11 @@ class SettingsCloseTest : public InWorkingFolder {
   }
   // What reading a project does to the grid.
   void FillGrid(const Values& values) {
-    for (int row = 1; row <= 7; ++row) grid_.SetValue(row, values[row - 1]);
+    for (int row = kFirstRow; row <= kLastRow; ++row) grid_.SetValue(row, values[EntryIndex(row)]);
   }
   Values Grid() const {
     Values values;
-    for (int row = 1; row <= 7; ++row) values.emplace_back(grid_.Value(row));
+    for (int row = kFirstRow; row <= kLastRow; ++row) values.emplace_back(grid_.Value(row));
     return values;
   }
 
@@ -779,7 +780,7 @@ TEST_P(StoredRoundTripTest, CloseThenRestartGivesTheValuesBack) {
         [&](TIniPropStorage& sender) { CopyTableToStoredValues(grid, sender.StoredValues()); });
     store.FormCreated();
     Values shown;
-    for (int row = 1; row <= 7; ++row) shown.emplace_back(grid.Value(row));
+    for (int row = kFirstRow; row <= kLastRow; ++row) shown.emplace_back(grid.Value(row));
     EXPECT_EQ(shown, values) << "start " << start;
     store.Save();
     store.FormClosed(caFree);

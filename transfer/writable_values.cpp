@@ -27,7 +27,7 @@ void CheckWritableValues(const ConfigurationTable& table) {
     for (char c : table.Value(row)) {
       const auto byte = static_cast<unsigned char>(c);
       if (IsUnwritableByte(byte))
-        throw UnwritableValueError(kConfigurationKeys[row - kFirstRow], byte);
+        throw UnwritableValueError(kConfigurationKeys[EntryIndex(row)], byte);
     }
   }
 }
