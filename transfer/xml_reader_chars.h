@@ -10,10 +10,11 @@ namespace orva::xml::chars {
 
 enum Class : std::uint8_t {
   kWhitespace = 1,   // space, tab, LF (CR is gone by the time the parser runs)
-  kNameStart = 2,    // letters, "_", ":" and every byte of a multi-byte UTF-8 sequence
+  kNameStart = 2,    // letters, "_", ":" and every byte from 0x80 on
   kNameChar = 4,     // a name start, digits, "-" and "."
-  kPlainText = 8,    // character data that needs no check: printable ASCII and tab, not "<&]"
-  kPlainValue = 16,  // the same for attribute values: printable ASCII, not "<&" or a quote
+  kPlainText = 8,    // character data that needs no check: tab and every byte from 0x20 on,
+                     // not "<&]"
+  kPlainValue = 16,  // the same for attribute values: every byte from 0x20 on, not "<&" or a quote
 };
 
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
@@ -24,7 +25,8 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
     bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     if (letter || c == '_' || c == ':' || c >= 0x80) bits |= kNameStart | kNameChar;
     if ((c >= '0' && c <= '9') || c == '-' || c == '.') bits |= kNameChar;
-    bool printable = c >= 0x20 && c < 0x80;
+    // Bytes from 0x80 on are taken as they stand, well-formed UTF-8 or not, as the IDE does.
+    bool printable = c >= 0x20;
     if ((printable || c == '\t') && c != '<' && c != '&' && c != ']') bits |= kPlainText;
     if (printable && c != '<' && c != '&' && c != '"' && c != '\'') bits |= kPlainValue;
     classes[static_cast<std::size_t>(c)] = bits;
