@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <functional>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "configuration_transfer.h"
@@ -232,6 +236,75 @@ TEST(ReaderTree, ManyAttributesKeepOrderAndDuplicatesAreFound) {
   EXPECT_EQ(document.Root().AttributeAt(150).Value(), "150");
   // "n17" again, well past the first attributes.
   std::string duplicate = xml + " n17='x'/>";
+  EXPECT_EQ(ParseOutcome(duplicate),
+            LoadErrorText(1, static_cast<int>(xml.size()) + 2, "Duplicate attribute"));
+}
+
+// Attribute names that all share one value of the standard library's string hash here
+// (64-bit libstdc++): its per-block mixing f is a bijection that does not depend on the hash so
+// far, so two 8-byte blocks whose f differ only in the top bit shift the hash by exactly that bit,
+// and a second such pair right after shifts it back. Each 16-byte segment of a name is either
+// (a, b) or (a', b'), which gives 2^segments names of one length and one hash.
+std::vector<std::string> CollidingNames(int segments) {
+  constexpr std::uint64_t kMul = 0xc6a4a7935bd1e995ULL;
+  std::uint64_t inverse = kMul;  // Newton's iteration for the inverse of an odd number mod 2^64
+  for (int i = 0; i < 6; ++i) inverse *= 2 - kMul * inverse;
+  const auto shift_mix = [](std::uint64_t v) { return v ^ (v >> 47); };  // its own inverse
+  const auto mix = [&](std::uint64_t k) { return shift_mix(k * kMul) * kMul; };
+  const auto unmix = [&](std::uint64_t y) { return shift_mix(y * inverse) * inverse; };
+  const auto letter = [](unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+  const auto name_safe = [&](std::uint64_t block) {
+    for (int i = 0; i < 8; ++i) {
+      const auto c = static_cast<unsigned char>(block >> (8 * i));
+      if (!letter(c) && !(c >= '0' && c <= '9') && c != '_' && c != '.' && c != '-' && c < 0x80) {
+        return false;
+      }
+    }
+    return letter(static_cast<unsigned char>(block));  // a name may begin with either block
+  };
+  // Blocks of letters whose partner is made of name bytes too.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
+  std::uint64_t seed = 12345;
+  while (pairs.size() < 2) {
+    std::uint64_t block = 0;
+    for (int i = 0; i < 8; ++i) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      block |= std::uint64_t{static_cast<unsigned char>('a' + (seed >> 33) % 26)} << (8 * i);
+    }
+    const std::uint64_t partner = unmix(mix(block) ^ (std::uint64_t{1} << 63));
+    if (name_safe(partner)) pairs.emplace_back(block, partner);
+  }
+  const auto bytes = [](std::uint64_t block) {
+    std::string text(8, '\0');
+    for (int i = 0; i < 8; ++i) text[i] = static_cast<char>(block >> (8 * i));
+    return text;
+  };
+  const std::string plain = bytes(pairs[0].first) + bytes(pairs[1].first);
+  const std::string flipped = bytes(pairs[0].second) + bytes(pairs[1].second);
+  std::vector<std::string> names;
+  for (std::uint32_t mask = 0; mask < (std::uint32_t{1} << segments); ++mask) {
+    std::string name;
+    for (int i = 0; i < segments; ++i) name += (mask >> i) & 1 ? flipped : plain;
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// A start tag of 65536 attributes whose names all collide under that hash (17 MB, only in
+// memory): a check that hashed them would compare every name with every earlier one, which takes
+// minutes; loading it twice must stay well inside the test's time-out.
+TEST(ReaderHostile, AttributeNamesBuiltToCollideLoadFast) {
+  const std::vector<std::string> names = CollidingNames(16);
+#if defined(__GLIBCXX__) && SIZE_MAX == UINT64_MAX
+  ASSERT_EQ(std::hash<std::string_view>{}(names[1]), std::hash<std::string_view>{}(names[2]));
+  ASSERT_EQ(std::hash<std::string_view>{}(names[0]), std::hash<std::string_view>{}(names.back()));
+#endif
+  std::string xml = "<a";
+  for (const std::string& name : names) xml += " " + name + "=''";
+  Document document = Parse(xml + "/>", "x");
+  ASSERT_EQ(document.Root().AttributeCount(), names.size());
+  EXPECT_EQ(document.Root().AttributeAt(9999).Name(), names[9999]);
+  const std::string duplicate = xml + " " + names[7777] + "=''/>";
   EXPECT_EQ(ParseOutcome(duplicate),
             LoadErrorText(1, static_cast<int>(xml.size()) + 2, "Duplicate attribute"));
 }
