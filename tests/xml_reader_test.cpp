@@ -539,6 +539,56 @@ const ErrorCase kErrorCases[] = {
 INSTANTIATE_TEST_SUITE_P(Reader, LoadError, ::testing::ValuesIn(kErrorCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Text, values and comments are scanned eight bytes at a time: a byte that needs a look must be
+// found at every place within a word and near the end of the file.
+TEST(ReaderErrors, RunsStopAtEveryPlaceOfAWord) {
+  struct RunCase {
+    const char* name;
+    std::string before;  // up to the run
+    std::string stop;    // the byte that ends the run
+    std::string after;   // the rest of the file
+    std::string reason;
+  };
+  const RunCase cases[] = {
+      {"ControlInText", "<a>", "\x01", "</a>", "Invalid character"},
+      {"CDataEndInText", "<a>", "]]>", "</a>", "Literal ']]>' is not allowed in text"},
+      {"AmpersandInText", "<a>", "& ", "</a>", "Name starts with invalid character 32"},
+      {"ControlInValue", "<a v='", "\x1F", "'/>", "Invalid character"},
+      {"LessThanInValue", "<a v=\"", "<", "\"/>",
+       "Character '<' is not allowed in attribute value"},
+      {"ControlInComment", "<a><!--", "\x02", "--></a>", "Invalid character"},
+      {"DoubleDashInComment", "<a><!--", "--", "x--></a>", "Expected \">\""},
+      {"ControlInCData", "<a><![CDATA[", "\x0B", "]]></a>", "Invalid character"},
+      {"ControlInProcessingInstruction", "<a><?p ", "\x1B", "?></a>", "Invalid character"},
+  };
+  for (const RunCase& c : cases) {
+    for (const char* fill : {"x", "\xE9", "\t"}) {
+      for (int before = 0; before < 20; ++before) {
+        for (int after = 0; after < 10; ++after) {
+          std::string run;
+          for (int i = 0; i < before; ++i) run += fill;
+          std::string tail(static_cast<std::size_t>(after), 'y');
+          const std::string xml = c.before + run + c.stop + tail + c.after;
+          int pos = static_cast<int>(c.before.size() + run.size()) + 1;
+          if (c.reason == "Expected \">\"") pos += 2;
+          if (c.reason.starts_with("Name starts")) pos += 1;
+          ASSERT_EQ(ParseOutcome(xml), LoadErrorText(1, pos, c.reason))
+              << c.name << " after " << before << " of " << testing::PrintToString(fill);
+        }
+      }
+    }
+  }
+  // A run of quotes of the other kind and of line breaks, across words.
+  for (int length = 0; length < 20; ++length) {
+    const std::string quotes(static_cast<std::size_t>(length), '"');
+    Document document = Parse("<a v='" + quotes + "'>" + quotes + "</a>", "x");
+    EXPECT_EQ(document.Root().AttributeAt(0).Value(), quotes);
+    const std::string lines(static_cast<std::size_t>(length), '\n');
+    EXPECT_EQ(ParseOutcome("<a>x" + lines + "\x01</a>"),
+              LoadErrorText(length + 1, length == 0 ? 5 : 1, "Invalid character"));
+  }
+}
+
 TEST(ReaderErrors, CarryLineAndPosAndReason) {
   try {
     Parse("<a>\n  <b>\n</a>", "x.lpi");

@@ -119,10 +119,15 @@ std::string_view XmlParser::ReadName() {
 char* XmlParser::ScanUntil(std::string_view terminator, LoadReason unterminated) {
   const char first = terminator.front();
   for (;;) {
-    char c = *p_;
-    if (c == first && StartsWith(p_, terminator)) return p_;
-    if (c == '\0') Fail(p_, unterminated);
-    AdvanceCharacter();
+    p_ = chars::SkipUntilByte(p_, end_, first);
+    const char c = *p_;
+    if (c == first) {
+      if (StartsWith(p_, terminator)) return p_;
+      ++p_;
+    } else {
+      if (c == '\0') Fail(p_, unterminated);
+      AdvanceCharacter();  // a tab, a line feed, or a control character that fails
+    }
   }
 }
 
@@ -130,13 +135,18 @@ char* XmlParser::ScanUntil(std::string_view terminator, LoadReason unterminated)
 // a comment: one not followed by ">" is a fault.
 char* XmlParser::ScanComment() {
   for (;;) {
+    p_ = chars::SkipUntilByte(p_, end_, '-');
     const char c = *p_;
-    if (c == '-' && p_[1] == '-') {
-      if (p_[2] != '>') Fail(p_ + 2, LoadReason::kExpectedCharacter, ">");
-      return p_;
+    if (c == '-') {
+      if (p_[1] == '-') {
+        if (p_[2] != '>') Fail(p_ + 2, LoadReason::kExpectedCharacter, ">");
+        return p_;
+      }
+      ++p_;
+    } else {
+      if (c == '\0') Fail(p_, LoadReason::kUnterminatedComment);
+      AdvanceCharacter();  // a tab, a line feed, or a control character that fails
     }
-    if (c == '\0') Fail(p_, LoadReason::kUnterminatedComment);
-    AdvanceCharacter();
   }
 }
 
@@ -180,7 +190,7 @@ void XmlParser::ReadText() {
   Run run;
   char* p = p_;
   for (;;) {
-    while (Is(*p, chars::kPlainText)) ++p;
+    p = chars::SkipPlainText(p, end_);
     const char c = *p;
     if (c == '<' || c == '\0') break;
     if (c == '\n') {
@@ -285,7 +295,7 @@ TextRef XmlParser::ReadAttributeValue() {
   Run run;
   char* p = p_;
   for (;;) {
-    while (Is(*p, chars::kPlainValue)) ++p;
+    p = chars::SkipPlainValue(p, end_);
     const char c = *p;
     if (c == quote) break;
     if (c == '"' || c == '\'') {
