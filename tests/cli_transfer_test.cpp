@@ -149,17 +149,22 @@ TEST_F(CliTransferTest, ReadEscapesWhatNeedsEscaping) {
             "\"Libraries\": \"\", \"TargetCPU\": \"\", \"CustomOptions\": \"\"}\n");
 }
 
-// The loader refuses a file whose bytes are not UTF-8, so such a value never reaches the listing.
-TEST_F(CliTransferTest, ReadRefusesBytesThatAreNotUtf8) {
+// A value with bytes that are not UTF-8 is listed as its bytes; JSON, which cannot carry them,
+// gets U+FFFD and a warning.
+TEST_F(CliTransferTest, ReadKeepsBytesThatAreNotUtf8ApartFromJson) {
   const std::string project = temp_.File("project/p.lpi");
   WriteBytes(project,
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <CompilerOptions>\n"
              "    <CodeGeneration>\n      <TargetCPU Value=\"a\xFF\"/>\n"
              "    </CodeGeneration>\n  </CompilerOptions>\n</CONFIG>\n");
+  ProcessResult listing = Transfer({"read", project});
+  EXPECT_EQ(listing.exit_code, 0) << listing.err;
+  EXPECT_NE(listing.out.find("\nTargetCPU=a\xFF\n"), std::string::npos) << listing.out;
+  EXPECT_EQ(listing.err, "");
   ProcessResult json = Transfer({"read", "--json", project});
-  EXPECT_EQ(json.exit_code, 1);
-  EXPECT_EQ(json.out, "");
-  EXPECT_NE(json.err.find("In 'file://"), std::string::npos) << json.err;
+  EXPECT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_NE(json.out.find("\"TargetCPU\": \"a\\ufffd\""), std::string::npos) << json.out;
+  EXPECT_EQ(json.err, "orva-transfer: bytes that are not UTF-8 were written as U+FFFD\n");
 }
 
 TEST_F(CliTransferTest, ReadMissingProjectIsAnError) {

@@ -232,12 +232,18 @@ const WriteCase kWriteCases[] = {
      Utf16Le(u"[S]\r\nk=v") + "A",
      {},
      Utf16Le(u"[S]\r\nk=v\uFFFD\r\n")},
-    {"BytesNotUtf8InUtf16FileBecomeReplacementCharacter",
-     Utf16Le(u"[S]\r\n"),
+    // UTF-16 cannot carry them: the file becomes UTF-8 with its mark and keeps every byte.
+    {"BytesNotUtf8InUtf16FileKeptAsUtf8",
+     Utf16Le(u"[S]\r\nx=\u00FC\r\n"),
      {{"S", "k",
        "a\xFF"
        "b"}},
-     Utf16Le(u"[S]\r\nk=a\uFFFDb\r\n")},
+     "\xEF\xBB\xBF[S]\r\nx=\xC3\xBC\r\nk=a\xFF"
+     "b\r\n"},
+    {"EncodedSurrogatePairInUtf16BigEndianFileKeptAsUtf8",
+     Utf16Be(u"[S]\r\n"),
+     {{"S", "k", "\xED\xA0\x80\xED\xB0\x80"}},
+     "\xEF\xBB\xBF[S]\r\nk=\xED\xA0\x80\xED\xB0\x80\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniWriteTest, ::testing::ValuesIn(kWriteCases),

@@ -76,6 +76,7 @@ class Unit1Test : public QObject {
   void CancelledDialogChangesNothing();
   void DialogProposesTheLastChosenPathToBothButtons();
   void Button2WritesTheDemoProject();
+  void BytesThatAreNotUtf8ShowAsReplacementAndStayBytes();
   void CloseByButtonAndByCloseBoxLeaveTheSameFile();
   void FirstCloseWritesTheEmptySettings();
   void SaveErrorStopsTheClose();
@@ -399,6 +400,33 @@ void Unit1Test::Button2WritesTheDemoProject() {
   QVERIFY(properties.find("ndk.dir=/ndk\r\n") != std::string::npos);
   // The grid is untouched by writing.
   for (int row = kFirstRow; row <= kLastRow; ++row) QCOMPARE(Cell(1, row), values[EntryIndex(row)]);
+}
+
+// A Latin-1 path in a UTF-8 project: the grid shows U+FFFD for the bytes it cannot show, yet the
+// cell keeps the bytes, and so do the demo written from it and the settings file.
+void Unit1Test::BytesThatAreNotUtf8ShowAsReplacementAndStayBytes() {
+  std::array<std::string, 7> values = kProjectValues;
+  values[4] = "/home/jo\xE3o/programa\xE7\xE3o/lib";
+  const std::string project = dir_->File("source.lpi");
+  WriteBytes(project, ProjectFile(values));
+  std::filesystem::create_directories(dir_->path() / "demo" / "jni");
+  const std::string demo = dir_->File("demo/jni/controls.lpi");
+  WriteBytes(demo, ProjectFile(kNoValues));
+  CreateWindow();
+  ShowWindow();
+  AnswerDialogWith(project);
+  ClickButton(form_->Button1);
+
+  QCOMPARE(Cell(1, 5), values[4]);
+  QAbstractItemModel* model = form_->ValueListEditor1->model();
+  QCOMPARE(model->data(model->index(5, 1), Qt::DisplayRole).toString(),
+           QString::fromUtf16(u"/home/jo\uFFFDo/programa\uFFFD\uFFFDo/lib"));
+  AnswerDialogWith(demo);
+  ClickButton(form_->Button2);
+  QVERIFY(error_dialogs_.empty());
+  QVERIFY(ReadBytes(demo).find("<Libraries Value=\"" + values[4] + "\"/>") != std::string::npos);
+  ClickButton(form_->Button3);
+  QCOMPARE(ReadBytes(dir_->path() / "ORVA_MELOX.ini"), SettingsBytes(values));
 }
 
 void Unit1Test::CloseByButtonAndByCloseBoxLeaveTheSameFile() {
