@@ -16,6 +16,7 @@
 #include "errors.h"
 #include "test_support.h"
 #include "xml_document.h"
+#include "xml_reader.h"
 #include "xml_writer.h"
 
 namespace orva::platform {
@@ -194,20 +195,36 @@ TEST(ReplaceFileWholeTest, UnwritableFolderRefusedAndFileUnchanged) {
   EXPECT_EQ(Listing(dir.path() / "ro"), std::vector<std::string>{"project.lpi"});
 }
 
-// A real full disk: a 64 KiB memory file system. The old file must survive a write that does
-// not fit, and the unfinished new file must not stay behind.
-TEST(ReplaceFileWholeTest, FullDiskLeavesOldFileIntact) {
-  if (!RunningAsRoot()) GTEST_SKIP() << "mounting a small file system needs root";
-  TempDir dir;
-  const fs::path mount_point = dir.path() / "small";
-  fs::create_directory(mount_point);
-  if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << ErrorText(errno);
+// A real full disk: a small memory file system, mounted for one test (root only).
+class SmallDisk {
+ public:
+  explicit SmallDisk(const char* size) : mount_point_(dir_.path() / "small") {
+    fs::create_directory(mount_point_);
+    const std::string options = std::string("size=") + size;
+    mounted_ =
+        RunningAsRoot() && ::mount("tmpfs", mount_point_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    if (!mounted_) why_ = RunningAsRoot() ? ErrorText(errno) : "mounting needs root";
   }
-  struct Unmount {
-    const fs::path& path;
-    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-  } unmount{mount_point};
+  ~SmallDisk() {
+    if (mounted_) ::umount2(mount_point_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  const std::string& Why() const { return why_; }
+  const fs::path& path() const { return mount_point_; }
+
+ private:
+  TempDir dir_;
+  fs::path mount_point_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+// The old file must survive a write that does not fit, and the unfinished new file must not
+// stay behind.
+TEST(ReplaceFileWholeTest, FullDiskLeavesOldFileIntact) {
+  SmallDisk disk("64k");
+  if (!disk.Mounted()) GTEST_SKIP() << "no small file system: " << disk.Why();
+  const fs::path& mount_point = disk.path();
 
   const std::string file = (mount_point / "project.lpi").string();
   const std::string old_bytes(20000, 'o');
@@ -218,6 +235,116 @@ TEST(ReplaceFileWholeTest, FullDiskLeavesOldFileIntact) {
   // What does fit still replaces the file.
   ASSERT_EQ(ReplaceFileWhole(file, "small"), 0);
   EXPECT_EQ(ReadBytes(file), "small");
+}
+
+// The new file is its owner's alone while its content is written, whatever mode it ends with.
+TEST(StagedFileTest, NewContentPrivateUntilCommitted) {
+  TempDir dir;
+  const std::string file = dir.File("shared.lpi");
+  WriteBytes(file, "old");
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  const std::string fresh = dir.File("fresh.lpi");
+  ScopedUmask mask(002);
+
+  StagedFile shared;
+  StagedFile created;
+  ASSERT_EQ(shared.Open(file), 0);
+  ASSERT_EQ(created.Open(fresh), 0);
+  const std::string content(200000, 'n');  // more than one buffer's worth
+  ASSERT_EQ(shared.Write(content.data(), content.size()), 0);
+  ASSERT_EQ(shared.Finish(), 0);
+  ASSERT_EQ(created.Write("x", 1), 0);
+  ASSERT_EQ(created.Finish(), 0);
+  std::vector<std::string> names = Listing(dir.path());
+  ASSERT_EQ(names.size(), 3u);
+  for (const std::string& name : names) {
+    if (name == "shared.lpi") continue;
+    EXPECT_EQ(ModeOf(dir.File(name)), 0600u) << name;
+  }
+  EXPECT_EQ(ReadBytes(file), "old");
+  EXPECT_FALSE(fs::exists(fresh));
+
+  ASSERT_EQ(shared.Commit(), 0);
+  ASSERT_EQ(created.Commit(), 0);
+  EXPECT_EQ(ReadBytes(file), content);
+  EXPECT_EQ(ModeOf(file), 0644u);
+  EXPECT_EQ(ModeOf(fresh), 0664u);
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"fresh.lpi", "shared.lpi"}));
+}
+
+TEST(StagedFileTest, DroppedOrDiscardedLeavesOldFileAndNothingBeside) {
+  TempDir dir;
+  const std::string file = dir.File("project.lpi");
+  WriteBytes(file, "old");
+  {
+    StagedFile dropped;
+    ASSERT_EQ(dropped.Open(file), 0);
+    ASSERT_EQ(dropped.Write("new", 3), 0);
+    ASSERT_EQ(dropped.Finish(), 0);
+  }
+  StagedFile discarded;
+  ASSERT_EQ(discarded.Open(file), 0);
+  ASSERT_EQ(discarded.Write("new", 3), 0);
+  discarded.Discard();
+  EXPECT_NE(discarded.Commit(), 0);
+  EXPECT_EQ(ReadBytes(file), "old");
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"project.lpi"});
+}
+
+// A document whose saved form is made mostly of escapes, so it outgrows any bound that counts
+// its bytes unescaped: the limit is met only while the text is being written.
+xml::Document QuoteHeavyDocument(std::size_t quotes) {
+  return xml::Parse("<CONFIG a=\"" + std::string(quotes, '\'') + "\"/>", "quotes.lpi");
+}
+
+TEST(StreamedSaveTest, FullDiskMidSaveLeavesOldFileAndNothingBeside) {
+  SmallDisk disk("256k");
+  if (!disk.Mounted()) GTEST_SKIP() << "no small file system: " << disk.Why();
+  const std::string file = (disk.path() / "project.lpi").string();
+  const std::string old_bytes(20000, 'o');
+  WriteBytes(file, old_bytes);
+
+  // Well past the disk's size once escaped, and many buffers long.
+  const xml::Document document = QuoteHeavyDocument(100000);
+  try {
+    xml::Save(document, file);
+    FAIL() << "saving succeeded";
+  } catch (const FileCreateError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Unable to create file \"" + file + "\": " + ErrorText(DiskFullError()));
+  }
+  EXPECT_EQ(ReadBytes(file), old_bytes);
+  EXPECT_EQ(Listing(disk.path()), std::vector<std::string>{"project.lpi"});
+
+  // What fits is saved whole.
+  const xml::Document small = QuoteHeavyDocument(1000);
+  xml::Save(small, file);
+  EXPECT_EQ(ReadBytes(file), xml::SaveToString(small));
+}
+
+TEST(StreamedSaveTest, SizeLimitReachedMidSaveLeavesOldFileAndNothingBeside) {
+  TempDir dir;
+  const std::string file = dir.File("project.lpi");
+  WriteBytes(file, "keep me");
+  const xml::Document document = QuoteHeavyDocument(100000);
+  const std::size_t saved_size = xml::SaveToString(document).size();
+  ASSERT_GT(saved_size, 500000u);
+
+  // Below the unescaped size the save is refused before it starts; between the two it is
+  // refused after several buffers have been written.
+  for (std::size_t limit : {std::size_t{50000}, std::size_t{300000}, saved_size - 1}) {
+    try {
+      xml::Save(document, file, limit);
+      FAIL() << "saving succeeded with the limit " << limit;
+    } catch (const FileCreateError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Unable to create file \"" + file + "\": File too large");
+    }
+    EXPECT_EQ(ReadBytes(file), "keep me");
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"project.lpi"});
+  }
+  xml::Save(document, file, saved_size);
+  EXPECT_EQ(ReadBytes(file), xml::SaveToString(document));
 }
 
 TEST(ReadWholeFileTest, ReadsExactBytes) {
