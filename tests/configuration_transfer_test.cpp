@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -25,6 +26,16 @@ using test::Values;
 
 fs::path Fixture(const std::string& name) {
   return fs::path(ORVA_TEST_DATA_DIR) / "transfer" / name;
+}
+
+// Every name under `folder`, to see that a failed transfer leaves no stray file.
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.push_back(entry.path().lexically_relative(folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 const Values kOldValues = {"old1", "old2", "old3", "old4", "old5", "old6", "old7"};
@@ -272,6 +283,8 @@ TEST_P(RefusedPropertiesTest, AccessDeniedAndNothingChanged) {
     EXPECT_STREQ(error.what(), "Access denied");
   }
   EXPECT_EQ(ReadBytes(demo), demo_bytes);
+  // The staged save was dropped with its new file.
+  EXPECT_EQ(Listing(temp_.path() / "project"), std::vector<std::string>{"AppDemo1.lpi"});
   if (GetParam().folder) {
     EXPECT_TRUE(fs::is_directory(Properties()));
   } else {
@@ -293,11 +306,18 @@ TEST_F(TransferTest, FailingLoadWritesNothing) {
   EXPECT_FALSE(fs::exists(Properties()));
 }
 
-// The save comes last: when it fails, local.properties has been written and the demo is kept.
-TEST_F(TransferTest, FailingSaveAfterLocalProperties) {
+// A save that must fail fails before local.properties is touched: the demo and the old
+// local.properties (or its absence) both stay as they were, and nothing is left beside either.
+class FailingSaveTest : public TransferTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FailingSaveTest, FailsBeforeLocalPropertiesChanges) {
+  const bool old_properties = GetParam();
   const std::string demo = Place("demo.lpi", "AppDemo1.lpi");
   const std::string demo_bytes = ReadBytes(demo);
   fs::permissions(demo, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string old = "sdk.dir=/old\r\nndk.dir=/old\r\n";
+  if (old_properties) WriteBytes(Properties(), old);
+  const std::vector<std::string> before = Listing(temp_.path());
   try {
     WriteConfiguration(demo, TableWith(kSourceValues));
     ADD_FAILURE() << "no error";
@@ -306,8 +326,19 @@ TEST_F(TransferTest, FailingSaveAfterLocalProperties) {
         << error.what();
   }
   EXPECT_EQ(ReadBytes(demo), demo_bytes);
-  EXPECT_EQ(ReadBytes(Properties()), kPropertiesWithSourceValues);
+  if (old_properties) {
+    EXPECT_EQ(ReadBytes(Properties()), old);
+  } else {
+    EXPECT_FALSE(fs::exists(Properties()));
+  }
+  EXPECT_EQ(Listing(temp_.path()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadOnlyDemo, FailingSaveTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "OldLocalProperties"
+                                                         : "NoLocalProperties");
+                         });
 
 }  // namespace
 }  // namespace orva
