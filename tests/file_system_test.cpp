@@ -375,7 +375,24 @@ TEST(ReadWholeFileTest, PipeRefusedWithoutWaiting) {
   std::string pipe = dir.File("pipe.lpi");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   std::string read;
-  EXPECT_EQ(ReadWholeFile(pipe, read), EINVAL);
+  EXPECT_EQ(ReadWholeFile(pipe, read), NotRegularFileError());
+  EXPECT_EQ(ReadWholeFile("/dev/zero", read), NotRegularFileError());
+  EXPECT_EQ(ErrorText(NotRegularFileError()), "not a regular file");
+}
+
+TEST(ReadWholeFileTest, ProjectFileThatIsNoRegularFileNamedSo) {
+  TempDir dir;
+  const std::string pipe = dir.File("pipe.lpi");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& name : {pipe, std::string("/dev/null")}) {
+    try {
+      xml::Load(name);
+      ADD_FAILURE() << "loaded " << name;
+    } catch (const FileOpenError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Unable to open file \"" + name + "\": not a regular file");
+    }
+  }
 }
 
 TEST(ReadWholeFileTest, FileWithoutReadPermissionRefused) {

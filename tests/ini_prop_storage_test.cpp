@@ -17,6 +17,7 @@
 
 #ifdef __linux__
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -774,6 +775,19 @@ TEST_F(SettingsStoreTest, ReadStoredConfigurationNeedsAnExistingFile) {
                 platform::ErrorText(test::native_error::kFolderInPlace));
   EXPECT_EQ(table.Value(1), "");
 }
+
+#ifdef __linux__
+// A pipe or a device in place of the settings file is refused at once, never waited on.
+TEST_F(SettingsStoreTest, PipeOrDeviceIsNotARegularFile) {
+  ASSERT_EQ(::mkfifo(SettingsPath().c_str(), 0600), 0);
+  TIniPropStorage store;
+  EXPECT_EQ(FileOpenErrorOf([&] { store.Restore(); }),
+            "Unable to open file \"ORVA_MELOX.ini\": not a regular file");
+  EXPECT_EQ(FileOpenErrorOf([&] { ReadSettingsFile("/dev/zero"); }),
+            "Unable to open file \"/dev/zero\": not a regular file");
+  EXPECT_TRUE(fs::is_fifo(SettingsPath()));
+}
+#endif
 
 }  // namespace
 }  // namespace orva

@@ -42,7 +42,11 @@ void WriteSdkLocationFile(const std::string& project_file_name, std::string_view
   // Written beside the old file and moved over it when complete, so a failure leaves the old
   // file as it was instead of a missing or half-written one.
   if (platform::ErrorCode code = platform::ReplaceFileWhole(path, content)) {
-    throw InOutError(path_rules::native::InOutCode(code));
+    const int in_out_code = path_rules::native::InOutCode(code);
+    if (in_out_code == path_rules::kNoInOutCode) {
+      throw InOutError(in_out_code, platform::ErrorText(code));
+    }
+    throw InOutError(in_out_code);
   }
 }
 

@@ -205,7 +205,7 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t
   struct stat info;
   if (::fstat(file.get(), &info) != 0) return errno;
   if (S_ISDIR(info.st_mode)) return EISDIR;
-  if (!S_ISREG(info.st_mode)) return EINVAL;
+  if (!S_ISREG(info.st_mode)) return kNotRegularFile;
   int flags = ::fcntl(file.get(), F_GETFL);
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
   if (static_cast<unsigned long long>(info.st_size) > max_size) return EFBIG;
