@@ -9,6 +9,9 @@
 #include <filesystem>
 
 #include "errors.h"
+#ifndef _WIN32
+#include "other_user.h"
+#endif
 #include "table_values.h"
 #include "test_support.h"
 
@@ -339,6 +342,72 @@ INSTANTIATE_TEST_SUITE_P(ReadOnlyDemo, FailingSaveTest, ::testing::Bool(),
                            return std::string(info.param ? "OldLocalProperties"
                                                          : "NoLocalProperties");
                          });
+
+#ifndef _WIN32
+// The transfer as an ordinary user beside other users, in a shared sticky folder like /tmp.
+class SharedTransferTest : public TransferTest {
+ protected:
+  void SetUp() override {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << "switching users needs root";
+    TransferTest::SetUp();
+    ASSERT_EQ(::chmod(temp_.path().c_str(), 01777), 0);
+    ASSERT_EQ(::chown((temp_.path() / "project").c_str(), test::kVictim, test::kVictim), 0);
+  }
+  std::string PlaceOwn(const std::string& fixture, const std::string& name) {
+    const std::string file = Place(fixture, name);
+    EXPECT_EQ(::chown(file.c_str(), test::kVictim, test::kVictim), 0);
+    return file;
+  }
+  // Runs the transfer as the victim; the error's message, or "" when it succeeded.
+  std::string WriteAsVictim(const std::string& demo) {
+    TempDir message_folder;
+    const fs::path message = message_folder.path() / "message";
+    WriteBytes(message, "");
+    EXPECT_EQ(::chown(message.c_str(), test::kVictim, test::kVictim), 0);
+    EXPECT_EQ(::chmod(message_folder.path().c_str(), 0755), 0);
+    const int result = test::RunAs(test::kVictim, [&] {
+      try {
+        return WriteConfiguration(demo, TableWith(kSourceValues)) ? 0 : 1;
+      } catch (const Error& error) {
+        WriteBytes(message, error.what());
+        return 2;
+      }
+    });
+    EXPECT_NE(result, -1);
+    return ReadBytes(message);
+  }
+};
+
+// Another user's link in place of local.properties, pointing at one of the victim's files: the
+// transfer fails with "Access denied" and neither file changes.
+TEST_F(SharedTransferTest, PlantedLocalPropertiesLinkRefused) {
+  const std::string demo = PlaceOwn("demo.lpi", "AppDemo1.lpi");
+  const std::string demo_bytes = ReadBytes(demo);
+  const std::string victims_file = temp_.File("project/notes.txt");
+  WriteBytes(victims_file, "mine");
+  ASSERT_EQ(::chown(victims_file.c_str(), test::kVictim, test::kVictim), 0);
+  fs::create_symlink(victims_file, Properties());
+  ASSERT_EQ(::lchown(Properties().c_str(), test::kIntruder, test::kIntruder), 0);
+  const std::vector<std::string> before = Listing(temp_.path());
+
+  EXPECT_EQ(WriteAsVictim(demo), "Access denied");
+  EXPECT_EQ(ReadBytes(victims_file), "mine");
+  EXPECT_EQ(ReadBytes(demo), demo_bytes);
+  EXPECT_TRUE(fs::is_symlink(Properties()));
+  EXPECT_EQ(Listing(temp_.path()), before);
+}
+
+// The demo's folder takes no new file but the demo itself may be written: the transfer
+// completes, the demo rewritten in place.
+TEST_F(SharedTransferTest, DemoInReadOnlyFolderSavedInPlace) {
+  const std::string demo = PlaceOwn("demo.lpi", "AppDemo1.lpi");
+  ASSERT_EQ(::chmod((temp_.path() / "project").c_str(), 0555), 0);
+  EXPECT_EQ(WriteAsVictim(demo), "");
+  EXPECT_EQ(ReadBytes(demo), kDemoWithSourceValues);
+  EXPECT_EQ(ReadBytes(Properties()), kPropertiesWithSourceValues);
+  EXPECT_EQ(Listing(temp_.path() / "project"), std::vector<std::string>{"AppDemo1.lpi"});
+}
+#endif
 
 }  // namespace
 }  // namespace orva

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "other_user.h"
 #include "test_support.h"
 #include "xml_document.h"
 #include "xml_reader.h"
@@ -345,6 +346,146 @@ TEST(StreamedSaveTest, SizeLimitReachedMidSaveLeavesOldFileAndNothingBeside) {
   }
   xml::Save(document, file, saved_size);
   EXPECT_EQ(ReadBytes(file), xml::SaveToString(document));
+}
+
+// Folders shared between users as on a real system: `shared` is world-writable (sticky like
+// /tmp, or not), `home` is the victim's own, holding a file of the victim's.
+class SharedFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!RunningAsRoot()) GTEST_SKIP() << "switching users needs root";
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    fs::create_directory(Shared());
+    fs::create_directory(Home());
+    ASSERT_EQ(::chown(Home().c_str(), test::kVictim, test::kVictim), 0);
+    ASSERT_EQ(::chmod(Home().c_str(), 0700), 0);
+    WriteBytes(Secret(), "secret");
+    ASSERT_EQ(::chown(Secret().c_str(), test::kVictim, test::kVictim), 0);
+  }
+  void MakeShared(mode_t mode) { ASSERT_EQ(::chmod(Shared().c_str(), mode), 0); }
+  // A link in the shared folder to the victim's file, owned by `owner`.
+  void PlantLink(const std::string& name, uid_t owner) {
+    fs::create_symlink(Secret(), Shared() / name);
+    ASSERT_EQ(::lchown((Shared() / name).c_str(), owner, owner), 0);
+  }
+  fs::path Shared() const { return dir_.path() / "shared"; }
+  fs::path Home() const { return dir_.path() / "home"; }
+  fs::path Secret() const { return Home() / "secret.txt"; }
+
+  TempDir dir_;
+};
+
+// In a sticky world-writable folder a link is followed only when it is the user's own or the
+// folder owner's, as the kernel does for open(); elsewhere links are followed as always.
+struct PlantedLinkCase {
+  const char* name;
+  mode_t folder_mode;
+  uid_t link_owner;  // the folder's owner is root
+  bool followed;
+};
+
+class PlantedLinkTest : public SharedFolderTest,
+                        public ::testing::WithParamInterface<PlantedLinkCase> {};
+
+TEST_P(PlantedLinkTest, FollowedOnlyWhenTheKernelWould) {
+  MakeShared(GetParam().folder_mode);
+  PlantLink("local.properties", GetParam().link_owner);
+  const std::string link = (Shared() / "local.properties").string();
+  const int result = test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(link, "new"); });
+  EXPECT_TRUE(fs::is_symlink(link));
+  if (GetParam().followed) {
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadBytes(Secret()), "new");
+  } else {
+    EXPECT_EQ(result, EACCES);
+    EXPECT_EQ(ReadBytes(Secret()), "secret");
+  }
+  EXPECT_EQ(Listing(Shared()), std::vector<std::string>{"local.properties"});
+  EXPECT_EQ(Listing(Home()), std::vector<std::string>{"secret.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, PlantedLinkTest,
+    ::testing::Values(
+        PlantedLinkCase{"OtherUsersLinkInStickyFolder", 01777, test::kIntruder, false},
+        PlantedLinkCase{"OwnLinkInStickyFolder", 01777, test::kVictim, true},
+        PlantedLinkCase{"FolderOwnersLinkInStickyFolder", 01777, 0, true},
+        PlantedLinkCase{"OtherUsersLinkInPlainSharedFolder", 0777, test::kIntruder, true},
+        // Sticky but writable only by its owner: nobody else could have planted the link.
+        PlantedLinkCase{"OtherUsersLinkInStickyPrivateFolder", 01755, test::kIntruder, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The link is checked at every step: a chain that passes through a planted link is refused too.
+TEST_F(SharedFolderTest, PlantedLinkInsideAChainRefused) {
+  MakeShared(01777);
+  PlantLink("planted", test::kIntruder);
+  const fs::path own_link = Home() / "project.lpi";
+  fs::create_symlink(Shared() / "planted", own_link);
+  ASSERT_EQ(::lchown(own_link.c_str(), test::kVictim, test::kVictim), 0);
+  const int result =
+      test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(own_link.string(), "new"); });
+  EXPECT_EQ(result, EACCES);
+  EXPECT_EQ(ReadBytes(Secret()), "secret");
+}
+
+// A folder that refuses a new file or the move over the old one, while the file itself may be
+// written: the file is rewritten in place, with nothing left beside it.
+TEST_F(SharedFolderTest, ReadOnlyFolderOfTheUsersFileWrittenInPlace) {
+  ASSERT_EQ(::chmod(Home().c_str(), 0500), 0);
+  ASSERT_EQ(::chmod(Secret().c_str(), 0640), 0);
+  const std::string file = Secret().string();
+  const std::string longer(200000, 'n');  // many buffers' worth
+  EXPECT_EQ(test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(file, longer); }), 0);
+  EXPECT_EQ(ReadBytes(file), longer);
+  EXPECT_EQ(test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(file, "short"); }), 0);
+  EXPECT_EQ(ReadBytes(file), "short");
+  EXPECT_EQ(ModeOf(file), 0640u);
+  EXPECT_EQ(Listing(Home()), std::vector<std::string>{"secret.txt"});
+  // No file there yet: nothing to write in place, so the folder's refusal stands.
+  const std::string fresh = (Home() / "new.lpi").string();
+  EXPECT_EQ(test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(fresh, "x"); }), EACCES);
+  EXPECT_EQ(Listing(Home()), std::vector<std::string>{"secret.txt"});
+}
+
+TEST_F(SharedFolderTest, OtherUsersFileInStickyFolderWrittenInPlace) {
+  MakeShared(01777);
+  const fs::path file = Shared() / "demo.lpi";
+  WriteBytes(file, "old");
+  ASSERT_EQ(::chown(file.c_str(), test::kIntruder, test::kIntruder), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+  EXPECT_EQ(test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(file.string(), "new"); }), 0);
+  EXPECT_EQ(ReadBytes(file), "new");
+  struct stat info;
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, test::kIntruder);  // still the other user's file
+  EXPECT_EQ(Listing(Shared()), std::vector<std::string>{"demo.lpi"});
+
+  // One the user may not write stays as it is.
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  EXPECT_EQ(test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(file.string(), "lost"); }),
+            EACCES);
+  EXPECT_EQ(ReadBytes(file), "new");
+  EXPECT_EQ(Listing(Shared()), std::vector<std::string>{"demo.lpi"});
+}
+
+// The in-place write claims its space first: a disk too full for the new content fails before
+// any old byte changes.
+TEST(InPlaceWriteTest, FullDiskLeavesOldFileIntact) {
+  SmallDisk disk("64k");
+  if (!disk.Mounted()) GTEST_SKIP() << "no small file system: " << disk.Why();
+  const fs::path folder = disk.path() / "ro";
+  fs::create_directory(folder);
+  const fs::path file = folder / "project.lpi";
+  const std::string old_bytes(20000, 'o');
+  WriteBytes(file, old_bytes);
+  ASSERT_EQ(::chown(folder.c_str(), test::kVictim, test::kVictim), 0);
+  ASSERT_EQ(::chown(file.c_str(), test::kVictim, test::kVictim), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+  const std::string too_big(200000, 'n');
+  EXPECT_EQ(test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(file.string(), too_big); }),
+            ENOSPC);
+  EXPECT_EQ(ReadBytes(file), old_bytes);
+  EXPECT_EQ(Listing(folder), std::vector<std::string>{"project.lpi"});
 }
 
 TEST(ReadWholeFileTest, ReadsExactBytes) {
