@@ -127,6 +127,41 @@ TEST_F(SettingsStoreTest, NoFileRestoresEmptyValuesAndStillRunsTheHandler) {
   EXPECT_FALSE(fs::exists(SettingsPath()));
 }
 
+// The file's folder is the one the store was created in: moving to another folder later, or
+// that folder being deleted, never sends the settings elsewhere.
+TEST_F(SettingsStoreTest, FileStaysInTheFolderTheStoreWasCreatedIn) {
+  TempDir elsewhere;
+  WriteBytes(elsewhere.path() / kFile, "[ORVA_MELOX]\r\nNdkPath=/elsewhere\r\n");
+  const std::string elsewhere_bytes = ReadBytes(elsewhere.path() / kFile);
+  {
+    TIniPropStorage store;
+    ASSERT_EQ(platform::SetCurrentDirectory(elsewhere.path().string()), 0);
+    store.Restore();
+    EXPECT_EQ(store.StoredValues()[1].Value(), "");  // nothing read from where we are now
+    SetStoredValues(store, {"Ant"});
+    store.Save();
+    EXPECT_EQ(SettingsBytes().rfind("[ORVA_MELOX]\r\nBuildSystem=Ant\r\n", 0), 0u)
+        << SettingsBytes();
+    EXPECT_EQ(ReadBytes(elsewhere.path() / kFile), elsewhere_bytes);
+    EXPECT_EQ(store.IniFileName(), "ORVA_MELOX.ini");
+  }
+
+  // The start folder deleted while the store lives: saving fails (silently, as any failed save
+  // does) and nothing appears where the process now is.
+  const fs::path start = folder_.path() / "start";
+  fs::create_directory(start);
+  ASSERT_EQ(platform::SetCurrentDirectory(start.string()), 0);
+  TIniPropStorage store;
+  fs::remove(start);
+  TempDir left_behind;
+  ASSERT_EQ(platform::SetCurrentDirectory(left_behind.path().string()), 0);
+  SetStoredValues(store, {"Gradle"});
+  store.Save();
+  EXPECT_TRUE(fs::is_empty(left_behind.path()));
+  EXPECT_FALSE(fs::exists(start));
+  ASSERT_EQ(platform::SetCurrentDirectory(folder_.path().string()), 0);
+}
+
 TEST_F(SettingsStoreTest, InactiveStoreNeitherReadsNorWrites) {
   WriteSettings(Lines({"[ORVA_MELOX]", "NdkPath=x"}));
   TIniPropStorage store;
@@ -597,6 +632,9 @@ class SettingsCloseTest : public InWorkingFolder {
  protected:
   void SetUp() override {
     InWorkingFolder::SetUp();
+    // The store takes its file's folder when it is made, which for this member was before the
+    // move into the test's folder; naming the file again fixes it here.
+    store_.SetIniFileName(kFile);
     store_.SetOnRestoreProperties(
         [this](TIniPropStorage& sender) { CopyStoredValuesToTable(sender.StoredValues(), grid_); });
     store_.SetOnSaveProperties([this](TIniPropStorage& sender) {

@@ -87,4 +87,8 @@ std::string ExecutableFileName();
 std::string CurrentDirectory();
 ErrorCode SetCurrentDirectory(const std::string& folder);
 
+// `name` as a full file name, a relative one taken from the current folder now, so that it names
+// the same file after the current folder changes. "" when the current folder is gone.
+std::string FullFileName(const std::string& name);
+
 }  // namespace orva::platform

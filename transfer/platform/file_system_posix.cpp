@@ -411,4 +411,11 @@ ErrorCode SetCurrentDirectory(const std::string& folder) {
   return ::chdir(folder.c_str()) == 0 ? 0 : errno;
 }
 
+std::string FullFileName(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  const std::string folder = CurrentDirectory();
+  if (folder.empty()) return {};
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
 }  // namespace orva::platform

@@ -437,4 +437,10 @@ ErrorCode SetCurrentDirectory(const std::string& folder) {
   return ::SetCurrentDirectoryW(wide.c_str()) ? 0 : LastError();
 }
 
+std::string FullFileName(const std::string& name) {
+  std::wstring wide;
+  if (name.empty() || Widen(name, wide) != 0 || FullName(wide) != 0) return {};
+  return Narrow(wide.data(), wide.size());
+}
+
 }  // namespace orva::platform
