@@ -152,9 +152,9 @@ TEST_F(SettingsStoreTest, FileStaysInTheFolderTheStoreWasCreatedIn) {
   fs::create_directory(start);
   ASSERT_EQ(platform::SetCurrentDirectory(start.string()), 0);
   TIniPropStorage store;
-  fs::remove(start);
   TempDir left_behind;
   ASSERT_EQ(platform::SetCurrentDirectory(left_behind.path().string()), 0);
+  fs::remove(start);
   SetStoredValues(store, {"Gradle"});
   store.Save();
   EXPECT_TRUE(fs::is_empty(left_behind.path()));
