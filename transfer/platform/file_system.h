@@ -77,7 +77,12 @@ class StagedFile {
 };
 
 // Replaces the file `name` whole with `bytes` through a StagedFile.
-ErrorCode ReplaceFileWhole(const std::string& name, std::string_view bytes);
+inline ErrorCode ReplaceFileWhole(const std::string& name, std::string_view bytes) {
+  StagedFile file;
+  if (ErrorCode code = file.Open(name)) return code;
+  if (ErrorCode code = file.Write(bytes.data(), bytes.size())) return code;
+  return file.Commit();
+}
 
 // The full file name of the running executable.
 std::string ExecutableFileName();

@@ -1,4 +1,5 @@
 #include "file_system.h"
+#include "stage_buffer.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -155,8 +156,6 @@ ErrorCode WriteInPlace(const std::string& target, std::size_t size, Source&& rea
   return file.Close();
 }
 
-constexpr std::size_t kStageBufferSize = std::size_t{64} << 10;
-
 // Rewrites `target` in place with the content of the new file `source` (described by
 // `source_info`, so a file put there meanwhile is not taken for it).
 ErrorCode CopyInPlace(const std::string& source, const struct stat& source_info,
@@ -236,15 +235,10 @@ struct StagedFile::State {
   std::string target;
   bool had_file = false;
   struct stat old_info {};
-  // The new file beside the target, or none when the content is held for an in-place write.
+  // The new file beside the target; none when the content is held for an in-place write.
   std::string temp_name;
   int temp_fd = -1;
-  bool in_place = false;
-  std::string held;  // the content for the in-place write
-  std::unique_ptr<char[]> buffer{new char[kStageBufferSize]};
-  std::size_t buffered = 0;
-  std::size_t size = 0;
-  ErrorCode failure = 0;  // the first failure; later calls report it again
+  StageBuffer staged;
 
   ~State() { Remove(); }
 
@@ -255,19 +249,12 @@ struct StagedFile::State {
     temp_name.clear();
   }
 
-  ErrorCode Flush() {
-    if (failure != 0) return failure;
-    std::string_view pending(buffer.get(), buffered);
-    buffered = 0;
-    if (in_place) {
-      held.append(pending);
-      return 0;
-    }
-    return failure = WriteAll(temp_fd, pending);
+  auto TempWriter() {
+    return [this](std::string_view bytes) { return WriteAll(temp_fd, bytes); };
   }
 
   ErrorCode Fail(ErrorCode code) {
-    failure = code;
+    staged.SetFailure(code);
     Remove();
     return code;
   }
@@ -301,7 +288,7 @@ ErrorCode StagedFile::Open(const std::string& name) {
     state->temp_name.clear();
     // The file itself may be written (checked above): it is written in place at Commit.
     if (!state->had_file || !FolderRefused(code)) return code;
-    state->in_place = true;
+    state->staged.HoldForInPlace();
   }
   state_ = std::move(state);
   return 0;
@@ -310,30 +297,15 @@ ErrorCode StagedFile::Open(const std::string& name) {
 ErrorCode StagedFile::Write(const char* data, std::size_t size) {
   if (!state_) return EBADF;
   State& state = *state_;
-  if (state.failure != 0) return state.failure;
-  state.size += size;
-  if (size < kStageBufferSize - state.buffered) {
-    std::memcpy(state.buffer.get() + state.buffered, data, size);
-    state.buffered += size;
-    return 0;
-  }
-  // A piece as large as the buffer goes out directly, after what the buffer holds.
-  if (ErrorCode code = state.Flush()) return state.Fail(code);
-  if (state.in_place) {
-    state.held.append(data, size);
-    return 0;
-  }
-  if (ErrorCode code = WriteAll(state.temp_fd, std::string_view(data, size))) {
-    return state.Fail(code);
-  }
+  if (ErrorCode code = state.staged.Write(data, size, state.TempWriter())) return state.Fail(code);
   return 0;
 }
 
 ErrorCode StagedFile::Finish() {
   if (!state_) return EBADF;
   State& state = *state_;
-  if (ErrorCode code = state.Flush()) return state.Fail(code);
-  if (!state.in_place && ::fsync(state.temp_fd) != 0) return state.Fail(errno);
+  if (ErrorCode code = state.staged.Flush(state.TempWriter())) return state.Fail(code);
+  if (!state.staged.InPlace() && ::fsync(state.temp_fd) != 0) return state.Fail(errno);
   return 0;
 }
 
@@ -341,9 +313,9 @@ ErrorCode StagedFile::Commit() {
   if (ErrorCode code = Finish()) return code;
   std::unique_ptr<State> spent = std::move(state_);
   State& state = *spent;
-  if (state.in_place) {
-    return WriteInPlace(state.target, state.held.size(),
-                        [&](int fd) { return WriteAll(fd, state.held); });
+  if (state.staged.InPlace()) {
+    const std::string& held = state.staged.Held();
+    return WriteInPlace(state.target, held.size(), [&](int fd) { return WriteAll(fd, held); });
   }
   const int fd = state.temp_fd;
   if (state.had_file) {
@@ -367,8 +339,8 @@ ErrorCode StagedFile::Commit() {
     if (!state.had_file || !FolderRefused(code)) return state.Fail(code);
     // The folder keeps the old file's name for its owner (a sticky folder): the file is
     // rewritten in place from the new file, which then goes.
-    const ErrorCode in_place =
-        CopyInPlace(state.temp_name, temp_info, state.target, state.size, state.buffer.get());
+    const ErrorCode in_place = CopyInPlace(state.temp_name, temp_info, state.target,
+                                           state.staged.Size(), state.staged.Scratch());
     state.Remove();
     return in_place;
   }
@@ -380,13 +352,6 @@ ErrorCode StagedFile::Commit() {
 }
 
 void StagedFile::Discard() { state_.reset(); }
-
-ErrorCode ReplaceFileWhole(const std::string& name, std::string_view bytes) {
-  StagedFile file;
-  if (ErrorCode code = file.Open(name)) return code;
-  if (ErrorCode code = file.Write(bytes.data(), bytes.size())) return code;
-  return file.Commit();
-}
 
 std::string ExecutableFileName() {
   std::vector<char> buffer(PATH_MAX);

@@ -2,6 +2,7 @@
 // Win32 call, so any file name the system can hold reaches it unchanged.
 #include "file_system.h"
 
+#include "platform/stage_buffer.h"
 #include "platform/windows_api.h"
 // windows.h maps SetCurrentDirectory to its A or W form; ours is a function of that very name.
 #undef SetCurrentDirectory
@@ -21,8 +22,6 @@ namespace {
 
 // In the range Windows leaves to applications (bit 29), so no system error has this number.
 constexpr ErrorCode kNotRegularFile = 0x20000001;
-
-constexpr std::size_t kStageBufferSize = std::size_t{64} << 10;
 
 // Closes a handle on every path.
 class Handle {
@@ -222,14 +221,10 @@ struct StagedFile::State {
   std::wstring target;
   bool had_file = false;
   DWORD attributes = 0;
-  // The new file beside the target, or none when the content is held for an in-place write.
+  // The new file beside the target; none when the content is held for an in-place write.
   std::wstring temp_name;
   HANDLE temp = INVALID_HANDLE_VALUE;
-  bool in_place = false;
-  std::string held;
-  std::unique_ptr<char[]> buffer{new char[kStageBufferSize]};
-  std::size_t buffered = 0;
-  ErrorCode failure = 0;  // the first failure; later calls report it again
+  StageBuffer staged;
 
   ~State() { Remove(); }
 
@@ -240,23 +235,12 @@ struct StagedFile::State {
     temp_name.clear();
   }
 
-  ErrorCode Put(std::string_view bytes) {
-    if (in_place) {
-      held.append(bytes);
-      return 0;
-    }
-    return WriteAll(temp, bytes);
-  }
-
-  ErrorCode Flush() {
-    if (failure != 0) return failure;
-    const std::size_t pending = buffered;
-    buffered = 0;
-    return failure = Put(std::string_view(buffer.get(), pending));
+  auto TempWriter() {
+    return [this](std::string_view bytes) { return WriteAll(temp, bytes); };
   }
 
   ErrorCode Fail(ErrorCode code) {
-    failure = code;
+    staged.SetFailure(code);
     Remove();
     return code;
   }
@@ -304,7 +288,7 @@ ErrorCode StagedFile::Open(const std::string& name) {
     // The folder refuses a new file but the file itself may be written (the probe above): it is
     // written in place at Commit.
     if (!state->had_file || code != ERROR_ACCESS_DENIED) return code;
-    state->in_place = true;
+    state->staged.HoldForInPlace();
   }
   state_ = std::move(state);
   return 0;
@@ -313,23 +297,15 @@ ErrorCode StagedFile::Open(const std::string& name) {
 ErrorCode StagedFile::Write(const char* data, std::size_t size) {
   if (!state_) return ERROR_INVALID_HANDLE;
   State& state = *state_;
-  if (state.failure != 0) return state.failure;
-  if (size < kStageBufferSize - state.buffered) {
-    std::memcpy(state.buffer.get() + state.buffered, data, size);
-    state.buffered += size;
-    return 0;
-  }
-  // A piece as large as the buffer goes out directly, after what the buffer holds.
-  if (ErrorCode code = state.Flush()) return state.Fail(code);
-  if (ErrorCode code = state.Put(std::string_view(data, size))) return state.Fail(code);
+  if (ErrorCode code = state.staged.Write(data, size, state.TempWriter())) return state.Fail(code);
   return 0;
 }
 
 ErrorCode StagedFile::Finish() {
   if (!state_) return ERROR_INVALID_HANDLE;
   State& state = *state_;
-  if (ErrorCode code = state.Flush()) return state.Fail(code);
-  if (!state.in_place && !::FlushFileBuffers(state.temp)) return state.Fail(LastError());
+  if (ErrorCode code = state.staged.Flush(state.TempWriter())) return state.Fail(code);
+  if (!state.staged.InPlace() && !::FlushFileBuffers(state.temp)) return state.Fail(LastError());
   return 0;
 }
 
@@ -338,7 +314,8 @@ ErrorCode StagedFile::Commit() {
   std::unique_ptr<State> spent = std::move(state_);
   State& state = *spent;
   const std::wstring& target = state.target;
-  if (state.in_place) {
+  if (state.staged.InPlace()) {
+    const std::string& held = state.staged.Held();
     Handle file(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return LastError();
@@ -346,7 +323,7 @@ ErrorCode StagedFile::Commit() {
     // The space is claimed first, so a full disk fails before any old byte changes.
     LARGE_INTEGER size;
     LARGE_INTEGER old_size;
-    size.QuadPart = static_cast<LONGLONG>(state.held.size());
+    size.QuadPart = static_cast<LONGLONG>(held.size());
     if (!::GetFileSizeEx(file.get(), &old_size)) return LastError();
     if (size.QuadPart > old_size.QuadPart &&
         (!::SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) ||
@@ -355,7 +332,7 @@ ErrorCode StagedFile::Commit() {
     }
     LARGE_INTEGER start{};
     if (!::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) return LastError();
-    if (ErrorCode code = WriteAll(file.get(), state.held)) return code;
+    if (ErrorCode code = WriteAll(file.get(), held)) return code;
     if (!::SetEndOfFile(file.get())) return LastError();
     if (!::FlushFileBuffers(file.get())) return LastError();
     return file.Close();
@@ -397,13 +374,6 @@ ErrorCode StagedFile::Commit() {
 }
 
 void StagedFile::Discard() { state_.reset(); }
-
-ErrorCode ReplaceFileWhole(const std::string& name, std::string_view bytes) {
-  StagedFile file;
-  if (ErrorCode code = file.Open(name)) return code;
-  if (ErrorCode code = file.Write(bytes.data(), bytes.size())) return code;
-  return file.Commit();
-}
 
 std::string ExecutableFileName() {
   // The name can be longer than MAX_PATH; grow the buffer until the whole name fits.
