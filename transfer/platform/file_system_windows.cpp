@@ -195,6 +195,8 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t
   Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid()) return LastError();
+  // A device (COM1, CON, NUL) or a pipe may never end: only a disk file is read.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return kNotRegularFile;
   bytes.clear();
   LARGE_INTEGER size;
   if (::GetFileSizeEx(file.get(), &size)) {
