@@ -379,6 +379,7 @@ class SharedFolderTest : public ::testing::Test {
 // folder owner's, as the kernel does for open(); elsewhere links are followed as always.
 struct PlantedLinkCase {
   const char* name;
+  friend void PrintTo(const PlantedLinkCase& c, std::ostream* os) { *os << c.name; }
   mode_t folder_mode;
   uid_t link_owner;  // the folder's owner is root
   bool followed;
