@@ -86,6 +86,18 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"SequenceAtTheEnd", "x\xE4\xB8", "x\xE4\xB8", "\"x\\ufffd\\ufffd\"", true}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
+// The dry run's quoted values: the quotes mark the value's ends, whatever it holds.
+TEST(QuotedTextTest, QuotesShowWhereTheValueEnds) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "\"\""},
+      {" a b ", "\" a b \""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"C:\\x\n", "\"C:\\\\x\\n\""},
+      {"\\\"", "\"\\\\\\\"\""},
+  };
+  for (const auto& [value, quoted] : cases) EXPECT_EQ(cli::QuotedText(value), quoted) << value;
+}
+
 // ---------------------------------------------------------------------------------------------
 // read
 
@@ -373,7 +385,9 @@ TEST_F(CliTransferTest, UsageNamesTheNewCommands) {
   ProcessResult run = Transfer({"--help"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.out.find("read [--json] PROJECT"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("write --from PROJECT DEMO..."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("write --from PROJECT [--dry-run] [--verbose] TARGET..."),
+            std::string::npos)
+      << run.out;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "file_system.h"
+#include "replace_target_posix.h"
 #include "stage_buffer.h"
 
 #include <fcntl.h>
@@ -65,35 +66,6 @@ std::string FolderOf(const std::string& name) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return name.substr(0, slash);
-}
-
-// The file a name finally stands for: symbolic links are followed, also one whose target does
-// not exist yet, so that replacing the file rewrites the target and keeps the link. A link that
-// another user planted in a sticky world-writable folder is not followed, as open() would not.
-ErrorCode ResolveLinks(const std::string& name, std::string& target) {
-  target = name;
-  for (int hops = 0;; ++hops) {
-    struct stat info;
-    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
-    if (hops == 40) return ELOOP;
-    struct stat folder;
-    if (info.st_uid != ::geteuid() && ::stat(FolderOf(target).c_str(), &folder) == 0 &&
-        IsStickyWorldWritable(folder) && info.st_uid != folder.st_uid) {
-      return EACCES;
-    }
-    std::vector<char> link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) +
-                           1);
-    ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
-    if (length < 0) return errno;
-    if (static_cast<std::size_t>(length) >= link.size()) return ENAMETOOLONG;
-    std::string destination(link.data(), static_cast<std::size_t>(length));
-    std::size_t slash = target.rfind('/');
-    if (destination.empty() || destination[0] == '/' || slash == std::string::npos) {
-      target = destination;
-    } else {
-      target = target.substr(0, slash + 1) + destination;
-    }
-  }
 }
 
 // Creates a new, empty file beside `target`, open for reading too (the in-place fallback reads
@@ -182,6 +154,52 @@ ErrorCode CopyInPlace(const std::string& source, const struct stat& source_info,
 
 }  // namespace
 
+namespace {
+
+// Replacing the file a link stands for rewrites the target and keeps the link. A link that
+// another user planted in a sticky world-writable folder is not followed, as open() would not.
+ErrorCode FinalTarget(const std::string& name, std::string& target) {
+  target = name;
+  for (int hops = 0;; ++hops) {
+    struct stat info;
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return 0;
+    if (hops == 40) return ELOOP;
+    struct stat folder;
+    if (info.st_uid != ::geteuid() && ::stat(FolderOf(target).c_str(), &folder) == 0 &&
+        IsStickyWorldWritable(folder) && info.st_uid != folder.st_uid) {
+      return EACCES;
+    }
+    std::vector<char> link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) +
+                           1);
+    ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+    if (length < 0) return errno;
+    if (static_cast<std::size_t>(length) >= link.size()) return ENAMETOOLONG;
+    std::string destination(link.data(), static_cast<std::size_t>(length));
+    std::size_t slash = target.rfind('/');
+    if (destination.empty() || destination[0] == '/' || slash == std::string::npos) {
+      target = destination;
+    } else {
+      target = target.substr(0, slash + 1) + destination;
+    }
+  }
+}
+
+}  // namespace
+
+ErrorCode FindReplaceTarget(const std::string& name, ReplaceTarget& target) {
+  if (name.empty()) return ENOENT;
+  if (ErrorCode code = FinalTarget(name, target.path)) return code;
+  struct stat& info = target.info;
+  target.exists = ::stat(target.path.c_str(), &info) == 0;
+  if (!target.exists) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  // A device or a pipe is never swapped for a plain file.
+  if (!S_ISREG(info.st_mode)) return kNotRegularFile;
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
+  if (::access(target.path.c_str(), W_OK) != 0) return errno;
+  return 0;
+}
+
 std::string ErrorText(ErrorCode code) {
   if (code == kNotRegularFile) return "not a regular file";
   return std::strerror(code);
@@ -232,9 +250,7 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t
 }
 
 struct StagedFile::State {
-  std::string target;
-  bool had_file = false;
-  struct stat old_info {};
+  ReplaceTarget target;
   // The new file beside the target; none when the content is held for an in-place write.
   std::string temp_name;
   int temp_fd = -1;
@@ -267,27 +283,14 @@ StagedFile::~StagedFile() = default;
 
 ErrorCode StagedFile::Open(const std::string& name) {
   state_.reset();
-  if (name.empty()) return ENOENT;
   auto state = std::make_unique<State>();
-  if (ErrorCode code = ResolveLinks(name, state->target)) return code;
-  const std::string& target = state->target;
-
-  struct stat& old_info = state->old_info;
-  state->had_file = ::stat(target.c_str(), &old_info) == 0;
-  if (state->had_file) {
-    if (S_ISDIR(old_info.st_mode)) return EISDIR;
-    // A device or a pipe is never swapped for a plain file.
-    if (!S_ISREG(old_info.st_mode)) return kNotRegularFile;
-    if ((old_info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return EACCES;
-    if (::access(target.c_str(), W_OK) != 0) return errno;
-  } else if (errno != ENOENT) {
-    return errno;
-  }
+  if (ErrorCode code = FindReplaceTarget(name, state->target)) return code;
+  const std::string& target = state->target.path;
 
   if (ErrorCode code = CreateTempBeside(target, state->temp_name, state->temp_fd)) {
     state->temp_name.clear();
     // The file itself may be written (checked above): it is written in place at Commit.
-    if (!state->had_file || !FolderRefused(code)) return code;
+    if (!state->target.exists || !FolderRefused(code)) return code;
     state->staged.HoldForInPlace();
   }
   state_ = std::move(state);
@@ -313,20 +316,23 @@ ErrorCode StagedFile::Commit() {
   if (ErrorCode code = Finish()) return code;
   std::unique_ptr<State> spent = std::move(state_);
   State& state = *spent;
+  const std::string& target = state.target.path;
+  const bool had_file = state.target.exists;
+  const struct stat& old_info = state.target.info;
   if (state.staged.InPlace()) {
     const std::string& held = state.staged.Held();
-    return WriteInPlace(state.target, held.size(), [&](int fd) { return WriteAll(fd, held); });
+    return WriteInPlace(target, held.size(), [&](int fd) { return WriteAll(fd, held); });
   }
   const int fd = state.temp_fd;
-  if (state.had_file) {
+  if (had_file) {
     // Owner first: a change of owner clears the set-id bits that the mode then puts back. Only a
     // privileged process can hand the file back to another owner; others keep their own.
-    if (::fchown(fd, state.old_info.st_uid, state.old_info.st_gid) != 0) {
-      (void)::fchown(fd, static_cast<uid_t>(-1), state.old_info.st_gid);
+    if (::fchown(fd, old_info.st_uid, old_info.st_gid) != 0) {
+      (void)::fchown(fd, static_cast<uid_t>(-1), old_info.st_gid);
     }
   }
   // Widened only now that the content is complete.
-  const mode_t mode = state.had_file ? state.old_info.st_mode & 07777 : NewFileMode();
+  const mode_t mode = had_file ? old_info.st_mode & 07777 : NewFileMode();
   if (::fchmod(fd, mode) != 0) return state.Fail(errno);
   struct stat temp_info;
   if (::fstat(fd, &temp_info) != 0) return state.Fail(errno);
@@ -334,19 +340,19 @@ ErrorCode StagedFile::Commit() {
   // error can carry a late write failure.
   state.temp_fd = -1;
   if (::close(fd) != 0) return state.Fail(errno);
-  if (::rename(state.temp_name.c_str(), state.target.c_str()) != 0) {
+  if (::rename(state.temp_name.c_str(), target.c_str()) != 0) {
     const ErrorCode code = errno;
-    if (!state.had_file || !FolderRefused(code)) return state.Fail(code);
+    if (!had_file || !FolderRefused(code)) return state.Fail(code);
     // The folder keeps the old file's name for its owner (a sticky folder): the file is
     // rewritten in place from the new file, which then goes.
-    const ErrorCode in_place = CopyInPlace(state.temp_name, temp_info, state.target,
-                                           state.staged.Size(), state.staged.Scratch());
+    const ErrorCode in_place = CopyInPlace(state.temp_name, temp_info, target, state.staged.Size(),
+                                           state.staged.Scratch());
     state.Remove();
     return in_place;
   }
   state.temp_name.clear();  // it is the target now
   // Make the rename itself durable; a folder that cannot be synced still holds the new file.
-  Descriptor dir(::open(FolderOf(state.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descriptor dir(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return 0;
 }
