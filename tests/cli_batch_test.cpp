@@ -363,6 +363,14 @@ void GiveTree(const fs::path& root, const OrdinaryUser& user) {
   }
 }
 
+// `orva-transfer write MODE --from SOURCE DEMO` run as `user` in the folder `temp`.
+ProcessResult WriteAs(const OrdinaryUser& user, const std::string& mode, const std::string& source,
+                      const std::string& demo, const TempDir& temp) {
+  std::vector<std::string> args = user.prefix;
+  args.insert(args.end(), {ORVA_TRANSFER_EXE, "write", mode, "--from", source, demo});
+  return test::RunProcess(args[0], {args.begin() + 1, args.end()}, test::Utf8Name(temp.path()));
+}
+
 struct FailureCase {
   const char* name;
   friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -381,11 +389,7 @@ TEST_P(CliDryRunFailureTest, ReportsTheWritesOwnError) {
   const std::string demo = Place("demo.lpi", "case/app/app.lpi");
   GiveTree(folder, user);
   GetParam().prepare(folder);
-  auto run = [&](const std::string& mode) {
-    std::vector<std::string> args = user.prefix;
-    args.insert(args.end(), {ORVA_TRANSFER_EXE, "write", mode, "--from", source_, demo});
-    return test::RunProcess(args[0], {args.begin() + 1, args.end()}, test::Utf8Name(temp_.path()));
-  };
+  auto run = [&](const std::string& mode) { return WriteAs(user, mode, source_, demo, temp_); };
 
   const Snapshot before = TakeSnapshot(folder);
   ProcessResult dry = run("--dry-run");
@@ -444,11 +448,7 @@ TEST_F(CliBatchTest, ProjectFolderNotWritableIsWrittenInPlace) {
   const std::string demo = Place("demo.lpi", "case/app/app.lpi");
   GiveTree(folder, user);
   Chmod(folder / "app", fs::perms::owner_read | fs::perms::owner_exec);
-  auto run = [&](const std::string& mode) {
-    std::vector<std::string> args = user.prefix;
-    args.insert(args.end(), {ORVA_TRANSFER_EXE, "write", mode, "--from", source_, demo});
-    return test::RunProcess(args[0], {args.begin() + 1, args.end()}, test::Utf8Name(temp_.path()));
-  };
+  auto run = [&](const std::string& mode) { return WriteAs(user, mode, source_, demo, temp_); };
 
   const std::string old_bytes = ReadBytes(demo);
   ProcessResult dry = run("--dry-run");
