@@ -18,16 +18,16 @@ ConfigurationTableModel::ConfigurationTableModel(ConfigurationTable& table, QObj
 ConfigurationTableModel::~ConfigurationTableModel() { table_.SetChangeListener(nullptr); }
 
 int ConfigurationTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : TValueListEditor::kRowCount;
+  return parent.isValid() ? 0 : kGridRowCount;
 }
 
 int ConfigurationTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : 2;
+  return parent.isValid() ? 0 : kColumnCount;
 }
 
 QVariant ConfigurationTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  const bool title_row = index.row() == 0;
+  const bool title_row = index.row() == kTitleRow;
   switch (role) {
     case Qt::DisplayRole: {
       const std::string_view text = table_.Cell(index.column(), index.row());
@@ -47,7 +47,7 @@ QVariant ConfigurationTableModel::data(const QModelIndex& index, int role) const
 }
 
 Qt::ItemFlags ConfigurationTableModel::flags(const QModelIndex& index) const {
-  if (!index.isValid() || index.row() == 0) return Qt::NoItemFlags;
+  if (!index.isValid() || index.row() == kTitleRow) return Qt::NoItemFlags;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 

@@ -31,7 +31,6 @@ class TValueListEditor : public QTableView {
   Q_OBJECT
 
  public:
-  static constexpr int kRowCount = 8;
   static constexpr int kKeyColumnWidth = 100;
   static constexpr int kRowHeight = 24;
 

@@ -5,6 +5,7 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "orva_version.h"
 
 int main(int argc, char** argv) {
   using namespace orva::cli;
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     std::cout << kUsage;
+    return 0;
+  }
+  if (args[0] == "--version" || args[0] == "-V") {
+    std::cout << "orva-transfer " ORVA_VERSION_STRING "\n";
     return 0;
   }
   const std::string command = args[0];

@@ -26,6 +26,15 @@ std::string ListingText(std::string_view value) {
   return text;
 }
 
+std::string QuotedText(std::string_view value) {
+  std::string text = "\"";
+  for (char c : ListingText(value)) {
+    if (c == '"') text += '\\';
+    text += c;
+  }
+  return text + "\"";
+}
+
 std::string JsonString(std::string_view value, bool& lossy) {
   static const char kHex[] = "0123456789abcdef";
   std::string json = "\"";

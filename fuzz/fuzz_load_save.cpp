@@ -1,9 +1,12 @@
-// Any bytes: loading must end in a document or a load error, never a crash or a hang. A loaded
+// Any bytes: loading must end in a document or a load error, never a crash or a hang. Bytes from
+// 0x80 on are never refused as characters, UTF-8 or not; only control characters are. A loaded
 // document's saved text must load again, and saving that must give the same bytes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "errors.h"
@@ -34,6 +37,12 @@ bool HasBlankText(const orva::xml::Document& document) {
   return false;
 }
 
+bool HasControlCharacter(std::string_view bytes) {
+  return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+  });
+}
+
 orva::xml::Document LoadSaved(const std::string& saved) {
   try {
     return orva::xml::Parse(saved, "saved.lpi");
@@ -45,10 +54,14 @@ orva::xml::Document LoadSaved(const std::string& saved) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
   orva::xml::Document document;
   try {
-    document = orva::xml::Parse(std::string(reinterpret_cast<const char*>(data), size), "in.lpi");
-  } catch (const orva::XmlReadError&) {
+    document = orva::xml::Parse(input, "in.lpi");
+  } catch (const orva::XmlReadError& error) {
+    if (error.Reason() == "Invalid character" && !HasControlCharacter(input)) {
+      Abort("refused a byte that is not a control character", error.what());
+    }
     return 0;
   }
   const std::string saved = orva::xml::SaveToString(document);

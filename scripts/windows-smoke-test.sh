@@ -288,6 +288,20 @@ check "close box: the restored values are saved, the missing entries appended" \
   cmp <(printf '[ORVA_MELOX]\r\nBuildSystem=Ant\r\nTargetCPU=aarch64\r\nNdkPath=\r\nSdkPath=\r\nFilename=\r\nLibraries=\r\nCustomOptions=\r\n') \
   "$close_box/ORVA_MELOX.ini"
 
+# 5b. Bytes that are not UTF-8 (a Latin-1 path): the grid shows U+FFFD, the file keeps the bytes.
+latin1=$work/latin1-bytes
+mkdir -p "$latin1"
+latin1_settings='[ORVA_MELOX]\r\nBuildSystem=Ant\r\nNdkPath=\r\nSdkPath=\r\nFilename=\r\nLibraries=C:\\Jo\343o\\lib\r\nTargetCPU=\r\nCustomOptions=\r\n'
+printf "$latin1_settings" >"$latin1/ORVA_MELOX.ini"
+start "$latin1"
+check "Latin-1 bytes: the window appears" probe wait-window "$caption" 60000
+check "Latin-1 bytes: the grid shows U+FFFD for the byte" \
+  grid_shows 'row 5: Libraries|C:\Jo�o\lib'
+check "Latin-1 bytes: the window closes" probe close "$caption"
+check "Latin-1 bytes: the program ends with exit code 0" ended "$latin1"
+check "Latin-1 bytes: the settings file keeps the byte" \
+  cmp <(printf "$latin1_settings") "$latin1/ORVA_MELOX.ini"
+
 # 6. Abort in the error dialog ends the program at once, exit code 0, settings saved once.
 abort=$work/abort
 start "$abort"

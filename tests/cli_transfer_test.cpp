@@ -86,6 +86,18 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"SequenceAtTheEnd", "x\xE4\xB8", "x\xE4\xB8", "\"x\\ufffd\\ufffd\"", true}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
+// The dry run's quoted values: the quotes mark the value's ends, whatever it holds.
+TEST(QuotedTextTest, QuotesShowWhereTheValueEnds) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "\"\""},
+      {" a b ", "\" a b \""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"C:\\x\n", "\"C:\\\\x\\n\""},
+      {"\\\"", "\"\\\\\\\"\""},
+  };
+  for (const auto& [value, quoted] : cases) EXPECT_EQ(cli::QuotedText(value), quoted) << value;
+}
+
 // ---------------------------------------------------------------------------------------------
 // read
 
@@ -137,17 +149,22 @@ TEST_F(CliTransferTest, ReadEscapesWhatNeedsEscaping) {
             "\"Libraries\": \"\", \"TargetCPU\": \"\", \"CustomOptions\": \"\"}\n");
 }
 
-// The loader refuses a file whose bytes are not UTF-8, so such a value never reaches the listing.
-TEST_F(CliTransferTest, ReadRefusesBytesThatAreNotUtf8) {
+// A value with bytes that are not UTF-8 is listed as its bytes; JSON, which cannot carry them,
+// gets U+FFFD and a warning.
+TEST_F(CliTransferTest, ReadKeepsBytesThatAreNotUtf8ApartFromJson) {
   const std::string project = temp_.File("project/p.lpi");
   WriteBytes(project,
              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n  <CompilerOptions>\n"
              "    <CodeGeneration>\n      <TargetCPU Value=\"a\xFF\"/>\n"
              "    </CodeGeneration>\n  </CompilerOptions>\n</CONFIG>\n");
+  ProcessResult listing = Transfer({"read", project});
+  EXPECT_EQ(listing.exit_code, 0) << listing.err;
+  EXPECT_NE(listing.out.find("\nTargetCPU=a\xFF\n"), std::string::npos) << listing.out;
+  EXPECT_EQ(listing.err, "");
   ProcessResult json = Transfer({"read", "--json", project});
-  EXPECT_EQ(json.exit_code, 1);
-  EXPECT_EQ(json.out, "");
-  EXPECT_NE(json.err.find("In 'file://"), std::string::npos) << json.err;
+  EXPECT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_NE(json.out.find("\"TargetCPU\": \"a\\ufffd\""), std::string::npos) << json.out;
+  EXPECT_EQ(json.err, "orva-transfer: bytes that are not UTF-8 were written as U+FFFD\n");
 }
 
 TEST_F(CliTransferTest, ReadMissingProjectIsAnError) {
@@ -373,7 +390,9 @@ TEST_F(CliTransferTest, UsageNamesTheNewCommands) {
   ProcessResult run = Transfer({"--help"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.out.find("read [--json] PROJECT"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("write --from PROJECT DEMO..."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("write --from PROJECT [--dry-run] [--verbose] TARGET..."),
+            std::string::npos)
+      << run.out;
 }
 
 }  // namespace

@@ -107,5 +107,58 @@ TEST(CliWindowsTest, ArgumentsKeepQuotesAndBackslashes) {
   EXPECT_EQ(RunTransfer({"read", "", "x"}).exit_code, 2u);
 }
 
+// The folder walk takes names outside every ANSI code page whole and leaves out folders hidden by
+// their attribute; the dry run beside it writes nothing.
+TEST(CliWindowsTest, FolderOfDemosWithHiddenFolder) {
+  TempDir dir;
+  const std::string source = dir.File("source.lpi");
+  WriteBytes(source, kProject);
+  const fs::path tree = dir.path() / Utf8Path(kFolder);
+  for (const char* folder : {"one\\app", "hidden\\app"}) {
+    fs::create_directories(tree / folder);
+  }
+  const std::string demo = test::Utf8Name(tree / "one" / "app" / Utf8Path(kFile));
+  const std::string hidden = test::Utf8Name(tree / "hidden" / "app" / "h.lpi");
+  WriteBytes(demo, kProject);
+  WriteBytes(hidden, kProject);
+  ASSERT_TRUE(::SetFileAttributesW((tree / "hidden").c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+  Outcome dry = RunTransfer({"write", "--dry-run", "--from", source, test::Utf8Name(tree)});
+  EXPECT_EQ(dry.exit_code, 0u) << dry.err;
+  EXPECT_NE(dry.out.find(demo + "\r\n"), std::string::npos) << dry.out;
+  EXPECT_EQ(dry.out.find("h.lpi"), std::string::npos) << dry.out;
+  EXPECT_FALSE(fs::exists(tree / "one" / "local.properties"));
+  EXPECT_EQ(ReadBytes(demo), kProject);
+
+  Outcome run = RunTransfer({"write", "--verbose", "--from", source, test::Utf8Name(tree)});
+  EXPECT_EQ(run.exit_code, 0u) << run.err;
+  EXPECT_EQ(run.out, demo + ": written\r\n");
+  EXPECT_EQ(ReadBytes(demo), kSaved);
+  EXPECT_TRUE(fs::exists(tree / "one" / "local.properties"));
+  EXPECT_EQ(ReadBytes(hidden), kProject);
+  EXPECT_FALSE(fs::exists(tree / "hidden" / "local.properties"));
+}
+
+// The version resource carries the version --version prints.
+TEST(CliWindowsTest, VersionResourceMatchesVersion) {
+  const std::wstring program =
+      Utf8Path(path_rules::FolderWithSeparator(platform::ExecutableFileName()) +
+               "..\\cli\\orva-transfer.exe")
+          .wstring();
+  DWORD ignored = 0;
+  const DWORD size = ::GetFileVersionInfoSizeW(program.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<char> info(size);
+  ASSERT_TRUE(::GetFileVersionInfoW(program.c_str(), 0, size, info.data()));
+  wchar_t* text = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\FileVersion",
+                               reinterpret_cast<void**>(&text), &length));
+  ASSERT_GT(length, 0u);
+  const std::wstring version(text);
+  EXPECT_EQ(test::Utf8Name(fs::path(version)), ORVA_PROJECT_VERSION);
+  EXPECT_EQ(RunTransfer({"--version"}).out, "orva-transfer " ORVA_PROJECT_VERSION "\r\n");
+}
+
 }  // namespace
 }  // namespace orva

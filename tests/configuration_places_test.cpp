@@ -2,6 +2,7 @@
 // so the places are tested apart from the reader and the writer.
 #include "configuration_places.h"
 #include "table_values.h"
+#include "test_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,11 @@
 namespace orva {
 namespace {
 
-// A tree to build: an element with attributes and children, or (when `is_text`) a text node.
-struct Tree {
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> attributes;
-  std::vector<Tree> children;
-  bool is_text = false;
-};
+using test::Build;
+using test::E;
+using test::T;
+using test::Tree;
 
-Tree E(std::string name, std::vector<std::pair<std::string, std::string>> attributes = {},
-       std::vector<Tree> children = {}) {
-  return {std::move(name), std::move(attributes), std::move(children)};
-}
-Tree E(std::string name, std::vector<Tree> children) { return E(std::move(name), {}, children); }
-Tree Text(std::string text) { return {std::move(text), {}, {}, true}; }
 // A custom data item as the IDE writes it.
 Tree Item(std::string tag, std::string name, std::string value) {
   return E(std::move(tag), {{"Name", std::move(name)}, {"Value", std::move(value)}});
@@ -34,25 +26,6 @@ Tree Item(std::string tag, std::string name, std::string value) {
 // A compiler-option group holding one leaf with a Value attribute.
 Tree Group(std::string group, std::string leaf, std::string value) {
   return E(std::move(group), {E(std::move(leaf), {{"Value", std::move(value)}})});
-}
-
-void Add(xml::DocumentBuilder& builder, const Tree& tree) {
-  if (tree.is_text) {
-    builder.AddText(builder.Store(tree.name));
-    return;
-  }
-  builder.OpenElement(builder.Store(tree.name));
-  for (const auto& [name, value] : tree.attributes) {
-    builder.AddAttribute(builder.Store(name), builder.Store(value));
-  }
-  for (const Tree& child : tree.children) Add(builder, child);
-  builder.CloseElement();
-}
-
-xml::Document Build(const Tree& root) {
-  xml::DocumentBuilder builder;
-  Add(builder, root);
-  return builder.Finish();
 }
 
 // The tree in one line, <name a="v">children</name>, unescaped: enough to see every value and
@@ -101,13 +74,13 @@ struct ReadCase {
 class TakeConfigurationTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(TakeConfigurationTest, FillsFoundRowsAndEmptiesTheOthers) {
-  xml::Document document = Build(GetParam().tree);
+  xml::Document document = Build({GetParam().tree});
   // Old values everywhere, so a row whose place is missing shows that it was emptied.
   ConfigurationTable table = TableWith({"old1", "old2", "old3", "old4", "old5", "old6", "old7"});
   TakeConfiguration(document, table);
   EXPECT_EQ(TableValues(table), GetParam().expected);
   for (int row = kFirstRow; row <= kLastRow; ++row) {
-    EXPECT_EQ(table.Key(row), kConfigurationKeys[row - 1]);
+    EXPECT_EQ(table.Key(row), kConfigurationKeys[EntryIndex(row)]);
   }
 }
 
@@ -185,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {E("BuildModes", {E("Item2", {CompleteCompilerOptions()})})})}),
                  {"", "", "", "", "", "", ""}},
         ReadCase{"TextAmongItemsIsPassedOver",
-                 ProjectWith({Text("NdkPath"), kFullItems[1], Text("stray")}),
+                 ProjectWith({T("NdkPath"), kFullItems[1], T("stray")}),
                  {"", "/opt/ndk", "", "libapp.so", "/ndk/lib", "arm", "-Xd"}},
         // A found element without the attribute its place needs holds no value: the row stays
         // empty, and an earlier item with the same key is not used instead.
@@ -265,7 +238,7 @@ struct WriteCase {
 class PutConfigurationTest : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(PutConfigurationTest, SetsOnlyTheFoundAttributes) {
-  xml::Document document = Build(GetParam().tree);
+  xml::Document document = Build({GetParam().tree});
   PutConfiguration(document, TableWith(GetParam().values));
   EXPECT_EQ(Dump(document.Root()), GetParam().expected);
 }
@@ -419,13 +392,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "<SearchPaths><Libraries Value=\"\"/></SearchPaths>"
                   "<CodeGeneration><TargetCPU Value=\"\"/></CodeGeneration>"
                   "<Other><CustomOptions Value=\"\"/></Other></CompilerOptions></CONFIG>"},
-        WriteCase{"NoneOfThePlaces", E("CONFIG", {E("Other", {Text("text")})}),
-                  WithBuildSystem("Ant"), "<CONFIG><Other>text</Other></CONFIG>"}),
+        WriteCase{"NoneOfThePlaces", E("CONFIG", {E("Other", {T("text")})}), WithBuildSystem("Ant"),
+                  "<CONFIG><Other>text</Other></CONFIG>"}),
     [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
 // Reading and writing share the places: what is written reads back row for row.
 TEST(ConfigurationPlacesTest, WrittenValuesReadBack) {
-  xml::Document document = Build(Demo());
+  xml::Document document = Build({Demo()});
   const Values values = {"Ant", "C:\\ndk", "C:\\sdk", "a=b.so", "x;y", "aarch64", "-a\n-b"};
   PutConfiguration(document, TableWith(values));
   ConfigurationTable table;

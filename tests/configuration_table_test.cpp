@@ -16,8 +16,8 @@ TEST(ConfigurationTableTest, NewTableHoldsTheTitleAndTheSevenKeys) {
   EXPECT_EQ(table.Cell(kValueColumn, 0), "Value");
   const char* const keys[] = {"BuildSystem", "NdkPath",   "SdkPath",      "Filename",
                               "Libraries",   "TargetCPU", "CustomOptions"};
-  for (int row = 1; row <= 7; ++row) {
-    EXPECT_EQ(table.Cell(kKeyColumn, row), keys[row - 1]) << row;
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    EXPECT_EQ(table.Cell(kKeyColumn, row), keys[EntryIndex(row)]) << row;
     EXPECT_EQ(table.Cell(kValueColumn, row), "") << row;
   }
 }

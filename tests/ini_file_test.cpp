@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "stored_text.h"
+
 namespace orva {
 namespace {
 
@@ -230,12 +232,18 @@ const WriteCase kWriteCases[] = {
      Utf16Le(u"[S]\r\nk=v") + "A",
      {},
      Utf16Le(u"[S]\r\nk=v\uFFFD\r\n")},
-    {"BytesNotUtf8InUtf16FileBecomeReplacementCharacter",
-     Utf16Le(u"[S]\r\n"),
+    // UTF-16 cannot carry them: the file becomes UTF-8 with its mark and keeps every byte.
+    {"BytesNotUtf8InUtf16FileKeptAsUtf8",
+     Utf16Le(u"[S]\r\nx=\u00FC\r\n"),
      {{"S", "k",
        "a\xFF"
        "b"}},
-     Utf16Le(u"[S]\r\nk=a\uFFFDb\r\n")},
+     "\xEF\xBB\xBF[S]\r\nx=\xC3\xBC\r\nk=a\xFF"
+     "b\r\n"},
+    {"EncodedSurrogatePairInUtf16BigEndianFileKeptAsUtf8",
+     Utf16Be(u"[S]\r\n"),
+     {{"S", "k", "\xED\xA0\x80\xED\xB0\x80"}},
+     "\xEF\xBB\xBF[S]\r\nk=\xED\xA0\x80\xED\xB0\x80\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniWriteTest, ::testing::ValuesIn(kWriteCases),
@@ -257,6 +265,40 @@ TEST(IniFileTest, ReadThenWrittenFileIsStable) {
       "; leading\r\nx=1\r\n[Other]\r\n;note\r\n=lonely\r\na=\"q\"\r\n\r\n[ORVA_MELOX]\r\n"
       "BuildSystem=Ant\r\nNdkPath=C:\\ndk\r\n";
   EXPECT_EQ(IniFile::Parse(file).Serialise(), file);
+}
+
+// The settings store's stored form of a one-line value, read back by the plain rules of the file
+// alone (trimming, one pair of quotes off), as any reader of these files reads it.
+TEST(StoredTextTest, OneLineValuesComeBackThroughThePlainReadRules) {
+  const std::string values[] = {"",
+                                "plain",
+                                " lead",
+                                "trail ",
+                                "\tboth\t",
+                                " ",
+                                "\"q\"",
+                                "'q'",
+                                "\"C:\\lib one\";\"C:\\lib two\"",
+                                "\"",
+                                "\"\"",
+                                "\"x'",
+                                std::string("\0x\0", 3),
+                                "k = v",
+                                " \xC3\xBC "};
+  for (const std::string& value : values) {
+    IniFile written;
+    written.WriteString("S", "k", EncodeStoredText(value));
+    EXPECT_EQ(IniFile::Parse(written.Serialise()).ReadString("S", "k", "missing"), value)
+        << "stored as [" << EncodeStoredText(value) << "]";
+  }
+}
+
+// Values the read rules keep as they are go into the file byte for byte, as they always did.
+TEST(StoredTextTest, OrdinaryValuesAreWrittenAsTheyAre) {
+  for (std::string value : {"", "Ant", "C:\\android\\sdk", "a b", "\"x", "x'", "'", "\"a\"b",
+                            "-dA=1", "\xC3\xBC", "a\tb", "\\n"}) {
+    EXPECT_EQ(EncodeStoredText(value), value);
+  }
 }
 
 TEST(StripQuotesTest, RemovesOnlyAMatchingOuterPair) {

@@ -17,6 +17,7 @@
 
 #ifdef __linux__
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -98,7 +99,7 @@ TEST_F(SettingsStoreTest, DefaultsAreTheToolsSettings) {
   ASSERT_EQ(store.StoredValues().Count(), 7u);
   const char* names[] = {"BuildSystem", "NdkPath",   "SdkPath",      "Filename",
                          "Libraries",   "TargetCPU", "CustomOptions"};
-  for (std::size_t i = 0; i < 7; ++i) {
+  for (std::size_t i = 0; i < std::size(names); ++i) {
     EXPECT_EQ(store.StoredValues()[i].Name(), names[i]);
     EXPECT_EQ(store.StoredValues()[i].Value(), "");
     EXPECT_EQ(store.StoredValues()[i].KeyString(), "");
@@ -124,6 +125,41 @@ TEST_F(SettingsStoreTest, NoFileRestoresEmptyValuesAndStillRunsTheHandler) {
   EXPECT_EQ(restored, 1);
   EXPECT_EQ(StoredValuesOf(store), Values(7, ""));
   EXPECT_FALSE(fs::exists(SettingsPath()));
+}
+
+// The file's folder is the one the store was created in: moving to another folder later, or
+// that folder being deleted, never sends the settings elsewhere.
+TEST_F(SettingsStoreTest, FileStaysInTheFolderTheStoreWasCreatedIn) {
+  TempDir elsewhere;
+  WriteBytes(elsewhere.path() / kFile, "[ORVA_MELOX]\r\nNdkPath=/elsewhere\r\n");
+  const std::string elsewhere_bytes = ReadBytes(elsewhere.path() / kFile);
+  {
+    TIniPropStorage store;
+    ASSERT_EQ(platform::SetCurrentDirectory(elsewhere.path().string()), 0);
+    store.Restore();
+    EXPECT_EQ(store.StoredValues()[1].Value(), "");  // nothing read from where we are now
+    SetStoredValues(store, {"Ant"});
+    store.Save();
+    EXPECT_EQ(SettingsBytes().rfind("[ORVA_MELOX]\r\nBuildSystem=Ant\r\n", 0), 0u)
+        << SettingsBytes();
+    EXPECT_EQ(ReadBytes(elsewhere.path() / kFile), elsewhere_bytes);
+    EXPECT_EQ(store.IniFileName(), "ORVA_MELOX.ini");
+  }
+
+  // The start folder deleted while the store lives: saving fails (silently, as any failed save
+  // does) and nothing appears where the process now is.
+  const fs::path start = folder_.path() / "start";
+  fs::create_directory(start);
+  ASSERT_EQ(platform::SetCurrentDirectory(start.string()), 0);
+  TIniPropStorage store;
+  TempDir left_behind;
+  ASSERT_EQ(platform::SetCurrentDirectory(left_behind.path().string()), 0);
+  fs::remove(start);
+  SetStoredValues(store, {"Gradle"});
+  store.Save();
+  EXPECT_TRUE(fs::is_empty(left_behind.path()));
+  EXPECT_FALSE(fs::exists(start));
+  ASSERT_EQ(platform::SetCurrentDirectory(folder_.path().string()), 0);
 }
 
 TEST_F(SettingsStoreTest, InactiveStoreNeitherReadsNorWrites) {
@@ -305,11 +341,14 @@ const SaveCase kSaveCases[] = {
     {"LeadingCommentBlockKept",
      Lines({"dropped", "; written by hand", "note=1", "[ORVA_MELOX]", "BuildSystem=Ant"}),
      Values(7, ""), Lines({"; written by hand", "note=1"}) + kFirstFile},
-    {"QuotesAndBlanksWrittenAsTheyAre",
+    // Reading would take the blanks or the outer quotes off, so one more pair of double quotes
+    // goes around; a lone quote and quotes that do not pair are written as they are.
+    {"QuotedAndPaddedValuesWrappedInQuotes",
      "",
-     {"\"Ant\"", "'x'", " padded ", "\"", "", "", ""},
-     Lines({"[ORVA_MELOX]", "BuildSystem=\"Ant\"", "NdkPath='x'", "SdkPath= padded ", "Filename=\"",
-            "Libraries=", "TargetCPU=", "CustomOptions="})},
+     {"\"Ant\"", "'x'", " padded ", "\"", "\"C:\\lib one\";\"C:\\lib two\"", "'a\"", "\"\""},
+     Lines({"[ORVA_MELOX]", "BuildSystem=\"\"Ant\"\"", "NdkPath=\"'x'\"", "SdkPath=\" padded \"",
+            "Filename=\"", "Libraries=\"\"C:\\lib one\";\"C:\\lib two\"\"", "TargetCPU='a\"",
+            "CustomOptions=\"\"\"\""})},
     {"EqualsAndNonAsciiWrittenAsTheyAre",
      "",
      {"", "", "", "\xD0\xBA\xD0\xBE\xD1\x82.so", "", "", "-dA=1 -dB=\xC3\xBC\xE2\x82\xAC"},
@@ -318,9 +357,9 @@ const SaveCase kSaveCases[] = {
             "Libraries=", "TargetCPU=", "CustomOptions=-dA=1 -dB=\xC3\xBC\xE2\x82\xAC"})},
     {"BackslashesAndEscapeLookalikesWrittenAsTheyAre",
      "",
-     {"\\n", "C:\\new\\x41", "x\\escaped:", "\t\\r", "", "", ""},
+     {"\\n", "C:\\new\\x41", "x\\escaped:", "a\t\\r", "", "", ""},
      Lines({"[ORVA_MELOX]", "BuildSystem=\\n", "NdkPath=C:\\new\\x41", "SdkPath=x\\escaped:",
-            "Filename=\t\\r", "Libraries=", "TargetCPU=", "CustomOptions="})},
+            "Filename=a\t\\r", "Libraries=", "TargetCPU=", "CustomOptions="})},
     {"LineBreaksEscaped",
      "",
      {"", "", "", "", "C:\\a\r\nC:\\b\n", "", "-dA\n\t-dB \r"},
@@ -565,9 +604,9 @@ TEST(StoredConfigurationTest, RestoreCopyFillsKeyThenValueOfEachRow) {
   std::vector<std::pair<int, int>> changes;
   table.SetChangeListener([&](int column, int row) { changes.emplace_back(column, row); });
   CopyStoredValuesToTable(store.StoredValues(), table);
-  for (int row = 1; row <= 7; ++row) {
-    EXPECT_EQ(table.Key(row), kConfigurationKeys[row - 1]);
-    EXPECT_EQ(table.Value(row), kSample[row - 1]);
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    EXPECT_EQ(table.Key(row), kConfigurationKeys[EntryIndex(row)]);
+    EXPECT_EQ(table.Value(row), kSample[EntryIndex(row)]);
   }
   ASSERT_EQ(changes.size(), 14u);
   EXPECT_EQ(changes[0], std::make_pair(0, 1));
@@ -578,14 +617,15 @@ TEST(StoredConfigurationTest, RestoreCopyFillsKeyThenValueOfEachRow) {
 TEST(StoredConfigurationTest, SaveCopySetsNameThenValueRowByRow) {
   TIniPropStorage store;
   ConfigurationTable table;
-  for (int row = 1; row <= 7; ++row) table.SetValue(row, "v" + std::to_string(row));
+  for (int row = kFirstRow; row <= kLastRow; ++row) table.SetValue(row, "v" + std::to_string(row));
   CopyTableToStoredValues(table, store.StoredValues());
   EXPECT_EQ(StoredValuesOf(store), (Values{"v1", "v2", "v3", "v4", "v5", "v6", "v7"}));
 
   // A key cell that repeats an earlier name stops the copy at that row, before its value.
   ConfigurationTable clashing;
   clashing.SetCell(kKeyColumn, 3, "ndkpath");
-  for (int row = 1; row <= 7; ++row) clashing.SetValue(row, "w" + std::to_string(row));
+  for (int row = kFirstRow; row <= kLastRow; ++row)
+    clashing.SetValue(row, "w" + std::to_string(row));
   EXPECT_THROW(CopyTableToStoredValues(clashing, store.StoredValues()), DuplicateNameError);
   EXPECT_EQ(StoredValuesOf(store), (Values{"w1", "w2", "v3", "v4", "v5", "v6", "v7"}));
   EXPECT_EQ(store.StoredValues()[2].Name(), "SdkPath");
@@ -596,6 +636,9 @@ class SettingsCloseTest : public InWorkingFolder {
  protected:
   void SetUp() override {
     InWorkingFolder::SetUp();
+    // The store takes its file's folder when it is made, which for this member was before the
+    // move into the test's folder; naming the file again fixes it here.
+    store_.SetIniFileName(kFile);
     store_.SetOnRestoreProperties(
         [this](TIniPropStorage& sender) { CopyStoredValuesToTable(sender.StoredValues(), grid_); });
     store_.SetOnSaveProperties([this](TIniPropStorage& sender) {
@@ -605,11 +648,11 @@ class SettingsCloseTest : public InWorkingFolder {
   }
   // What reading a project does to the grid.
   void FillGrid(const Values& values) {
-    for (int row = 1; row <= 7; ++row) grid_.SetValue(row, values[row - 1]);
+    for (int row = kFirstRow; row <= kLastRow; ++row) grid_.SetValue(row, values[EntryIndex(row)]);
   }
   Values Grid() const {
     Values values;
-    for (int row = 1; row <= 7; ++row) values.emplace_back(grid_.Value(row));
+    for (int row = kFirstRow; row <= kLastRow; ++row) values.emplace_back(grid_.Value(row));
     return values;
   }
 
@@ -747,6 +790,64 @@ TEST_F(SettingsCloseTest, WindowDestroyedWithoutCloseSavesOnceWithTheRestoredVal
 }
 
 // ---------------------------------------------------------------------------------------------
+// What the window saves on close is what its next start shows, however often it restarts.
+
+struct RoundTripCase {
+  const char* name;
+  friend void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+  Values values;
+};
+
+class StoredRoundTripTest : public SettingsCloseTest,
+                            public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(StoredRoundTripTest, CloseThenRestartGivesTheValuesBack) {
+  const Values& values = GetParam().values;
+  store_.FormCreated();
+  FillGrid(values);
+  store_.Save();
+  store_.FormClosed(caFree);
+  const std::string first_file = SettingsBytes();
+
+  // Three more starts, each closed at once: nothing wears off, and the file stays the same.
+  for (int start = 0; start < 3; ++start) {
+    ConfigurationTable grid;
+    TIniPropStorage store;
+    store.SetOnRestoreProperties(
+        [&](TIniPropStorage& sender) { CopyStoredValuesToTable(sender.StoredValues(), grid); });
+    store.SetOnSaveProperties(
+        [&](TIniPropStorage& sender) { CopyTableToStoredValues(grid, sender.StoredValues()); });
+    store.FormCreated();
+    Values shown;
+    for (int row = kFirstRow; row <= kLastRow; ++row) shown.emplace_back(grid.Value(row));
+    EXPECT_EQ(shown, values) << "start " << start;
+    store.Save();
+    store.FormClosed(caFree);
+    EXPECT_EQ(SettingsBytes(), first_file) << "start " << start;
+  }
+}
+
+const RoundTripCase kRoundTripCases[] = {
+    {"QuotedPaths",
+     {"\"Ant\"", "\"C:\\ndk one\"", "'C:\\sdk one'", "\"a.so'", "\"C:\\lib one\";\"C:\\lib two\"",
+      "\"\"", "-dA=\"x y\""}},
+    {"LoneAndDoubledQuotes", {"\"", "'", "\"\"\"\"", "''", "\"'", "'\"'", "x\""}},
+    {"Blanks", {" Ant", "/ndk ", "  /sdk  ", "\ta.so\t", " ", "\x01x\x1F", "-O2 \"q\" "}},
+    {"Equals", {"=", "=x", "x=", "k = v", " = ", "a==b", "-dA=1 -dB=2"}},
+    {"NonAscii",
+     {"\xC3\xBC", " \xE2\x82\xAC ", "/home/\xC5\x81ukasz/sdk", "\xD0\xBA\xD0\xBE\xD1\x82.so",
+      "\"\xE4\xB8\xAD\"", "\xFF\x80", "'\xC3\xA9'"}},
+    {"LineBreaks",
+     {"a\nb", " a\r\nb ", "\"a\nb\"", "\n", "'x'\r", "k=v\n[ORVA_MELOX]", "-dA\n-dB"}},
+    {"LookLikeTheStoredForms",
+     {"\"\\escaped:x\"", " \\escaped:x", "\\escaped:", "\"\" x \"\"", "\"[ORVA_MELOX]\"", ";x",
+      "[x]"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredRoundTripTest, ::testing::ValuesIn(kRoundTripCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
 // The command-line companion's read of a settings file.
 
 TEST_F(SettingsStoreTest, ReadStoredConfigurationReadsLikeRestore) {
@@ -774,6 +875,19 @@ TEST_F(SettingsStoreTest, ReadStoredConfigurationNeedsAnExistingFile) {
                 platform::ErrorText(test::native_error::kFolderInPlace));
   EXPECT_EQ(table.Value(1), "");
 }
+
+#ifdef __linux__
+// A pipe or a device in place of the settings file is refused at once, never waited on.
+TEST_F(SettingsStoreTest, PipeOrDeviceIsNotARegularFile) {
+  ASSERT_EQ(::mkfifo(SettingsPath().c_str(), 0600), 0);
+  TIniPropStorage store;
+  EXPECT_EQ(FileOpenErrorOf([&] { store.Restore(); }),
+            "Unable to open file \"ORVA_MELOX.ini\": not a regular file");
+  EXPECT_EQ(FileOpenErrorOf([&] { ReadSettingsFile("/dev/zero"); }),
+            "Unable to open file \"/dev/zero\": not a regular file");
+  EXPECT_TRUE(fs::is_fifo(SettingsPath()));
+}
+#endif
 
 }  // namespace
 }  // namespace orva

@@ -8,17 +8,17 @@
 
 namespace orva::test {
 
-using Values = std::array<std::string, 7>;
+using Values = std::array<std::string, kEntryCount>;
 
 inline Values TableValues(const ConfigurationTable& table) {
   Values values;
-  for (int row = kFirstRow; row <= kLastRow; ++row) values[row - 1] = table.Value(row);
+  for (int row = kFirstRow; row <= kLastRow; ++row) values[EntryIndex(row)] = table.Value(row);
   return values;
 }
 
 inline ConfigurationTable TableWith(const Values& values) {
   ConfigurationTable table;
-  for (int row = kFirstRow; row <= kLastRow; ++row) table.SetValue(row, values[row - 1]);
+  for (int row = kFirstRow; row <= kLastRow; ++row) table.SetValue(row, values[EntryIndex(row)]);
   return table;
 }
 

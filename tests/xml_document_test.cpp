@@ -6,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include "test_tree.h"
+
 namespace orva::xml {
 namespace {
 
@@ -14,26 +16,12 @@ class DocumentTest : public ::testing::Test {
   // <root><CustomData><Item a="x" b="NdkPath"/><Item c="NdkPath" d="2"/>text<Item/></CustomData>
   //       <CustomData/></root>
   void SetUp() override {
-    DocumentBuilder builder;
-    auto s = [&](std::string_view text) { return builder.Store(text); };
-    builder.OpenElement(s("root"));
-    builder.OpenElement(s("CustomData"));
-    builder.OpenElement(s("Item"));
-    builder.AddAttribute(s("a"), s("x"));
-    builder.AddAttribute(s("b"), s("NdkPath"));
-    builder.CloseElement();
-    builder.OpenElement(s("Item"));
-    builder.AddAttribute(s("c"), s("NdkPath"));
-    builder.AddAttribute(s("d"), s("2"));
-    builder.CloseElement();
-    builder.AddText(s("text"));
-    builder.OpenElement(s("Item"));
-    builder.CloseElement();
-    builder.CloseElement();
-    builder.OpenElement(s("CustomData"));
-    builder.CloseElement();
-    builder.CloseElement();
-    document_ = builder.Finish();
+    using test::E;
+    using test::T;
+    const test::Tree data =
+        E("CustomData", {E("Item", {{"a", "x"}, {"b", "NdkPath"}}),
+                         E("Item", {{"c", "NdkPath"}, {"d", "2"}}), T("text"), E("Item")});
+    document_ = test::Build({E("root", {data, E("CustomData")})});
   }
   Document document_;
 };

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <functional>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "configuration_transfer.h"
 #include "errors.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
@@ -126,7 +131,7 @@ const TreeCase kTreeCases[] = {
     {"CDataKeepsMarkupCharacters", "<a><![CDATA[<x>&amp;]] >]]></a>", "a([[<x>&amp;]] >]])"},
     {"CDataWhitespaceOnlyKept", "<a><![CDATA[ \n ]]></a>", "a([[ \n ]])"},
     {"EmptyCDataAndComment", "<a><![CDATA[]]><!----></a>", "a([[]] <!---->)"},
-    {"CommentWithDashes", "<a><!-- a - b -- c ---></a>", "a(<!-- a - b -- c --->)"},
+    {"CommentWithSingleDashes", "<a><!-- a - b -c- --></a>", "a(<!-- a - b -c- -->)"},
     {"TextSplitByComment", "<a> x <!--c--> y </a>", "a(\" x \" <!--c--> \" y \")"},
     {"ProcessingInstructionWithoutData", "<a><?go?></a>", "a(<?go|?>)"},
     {"ProcessingInstructionDataAfterSpaces", "<a><?go   now ?><?xml-stylesheet x?></a>",
@@ -136,6 +141,21 @@ const TreeCase kTreeCases[] = {
      "<\xC3\xA9 n\xC3\xA9=\"\xE4\xB8\xAD\">Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87</\xC3\xA9>",
      "\xC3\xA9{n\xC3\xA9=\"\xE4\xB8\xAD\"}(\"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\")"},
     {"LiteralDelAndC1Allowed", "<a>\x7F\xC2\x85</a>", "a(\"\x7F\xC2\x85\")"},
+    // Bytes that are not well-formed UTF-8 are kept as they stand, wherever they are.
+    {"LoneHighBytesEverywhere",
+     "<a\xFF b\xE9='\xFF\xE7\xE3o'>\xE9<!--\xFE--><?p\xE9 \xE9?><![CDATA[\xE9]]></a\xFF>",
+     "a\xFF{b\xE9=\"\xFF\xE7\xE3o\"}(\"\xE9\" <!--\xFE--> <?p\xE9|\xE9?> [[\xE9]])"},
+    {"MalformedSequencesKept",
+     "<a v='\xC3(\xE2\x82'>\x80\xC0\xAF\xED\xA0\x80\xEF\xBF\xBF\xF4\x90\x80\x80"
+     "\xF8\x88\x80\x80\x80\xFC\x84\x80\x80\x80\x80</a>",
+     "a{v=\"\xC3(\xE2\x82\"}(\"\x80\xC0\xAF\xED\xA0\x80\xEF\xBF\xBF\xF4\x90\x80\x80"
+     "\xF8\x88\x80\x80\x80\xFC\x84\x80\x80\x80\x80\")"},
+    {"HighByteAtEndOfText", "<a>x\xC3</a>", "a(\"x\xC3\")"},
+    // Surrogate codes and U+FFFE/U+FFFF are stored as their three-byte forms.
+    {"ReferencesToEveryCodeTheIdeTakes",
+     "<a v='&#xD800;&#xDFFF;'>&#xFFFE;&#xFFFF;&#x10FFFF;&#55296;&#x20;</a>",
+     "a{v=\"\xED\xA0\x80\xED\xBF\xBF\"}(\"\xEF\xBF\xBE\xEF\xBF\xBF\xF4\x8F\xBF\xBF"
+     "\xED\xA0\x80 \")"},
     {"RightBracketsInText", "<a>]] ] >]</a>", "a(\"]] ] >]\")"},
     {"DeclarationWithEncodingAndStandalone",
      "<?xml version=\"1.0\" encoding=\"utf-8\" standalone='yes' ?>\n<a/>", "a"},
@@ -220,6 +240,75 @@ TEST(ReaderTree, ManyAttributesKeepOrderAndDuplicatesAreFound) {
             LoadErrorText(1, static_cast<int>(xml.size()) + 2, "Duplicate attribute"));
 }
 
+// Attribute names that all share one value of the standard library's string hash here
+// (64-bit libstdc++): its per-block mixing f is a bijection that does not depend on the hash so
+// far, so two 8-byte blocks whose f differ only in the top bit shift the hash by exactly that bit,
+// and a second such pair right after shifts it back. Each 16-byte segment of a name is either
+// (a, b) or (a', b'), which gives 2^segments names of one length and one hash.
+std::vector<std::string> CollidingNames(int segments) {
+  constexpr std::uint64_t kMul = 0xc6a4a7935bd1e995ULL;
+  std::uint64_t inverse = kMul;  // Newton's iteration for the inverse of an odd number mod 2^64
+  for (int i = 0; i < 6; ++i) inverse *= 2 - kMul * inverse;
+  const auto shift_mix = [](std::uint64_t v) { return v ^ (v >> 47); };  // its own inverse
+  const auto mix = [&](std::uint64_t k) { return shift_mix(k * kMul) * kMul; };
+  const auto unmix = [&](std::uint64_t y) { return shift_mix(y * inverse) * inverse; };
+  const auto letter = [](unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+  const auto name_safe = [&](std::uint64_t block) {
+    for (int i = 0; i < 8; ++i) {
+      const auto c = static_cast<unsigned char>(block >> (8 * i));
+      if (!letter(c) && !(c >= '0' && c <= '9') && c != '_' && c != '.' && c != '-' && c < 0x80) {
+        return false;
+      }
+    }
+    return letter(static_cast<unsigned char>(block));  // a name may begin with either block
+  };
+  // Blocks of letters whose partner is made of name bytes too.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
+  std::uint64_t seed = 12345;
+  while (pairs.size() < 2) {
+    std::uint64_t block = 0;
+    for (int i = 0; i < 8; ++i) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      block |= std::uint64_t{static_cast<unsigned char>('a' + (seed >> 33) % 26)} << (8 * i);
+    }
+    const std::uint64_t partner = unmix(mix(block) ^ (std::uint64_t{1} << 63));
+    if (name_safe(partner)) pairs.emplace_back(block, partner);
+  }
+  const auto bytes = [](std::uint64_t block) {
+    std::string text(8, '\0');
+    for (int i = 0; i < 8; ++i) text[i] = static_cast<char>(block >> (8 * i));
+    return text;
+  };
+  const std::string plain = bytes(pairs[0].first) + bytes(pairs[1].first);
+  const std::string flipped = bytes(pairs[0].second) + bytes(pairs[1].second);
+  std::vector<std::string> names;
+  for (std::uint32_t mask = 0; mask < (std::uint32_t{1} << segments); ++mask) {
+    std::string name;
+    for (int i = 0; i < segments; ++i) name += (mask >> i) & 1 ? flipped : plain;
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// A start tag of 65536 attributes whose names all collide under that hash (17 MB, only in
+// memory): a check that hashed them would compare every name with every earlier one, which takes
+// minutes; loading it twice must stay well inside the test's time-out.
+TEST(ReaderHostile, AttributeNamesBuiltToCollideLoadFast) {
+  const std::vector<std::string> names = CollidingNames(16);
+#if defined(__GLIBCXX__) && SIZE_MAX == UINT64_MAX
+  ASSERT_EQ(std::hash<std::string_view>{}(names[1]), std::hash<std::string_view>{}(names[2]));
+  ASSERT_EQ(std::hash<std::string_view>{}(names[0]), std::hash<std::string_view>{}(names.back()));
+#endif
+  std::string xml = "<a";
+  for (const std::string& name : names) xml += " " + name + "=''";
+  Document document = Parse(xml + "/>", "x");
+  ASSERT_EQ(document.Root().AttributeCount(), names.size());
+  EXPECT_EQ(document.Root().AttributeAt(9999).Name(), names[9999]);
+  const std::string duplicate = xml + " " + names[7777] + "=''/>";
+  EXPECT_EQ(ParseOutcome(duplicate),
+            LoadErrorText(1, static_cast<int>(xml.size()) + 2, "Duplicate attribute"));
+}
+
 // ---- load errors
 
 struct ErrorCase {
@@ -253,7 +342,7 @@ const ErrorCase kErrorCases[] = {
     {"TextAfterSpaces", "\n  x<a/>", 2, 3, "Illegal at document level"},
     {"TextAfterRoot", "<a/>\n  x", 2, 3, "Illegal at document level"},
     {"ReferenceAtDocumentLevel", "<a/>&amp;", 1, 5, "Illegal at document level"},
-    {"CDataAtDocumentLevel", "<a/><![CDATA[x]]>", 1, 5, "Illegal at document level"},
+    {"CDataAtDocumentLevel", "<a/><![CDATA[x]]>", 1, 7, "Expected \"DOCTYPE\""},
     // End-tag is missing for '%s'
     {"Unclosed", "<a><b>", 1, 7, "End-tag is missing for 'b'"},
     {"UnclosedAfterText", "<a>\n text", 2, 6, "End-tag is missing for 'a'"},
@@ -267,8 +356,6 @@ const ErrorCase kErrorCases[] = {
     // Expected "%1s"
     {"SlashWithoutGreater", "<a/ >", 1, 4, "Expected \">\""},
     {"JunkInEndTag", "<a></a x>", 1, 8, "Expected \">\""},
-    {"JunkInStartTag", "<a b='1' @>", 1, 10, "Expected \">\""},
-    {"StartTagAtEnd", "<a", 1, 3, "Expected \">\""},
     {"ReferenceWithoutSemicolon", "<a>&amp</a>", 1, 8, "Expected \";\""},
     {"DocumentTypeJunk", "<!DOCTYPE a x><a/>", 1, 13, "Expected \">\""},
     // Expected "="
@@ -298,15 +385,10 @@ const ErrorCase kErrorCases[] = {
     {"ControlInValue", "<a b='\x1F'/>", 1, 7, "Invalid character"},
     {"ControlInComment", "<!--\x02--><a/>", 1, 5, "Invalid character"},
     {"VerticalTabInCData", "<a><![CDATA[\x0B]]></a>", 1, 13, "Invalid character"},
-    {"StrayContinuationByte", "<a>ok\x80</a>", 1, 6, "Invalid character"},
-    {"TruncatedSequence", "<a>ok\xE2\x82</a>", 1, 6, "Invalid character"},
-    {"OverlongSequence", "<a>\xC0\xAF</a>", 1, 4, "Invalid character"},
-    {"EncodedSurrogate", "<a>\xED\xA0\x80</a>", 1, 4, "Invalid character"},
-    {"NonCharacterFFFF", "<a>\xEF\xBF\xBF</a>", 1, 4, "Invalid character"},
-    {"PastLastCodePoint", "<a>\xF4\x90\x80\x80</a>", 1, 4, "Invalid character"},
-    {"BadByteInValue", "<a b='\xFF'/>", 1, 7, "Invalid character"},
-    {"BadByteInName", "<a\xFF/>", 1, 3, "Invalid character"},
-    {"BadByteAtEnd", "<a>\n\xC3", 2, 1, "Invalid character"},
+    {"ControlInName", "<a\x01/>", 1, 3, "Expected whitespace"},
+    {"ControlInProcessingInstruction", "<a><?p \x1B?></a>", 1, 8, "Invalid character"},
+    {"ControlAfterHighByte", "<a>\xC3\x01</a>", 1, 5, "Invalid character"},
+    {"EscapeInValueAfterHighBytes", "<a b='\xE9\xFF\x1B'/>", 1, 9, "Invalid character"},
     // Invalid #0 character
     {"NulInText", "<a>\0</a>"s, 1, 4, "Invalid #0 character"},
     {"NulAfterCrLf", "<a>\r\n\r\n  \0"s, 3, 3, "Invalid #0 character"},
@@ -326,10 +408,10 @@ const ErrorCase kErrorCases[] = {
     {"HexDigitsMissing", "<a>&#xZZ;</a>", 1, 4, "Invalid character reference"},
     {"DigitsMissing", "<a>&#;</a>", 1, 4, "Invalid character reference"},
     {"ReferenceToZero", "<a>&#0;</a>", 1, 4, "Invalid character reference"},
-    {"ReferenceToSurrogate", "<a>&#xD800;</a>", 1, 4, "Invalid character reference"},
+    {"ReferenceToOne", "<a>&#x1;</a>", 1, 4, "Invalid character reference"},
     {"ReferencePastLastCodePoint", "<a>&#1114112;</a>", 1, 4, "Invalid character reference"},
     {"HugeReference", "<a>&#99999999999999999999;</a>", 1, 4, "Invalid character reference"},
-    {"ReferenceToFFFE", "<a>&#xFFFE;</a>", 1, 4, "Invalid character reference"},
+    {"ReferenceToEscape", "<a>&#27;</a>", 1, 4, "Invalid character reference"},
     {"ReferenceWithoutEnd", "<a>&#12 </a>", 1, 4, "Invalid character reference"},
     {"ReferenceToControlInValue", "<a b='x&#x1;'/>", 1, 8, "Invalid character reference"},
     {"UppercaseHexMarker", "<a>&#X41;</a>", 1, 4, "Invalid character reference"},
@@ -345,7 +427,6 @@ const ErrorCase kErrorCases[] = {
     {"CommentShortEnd", "<a><!--></a>", 1, 13, "Unterminated comment"},
     {"CDataAtEnd", "<a><![CDATA[x]]", 1, 16, "Unterminated CDATA section"},
     {"ProcessingInstructionAtEnd", "<a><?pi x?", 1, 11, "Unterminated processing instruction"},
-    {"ProcessingInstructionTargetAtEnd", "<a><?pi", 1, 8, "Unterminated processing instruction"},
     {"DeclarationAtEnd", "<?xml version='1.0'", 1, 20, "Unterminated processing instruction"},
     // End-tag is not allowed here
     {"EndTagFirst", "</a>", 1, 1, "End-tag is not allowed here"},
@@ -358,8 +439,6 @@ const ErrorCase kErrorCases[] = {
      "XML declaration is not allowed here"},
     {"DeclarationInElement", "<a>\n<?xml version='1.0'?></a>", 2, 1,
      "XML declaration is not allowed here"},
-    {"UppercaseDeclaration", "<?XML version='1.0'?><a/>", 1, 1,
-     "XML declaration is not allowed here"},
     {"DeclarationTwice", "<?xml version='1.0'?><?xml version='1.0'?><a/>", 1, 22,
      "XML declaration is not allowed here"},
     // Illegal version number
@@ -371,7 +450,6 @@ const ErrorCase kErrorCases[] = {
      "Illegal encoding name"},
     {"EncodingStartsWithDigit", "<?xml version=\"1.0\" encoding=\"8bit\"?><a/>", 1, 31,
      "Illegal encoding name"},
-    {"EncodingEmpty", "<?xml version=\"1.0\" encoding=\"\"?><a/>", 1, 31, "Illegal encoding name"},
     // Encoding '%s' is not supported
     {"Utf16Declared", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", 1, 31,
      "Encoding 'UTF-16' is not supported"},
@@ -379,28 +457,67 @@ const ErrorCase kErrorCases[] = {
      "Encoding 'windows-1252' is not supported"},
     {"Utf16LittleEndianMark", "\xFF\xFE<\0a\0/\0>\0"s, 1, 1, "Encoding 'UTF-16' is not supported"},
     {"Utf16BigEndianMark", "\xFE\xFF\0<\0a\0/\0>"s, 1, 1, "Encoding 'UTF-16' is not supported"},
-    // Faults of forms project files do not use
-    {"NameStartsWithDigit", "<1a/>", 1, 2, "Expected a name"},
-    {"SpaceAfterLessThan", "< a/>", 1, 2, "Expected a name"},
-    {"LoneAmpersand", "<a>fish & chips</a>", 1, 10, "Expected a name"},
-    {"LessThanAtEnd", "<a><", 1, 5, "Expected a name"},
-    {"JunkAfterBang", "<a><!foo></a>", 1, 4,
-     "Expected \"--\", \"[CDATA[\" or \"DOCTYPE\" after \"<!\""},
-    {"UnknownDeclarationPart", "<?xml version=\"1.0\" foo=\"x\"?><a/>", 1, 21,
-     "Invalid XML declaration"},
-    {"DeclarationWithoutVersion", "<?xml encoding=\"UTF-8\"?><a/>", 1, 7,
-     "Invalid XML declaration"},
+    // Reasons worded as the IDE words them, the end of the text counting as the character 0.
+    // Expected whitespace: after a name or a value, and after "<?xml" or a target.
+    {"StartTagAtEnd", "<a", 1, 3, "Expected whitespace"},
+    {"StartTagAtEndAfterValue", "<a b=\"1\"", 1, 9, "Expected whitespace"},
+    {"EqualsAfterElementName", "<b=c/>", 1, 3, "Expected whitespace"},
+    {"DeclarationWithNothing", "<?xml?><a/>", 1, 6, "Expected whitespace"},
+    {"DeclarationAtEndAfterXml", "<?xml", 1, 6, "Expected whitespace"},
+    {"ProcessingInstructionTargetAtEnd", "<?x", 1, 4, "Expected whitespace"},
+    {"ProcessingInstructionTargetAtEndInElement", "<a><?pi", 1, 8, "Expected whitespace"},
+    // Whitespace is not allowed here
+    {"SpaceAfterLessThan", "< a/>", 1, 2, "Whitespace is not allowed here"},
+    {"LineBreakAfterLessThan", "<a>\n<\nb/></a>", 2, 2, "Whitespace is not allowed here"},
+    {"SpaceAfterEndTagOpen", "<a></ a>", 1, 6, "Whitespace is not allowed here"},
+    {"SpaceAfterQuestionMark", "<? x?><a/>", 1, 3, "Whitespace is not allowed here"},
+    // Name starts with invalid character %d
+    {"LessThanAfterLessThan", "<<b/>", 1, 2, "Name starts with invalid character 60"},
+    {"NameStartsWithDigit", "<1b/>", 1, 2, "Name starts with invalid character 49"},
+    {"QuotedAttributeName", "<a \"b\"/>", 1, 4, "Name starts with invalid character 34"},
+    {"QuotedSecondAttributeName", "<a b=\"1\" 'c'/>", 1, 10,
+     "Name starts with invalid character 39"},
+    {"JunkInStartTag", "<a b='1' @>", 1, 10, "Name starts with invalid character 64"},
+    {"TargetStartsWithDigit", "<?1x?><a/>", 1, 3, "Name starts with invalid character 49"},
+    {"LoneAmpersand", "<a>fish & chips</a>", 1, 10, "Name starts with invalid character 32"},
+    {"AmpersandAtEnd", "<a>&", 1, 5, "Name starts with invalid character 0"},
+    {"LessThanAtEnd", "<a><", 1, 5, "Name starts with invalid character 0"},
+    {"EndTagOpenAtEnd", "<a></", 1, 6, "Name starts with invalid character 0"},
+    {"AttributeExpectedAtEnd", "<a b=\"1\"\n", 2, 1, "Name starts with invalid character 0"},
+    {"EndTagStartsWithDigit", "<a></1>", 1, 6, "Name starts with invalid character 49"},
+    // Expected "--", "[CDATA[", "DOCTYPE"
+    {"CommentWithOneDash", "<!-x--><a/>", 1, 3, "Expected \"--\""},
+    {"CommentOpenAtEnd", "<!-", 1, 3, "Expected \"--\""},
+    {"CommentWithOneDashInElement", "<a><!-x--></a>", 1, 6, "Expected \"--\""},
+    {"MisspeltCData", "<a><![CDAT x]]></a>", 1, 6, "Expected \"[CDATA[\""},
+    {"JunkAfterBangAtDocumentLevel", "<!x><a/>", 1, 3, "Expected \"DOCTYPE\""},
+    // Markup declaration is not allowed here
+    {"JunkAfterBang", "<a><!x></a>", 1, 4, "Markup declaration is not allowed here"},
+    {"DocumentTypeInElement", "<a><!DOCTYPE a></a>", 1, 4,
+     "Markup declaration is not allowed here"},
+    {"DocumentTypeAfterRoot", "<a/><!DOCTYPE a>", 1, 5, "Markup declaration is not allowed here"},
+    // Expected ">": "--" inside a comment
+    {"DoubleDashInComment", "<!-- a -- b --><a/>", 1, 10, "Expected \">\""},
+    {"TripleDashEndsComment", "<!-- a ---><a/>", 1, 10, "Expected \">\""},
+    {"DoubleDashInCommentInElement", "<a>\n<!--x--y--></a>", 2, 8, "Expected \">\""},
+    {"DoubleDashInSubsetComment", "<!DOCTYPE a [<!-- -- -->]><a/>", 1, 21, "Expected \">\""},
+    // The declaration
+    {"DeclarationWithoutVersion", "<?xml encoding=\"UTF-8\"?><a/>", 1, 7, "Expected \"version\""},
+    {"UnknownDeclarationPart", "<?xml version=\"1.0\" foo=\"x\"?><a/>", 1, 21, "Expected \"?>\""},
     {"DeclarationPartsOutOfOrder", "<?xml version='1.0' standalone='no' encoding='UTF-8'?><a/>", 1,
-     37, "Invalid XML declaration"},
+     37, "Expected \"?>\""},
     {"BadStandalone", "<?xml version='1.0' standalone='maybe'?><a/>", 1, 33,
-     "Invalid XML declaration"},
+     "Only \"yes\" or \"no\" are permitted as values of \"standalone\""},
+    {"EncodingEmpty", "<?xml version=\"1.0\" encoding=\"\"?><a/>", 1, 31,
+     "Encoding '' is not supported"},
+    {"UppercaseDeclaration", "<?XML version='1.0'?><a/>", 1, 1,
+     "'xml' is a reserved word; it must be lowercase"},
+    {"MixedCaseTargetInElement", "<a><?Xml x?></a>", 1, 4,
+     "'xml' is a reserved word; it must be lowercase"},
+    // Faults of forms project files do not use
     {"Latin1AfterUtf8Mark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", 1,
      31, "Encoding 'ISO-8859-1' contradicts the byte-order mark"},
-    {"DocumentTypeAfterRoot", "<a/><!DOCTYPE a>", 1, 5,
-     "Document type declaration is not allowed here"},
     {"DocumentTypeTwice", "<!DOCTYPE a><!DOCTYPE a><a/>", 1, 13,
-     "Document type declaration is not allowed here"},
-    {"DocumentTypeInElement", "<a><!DOCTYPE a></a>", 1, 4,
      "Document type declaration is not allowed here"},
     {"InternalSubsetAtEnd", "<!DOCTYPE a [", 1, 14, "Unterminated document type declaration"},
     {"DocumentTypeAtEnd", "<!DOCTYPE a", 1, 12, "Unterminated document type declaration"},
@@ -421,6 +538,56 @@ const ErrorCase kErrorCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Reader, LoadError, ::testing::ValuesIn(kErrorCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Text, values and comments are scanned eight bytes at a time: a byte that needs a look must be
+// found at every place within a word and near the end of the file.
+TEST(ReaderErrors, RunsStopAtEveryPlaceOfAWord) {
+  struct RunCase {
+    const char* name;
+    std::string before;  // up to the run
+    std::string stop;    // the byte that ends the run
+    std::string after;   // the rest of the file
+    std::string reason;
+  };
+  const RunCase cases[] = {
+      {"ControlInText", "<a>", "\x01", "</a>", "Invalid character"},
+      {"CDataEndInText", "<a>", "]]>", "</a>", "Literal ']]>' is not allowed in text"},
+      {"AmpersandInText", "<a>", "& ", "</a>", "Name starts with invalid character 32"},
+      {"ControlInValue", "<a v='", "\x1F", "'/>", "Invalid character"},
+      {"LessThanInValue", "<a v=\"", "<", "\"/>",
+       "Character '<' is not allowed in attribute value"},
+      {"ControlInComment", "<a><!--", "\x02", "--></a>", "Invalid character"},
+      {"DoubleDashInComment", "<a><!--", "--", "x--></a>", "Expected \">\""},
+      {"ControlInCData", "<a><![CDATA[", "\x0B", "]]></a>", "Invalid character"},
+      {"ControlInProcessingInstruction", "<a><?p ", "\x1B", "?></a>", "Invalid character"},
+  };
+  for (const RunCase& c : cases) {
+    for (const char* fill : {"x", "\xE9", "\t"}) {
+      for (int before = 0; before < 20; ++before) {
+        for (int after = 0; after < 10; ++after) {
+          std::string run;
+          for (int i = 0; i < before; ++i) run += fill;
+          std::string tail(static_cast<std::size_t>(after), 'y');
+          const std::string xml = c.before + run + c.stop + tail + c.after;
+          int pos = static_cast<int>(c.before.size() + run.size()) + 1;
+          if (c.reason == "Expected \">\"") pos += 2;
+          if (c.reason.starts_with("Name starts")) pos += 1;
+          ASSERT_EQ(ParseOutcome(xml), LoadErrorText(1, pos, c.reason))
+              << c.name << " after " << before << " of " << testing::PrintToString(fill);
+        }
+      }
+    }
+  }
+  // A run of quotes of the other kind and of line breaks, across words.
+  for (int length = 0; length < 20; ++length) {
+    const std::string quotes(static_cast<std::size_t>(length), '"');
+    Document document = Parse("<a v='" + quotes + "'>" + quotes + "</a>", "x");
+    EXPECT_EQ(document.Root().AttributeAt(0).Value(), quotes);
+    const std::string lines(static_cast<std::size_t>(length), '\n');
+    EXPECT_EQ(ParseOutcome("<a>x" + lines + "\x01</a>"),
+              LoadErrorText(length + 1, length == 0 ? 5 : 1, "Invalid character"));
+  }
+}
 
 TEST(ReaderErrors, CarryLineAndPosAndReason) {
   try {
@@ -732,16 +899,27 @@ TEST(ReaderFiles, ByteOrderMarkAndCrLfFixture) {
   EXPECT_EQ(document.Version(), "1.0");
 }
 
-// A byte that is not UTF-8 in a UTF-8 file fails where it stands.
-TEST(ReaderFiles, InvalidUtf8FixtureFailsAtTheByte) {
-  const std::string name = Fixture("invalid_utf8_project.lpi");
-  try {
-    Load(name);
-    FAIL() << "loaded";
-  } catch (const XmlReadError& error) {
-    EXPECT_EQ(std::string(error.what()),
-              "In '" + path_rules::native::FileUri(name) + "' (line 4 pos 18): Invalid character");
-  }
+// A project saved by the IDE with Latin-1 letters, left by an older editor, in a UTF-8 file: it
+// loads, its values are read as bytes, and writing a configuration into it keeps every such byte,
+// in the values written and in the parts the tool does not touch.
+TEST(ReaderFiles, Latin1BytesInUtf8FileLoadAndSaveBackUnchanged) {
+  const std::string fixture = test::ReadBytes(Fixture("latin1_bytes_project.lpi"));
+  Document document = Parse(fixture, "latin1_bytes_project.lpi");
+  Node units = document.Root().FirstChildNamed("ProjectOptions").FirstChildNamed("Units");
+  EXPECT_EQ(units.Child(0).FirstChildNamed("Filename").AttributeAt(0).Value(),
+            "C:\\Users\\Jo\xE3o\\Programa\xE7\xE3o\\unit1.pas");
+
+  test::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "demo");
+  const std::string demo = dir.File("demo/project1.lpi");
+  test::WriteBytes(demo, fixture);
+  ConfigurationTable table;
+  ASSERT_TRUE(ReadConfiguration(demo, table));
+  EXPECT_EQ(
+      table.Value(kFirstRow + 4),
+      "C:\\Users\\Jo\xE3o\\Programa\xE7\xE3o\\ndk\\platforms\\android-15\\arch-arm\\usr\\lib");
+  ASSERT_TRUE(WriteConfiguration(demo, table));
+  EXPECT_EQ(test::ReadBytes(demo), fixture);
 }
 
 TEST(ReaderFiles, EveryCorpusFileLoads) {

@@ -9,6 +9,7 @@
 
 #include "errors.h"
 #include "test_support.h"
+#include "test_tree.h"
 #include "xml_reader.h"
 
 namespace orva::xml {
@@ -16,71 +17,19 @@ namespace {
 
 using namespace std::string_literals;
 
-// A node of a tree to build: the test's own small description of a document.
-struct Item {
-  NodeKind kind;
-  std::string name;  // tag, target, document type name
-  std::string text;  // text, comment, data, declaration
-  std::vector<std::pair<std::string, std::string>> attributes;
-  std::vector<Item> children;
-};
-
-Item E(std::string name, std::vector<std::pair<std::string, std::string>> attributes = {},
-       std::vector<Item> children = {}) {
-  return Item{NodeKind::kElement, std::move(name), {}, std::move(attributes), std::move(children)};
-}
-Item E(std::string name, std::vector<Item> children) { return E(std::move(name), {}, children); }
-Item T(std::string text) { return Item{NodeKind::kText, {}, std::move(text), {}, {}}; }
-Item C(std::string text) { return Item{NodeKind::kComment, {}, std::move(text), {}, {}}; }
-Item CD(std::string text) { return Item{NodeKind::kCData, {}, std::move(text), {}, {}}; }
-Item PI(std::string target, std::string data = {}) {
-  return Item{NodeKind::kProcessingInstruction, std::move(target), std::move(data), {}, {}};
-}
-Item DT(std::string name, std::string declaration) {
-  return Item{NodeKind::kDocumentType, std::move(name), std::move(declaration), {}, {}};
-}
-
-void Add(DocumentBuilder& builder, const Item& item) {
-  auto s = [&](const std::string& text) { return builder.Store(text); };
-  switch (item.kind) {
-    case NodeKind::kElement:
-      builder.OpenElement(s(item.name));
-      for (const auto& [name, value] : item.attributes) builder.AddAttribute(s(name), s(value));
-      for (const Item& child : item.children) Add(builder, child);
-      builder.CloseElement();
-      break;
-    case NodeKind::kText:
-      builder.AddText(s(item.text));
-      break;
-    case NodeKind::kComment:
-      builder.AddComment(s(item.text));
-      break;
-    case NodeKind::kCData:
-      builder.AddCData(s(item.text));
-      break;
-    case NodeKind::kProcessingInstruction:
-      builder.AddProcessingInstruction(s(item.name), s(item.text));
-      break;
-    case NodeKind::kDocumentType:
-      builder.AddDocumentType(s(item.name), s(item.text));
-      break;
-    case NodeKind::kDocument:
-      break;
-  }
-}
-
-Document Build(std::vector<Item> top_level, std::optional<std::string> version = "1.0") {
-  DocumentBuilder builder;
-  builder.SetVersion(std::move(version));
-  for (const Item& item : top_level) Add(builder, item);
-  return builder.Finish();
-}
+using test::Build;
+using test::C;
+using test::CD;
+using test::DT;
+using test::E;
+using test::PI;
+using test::T;
 
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 struct SavedFormCase {
   const char* name;
-  std::vector<Item> top_level;
+  std::vector<test::Tree> top_level;
   std::string expected;  // after the declaration
 };
 
@@ -300,6 +249,7 @@ TEST(SavedFormEscapeTest, EveryByteEscapesAlikeAtEveryPlaceOfALongRun) {
 // keeps the saved form linear in size (no indents), so the expected bytes can be spelled out.
 TEST(SavedFormDepthTest, MillionDeepTreeSaves) {
   constexpr int kDepth = 1'000'000;
+  // Built step by step: the shared tree helper recurses once per level.
   DocumentBuilder builder;
   TextRef name = builder.Store("e");
   TextRef before = builder.Store("x");
@@ -327,6 +277,7 @@ TEST(SavedFormDepthTest, MillionDeepTreeSaves) {
 // be about 20 GB. Saving refuses it up front instead of exhausting memory, and the file stays.
 TEST(SavedFormDepthTest, SavedFormTooLargeIsRefusedAndFileKept) {
   constexpr int kDepth = 100'000;
+  // Built step by step, as above.
   DocumentBuilder builder;
   TextRef name = builder.Store("e");
   for (int i = 0; i < kDepth; ++i) builder.OpenElement(name);

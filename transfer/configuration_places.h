@@ -12,10 +12,6 @@
 
 namespace orva {
 
-inline constexpr int kBuildSystemRow = 1;
-inline constexpr int kNdkPathRow = 2;
-inline constexpr int kSdkPathRow = 3;
-
 struct ConfigurationPlace {
   enum class Kind {
     // The last child of ProjectOptions/CustomData that has any attribute whose value is `name`.
@@ -38,7 +34,7 @@ inline constexpr ConfigurationPlace CompilerOption(std::string_view group, std::
 }
 
 // The places of rows 1 to 7, in table order.
-inline constexpr std::array<ConfigurationPlace, 7> kRowPlaces = {
+inline constexpr std::array<ConfigurationPlace, kEntryCount> kRowPlaces = {
     CustomDataItem("BuildSystem"),
     CustomDataItem("NdkPath"),
     CustomDataItem("SdkPath"),
@@ -53,7 +49,9 @@ inline constexpr ConfigurationPlace kMinSdkPlace = CustomDataItem("MinSdk");
 inline constexpr ConfigurationPlace kSupportPlace = CustomDataItem("Support");
 
 // The place of row 1 to 7.
-inline constexpr const ConfigurationPlace& PlaceOfRow(int row) { return kRowPlaces[row - 1]; }
+inline constexpr const ConfigurationPlace& PlaceOfRow(int row) {
+  return kRowPlaces[EntryIndex(row)];
+}
 
 // The attribute that holds `place`'s value in `document`, found afresh from the root element.
 // A null handle when any step is missing, and also when the element found has no attribute at

@@ -3,20 +3,38 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace orva {
 
+inline constexpr int kTitleRow = 0;
 inline constexpr int kFirstRow = 1;
 inline constexpr int kLastRow = 7;
+// The entries alone (rows 1 to 7): the length of every per-entry list.
+inline constexpr int kEntryCount = kLastRow - kFirstRow + 1;
+// The rows a grid shows: the title row and the entries.
+inline constexpr int kGridRowCount = kEntryCount + 1;
+
 inline constexpr int kKeyColumn = 0;
 inline constexpr int kValueColumn = 1;
+inline constexpr int kColumnCount = 2;
 
 // The keys of rows 1 to 7, in table order.
-inline constexpr std::array<std::string_view, 7> kConfigurationKeys = {
+inline constexpr std::array<std::string_view, kEntryCount> kConfigurationKeys = {
     "BuildSystem", "NdkPath", "SdkPath", "Filename", "Libraries", "TargetCPU", "CustomOptions"};
+
+// The rows the transfer itself looks at, beyond copying each value to its place.
+inline constexpr int kBuildSystemRow = 1;
+inline constexpr int kNdkPathRow = 2;
+inline constexpr int kSdkPathRow = 3;
+
+// The index of row 1 to 7 in a per-entry list (kConfigurationKeys and the like).
+inline constexpr std::size_t EntryIndex(int row) {
+  return static_cast<std::size_t>(row - kFirstRow);
+}
 
 class ConfigurationTable {
  public:
@@ -41,7 +59,7 @@ class ConfigurationTable {
   static bool IsEntry(int column, int row) {
     return row >= kFirstRow && row <= kLastRow && (column == kKeyColumn || column == kValueColumn);
   }
-  std::array<std::array<std::string, 2>, 7> cells_;
+  std::array<std::array<std::string, kColumnCount>, kEntryCount> cells_;
   std::function<void(int, int)> listener_;
 };
 

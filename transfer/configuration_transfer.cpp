@@ -3,6 +3,7 @@
 #include "configuration_places.h"
 #include "platform/file_system.h"
 #include "sdk_location_file.h"
+#include "writable_values.h"
 #include "xml_reader.h"
 #include "xml_writer.h"
 
@@ -17,13 +18,17 @@ bool ReadConfiguration(const std::string& file_name, ConfigurationTable& table) 
 }
 
 bool WriteConfiguration(const std::string& file_name, const ConfigurationTable& table) {
+  // Before any file is touched: a value the saved demo could not load again stops the write.
+  CheckWritableValues(table);
   if (!platform::IsExistingFile(file_name)) return false;
   xml::Document document = xml::Load(file_name);
   PutConfiguration(document, table);
-  // local.properties comes first: when it fails, the project file is not saved and keeps its
-  // old content.
+  // The saved form is written out in full before local.properties changes, so a save that must
+  // fail fails first; a failing local.properties drops the staged save and the project file
+  // keeps its old content. Only the final move of the new project file comes after it.
+  xml::StagedSave save = xml::Stage(document, file_name);
   WriteSdkLocationFile(file_name, table.Value(kSdkPathRow), table.Value(kNdkPathRow));
-  xml::Save(document, file_name);
+  save.Commit();
   return true;
 }
 

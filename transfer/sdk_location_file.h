@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "errors.h"
+
 namespace orva {
 
 // Writes "sdk.dir=" and "ndk.dir=" lines, properties-escaped, into local.properties one folder
@@ -11,7 +13,22 @@ namespace orva {
 void WriteSdkLocationFile(const std::string& project_file_name, std::string_view sdk_path,
                           std::string_view ndk_path);
 
-// The two escaping passes, in order: "\" -> "\\", then ":" -> "\:".
-std::string EscapeProperty(std::string_view line);
+// The error WriteSdkLocationFile raises for the file system's error `native_error`: the code of
+// the input/output table with its message, or, where the table has none, code 0 with the
+// system's own text.
+InOutError SdkLocationFileError(int native_error);
+
+// The file WriteSdkLocationFile writes for `project_file_name`, and the bytes it writes there.
+struct SdkLocationFile {
+  std::string path;
+  std::string content;
+};
+SdkLocationFile SdkLocationFileFor(const std::string& project_file_name, std::string_view sdk_path,
+                                   std::string_view ndk_path);
+
+// A path as it stands after "sdk.dir=" or "ndk.dir=": "\" -> "\\", then ":" -> "\:", then tab,
+// form feed, LF and CR -> "\t", "\f", "\n", "\r" and a leading space -> "\ ", so a properties
+// reader gives back the path exactly. The two key prefixes need no escaping.
+std::string EscapePropertyValue(std::string_view value);
 
 }  // namespace orva

@@ -1,7 +1,5 @@
 #include "text_encoding.h"
 
-#include "utf8.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -83,13 +81,6 @@ void NormaliseLineEnds(std::string& bytes) {
     read = next;
   }
   bytes.resize(static_cast<std::size_t>(write - begin));
-}
-
-std::size_t Utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
-  const std::string_view text(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p));
-  const std::size_t length = orva::Utf8SequenceLength(text, 0);
-  if (length == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return 0;  // U+FFFE, U+FFFF
-  return length;
 }
 
 }  // namespace orva::xml::encoding

@@ -1,5 +1,5 @@
-// Byte-level helpers for loading XML: byte-order marks, the encodings the reader accepts, line
-// ends, and UTF-8 checks. Everything here works on raw bytes; nothing knows about XML markup.
+// Byte-level helpers for loading XML: byte-order marks, the encodings the reader accepts and
+// line ends. Everything here works on raw bytes; nothing knows about XML markup.
 #pragma once
 
 #include <cstddef>
@@ -31,11 +31,5 @@ bool IsWellFormedEncodingName(std::string_view name);
 
 // Replaces every CR LF pair and every lone CR by one LF, in place.
 void NormaliseLineEnds(std::string& bytes);
-
-// The length (2 to 4) of the well-formed UTF-8 sequence that starts at `p`, whose first byte is
-// 0x80 or above, or 0 when it is not well-formed: a stray continuation byte, a truncated or
-// overlong sequence, a surrogate, a code point past U+10FFFF, or one of the non-characters
-// U+FFFE and U+FFFF, which XML does not allow either.
-std::size_t Utf8SequenceLength(const unsigned char* p, const unsigned char* end);
 
 }  // namespace orva::xml::encoding

@@ -1,5 +1,5 @@
 // Every reason a project file can fail to load for, with its one text. A text may hold "%s",
-// which the reader fills with a name, an encoding or the one character it expected.
+// which the reader fills with a name, an encoding, what it expected, or a character's code.
 #pragma once
 
 #include <array>
@@ -35,10 +35,12 @@ enum class LoadReason : std::size_t {
   kIllegalVersion,
   kIllegalEncodingName,
   kEncodingNotSupported,
+  kWhitespaceNotAllowed,
+  kNameStartsWithInvalidCharacter,
+  kMarkupDeclarationNotAllowed,
+  kInvalidStandalone,
+  kUppercaseXmlDeclaration,
   // Faults of forms that project files do not use.
-  kExpectedName,
-  kInvalidMarkup,
-  kInvalidXmlDeclaration,
   kEncodingContradictsByteOrderMark,
   kDocumentTypeNotAllowed,
   kUnterminatedDocumentType,
@@ -76,9 +78,11 @@ inline constexpr std::array<std::string_view, static_cast<std::size_t>(LoadReaso
         "Illegal version number",
         "Illegal encoding name",
         "Encoding '%s' is not supported",
-        "Expected a name",
-        "Expected \"--\", \"[CDATA[\" or \"DOCTYPE\" after \"<!\"",
-        "Invalid XML declaration",
+        "Whitespace is not allowed here",
+        "Name starts with invalid character %s",
+        "Markup declaration is not allowed here",
+        "Only \"yes\" or \"no\" are permitted as values of \"standalone\"",
+        "'xml' is a reserved word; it must be lowercase",
         "Encoding '%s' contradicts the byte-order mark",
         "Document type declaration is not allowed here",
         "Unterminated document type declaration",

@@ -5,16 +5,18 @@
 //   such as "latin1", "l1", "ISO_8859-1", "CP819", in any case), which is converted to UTF-8; in
 //   such a file, a fault's pos counts bytes of the converted text. Any other declared encoding,
 //   and a UTF-16 byte-order mark, fail with "Encoding '...' is not supported".
-// - Bytes that are not well-formed UTF-8 (also overlong forms, surrogates, U+FFFE, U+FFFF) and
-//   control characters other than tab and line feed fail with "Invalid character" at their
-//   first byte. Names may hold any non-ASCII character.
+// - Bytes from 0x80 on are taken as they stand wherever they appear, names included, whether or
+//   not they form well-formed UTF-8, and saving writes them back unchanged: older editors left
+//   Latin-1 letters in project files that the IDE opens. Control characters other than tab and
+//   line feed fail with "Invalid character". A character reference may name any code from 0x20
+//   to 0x10FFFF (surrogates, U+FFFE and U+FFFF too) and tab, LF, CR; it is stored as UTF-8.
 // - A document type declaration is kept whole as one node, so saving writes it back. Internal
 //   general entities are expanded as plain text (markup inside them is not parsed); an entity
 //   may use only entities declared before it, and all expansion together is limited to 1 MiB.
 //   Nothing outside the file is ever opened: an external DTD is kept as written but not read,
 //   and a reference to an external or unparsed entity fails. Parameter entity references fail;
 //   attribute defaults of <!ATTLIST> are not applied.
-// - A comment ends at the first "-->"; "--" inside one is accepted.
+// - A comment ends at the first "--", which must be followed by ">".
 // - XML 1.1 files may reference control characters; NEL and U+2028 are not line ends.
 #pragma once
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -10,10 +11,11 @@ namespace orva::xml::chars {
 
 enum Class : std::uint8_t {
   kWhitespace = 1,   // space, tab, LF (CR is gone by the time the parser runs)
-  kNameStart = 2,    // letters, "_", ":" and every byte of a multi-byte UTF-8 sequence
+  kNameStart = 2,    // letters, "_", ":" and every byte from 0x80 on
   kNameChar = 4,     // a name start, digits, "-" and "."
-  kPlainText = 8,    // character data that needs no check: printable ASCII and tab, not "<&]"
-  kPlainValue = 16,  // the same for attribute values: printable ASCII, not "<&" or a quote
+  kPlainText = 8,    // character data that needs no check: tab and every byte from 0x20 on,
+                     // not "<&]"
+  kPlainValue = 16,  // the same for attribute values: every byte from 0x20 on, not "<&" or a quote
 };
 
 constexpr std::array<std::uint8_t, 256> MakeClasses() {
@@ -24,7 +26,8 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
     bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     if (letter || c == '_' || c == ':' || c >= 0x80) bits |= kNameStart | kNameChar;
     if ((c >= '0' && c <= '9') || c == '-' || c == '.') bits |= kNameChar;
-    bool printable = c >= 0x20 && c < 0x80;
+    // Bytes from 0x80 on are taken as they stand, well-formed UTF-8 or not, as the IDE does.
+    bool printable = c >= 0x20;
     if ((printable || c == '\t') && c != '<' && c != '&' && c != ']') bits |= kPlainText;
     if (printable && c != '<' && c != '&' && c != '"' && c != '\'') bits |= kPlainValue;
     classes[static_cast<std::size_t>(c)] = bits;
@@ -35,6 +38,68 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
 inline constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
 
 inline bool Is(char c, Class bits) { return (kClasses[static_cast<unsigned char>(c)] & bits) != 0; }
+
+// Word-at-a-time tests: eight bytes at once, for runs of bytes that need no attention.
+inline constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Nonzero when some byte of `word` is below `limit` (at most 0x80); bytes from 0x80 on never are.
+constexpr std::uint64_t AnyBelow(std::uint64_t word, unsigned char limit) {
+  return (word - kOnes * limit) & ~word & kHighBits;
+}
+// Nonzero when some byte of `word` is `c`.
+constexpr std::uint64_t AnyEqual(std::uint64_t word, char c) {
+  return AnyBelow(word ^ (kOnes * static_cast<unsigned char>(c)), 1);
+}
+
+// Moves past the bytes from `p` for which `plain(byte)` holds and returns where the run ends.
+// `has_stop(word)` must be nonzero for every eight bytes that hold a byte that is not plain; such
+// a word is then looked at byte by byte. Words are read only while eight bytes remain before
+// `end`, the rest byte by byte, where the NUL after the text ends every run.
+template <typename Plain, typename HasStop>
+inline char* SkipRun(char* p, const char* end, Plain plain, HasStop has_stop) {
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (has_stop(word) == 0) {
+      p += 8;
+      continue;
+    }
+    for (const char* word_end = p + 8; p != word_end; ++p) {
+      if (!plain(*p)) return p;
+    }
+  }
+  while (plain(*p)) ++p;
+  return p;
+}
+
+// Character data up to a byte that needs a look: a control character (tab included, which is
+// plain but rare), "<", "&" or "]".
+inline char* SkipPlainText(char* p, const char* end) {
+  return SkipRun(
+      p, end, [](char c) { return Is(c, kPlainText); },
+      [](std::uint64_t w) {
+        return AnyBelow(w, 0x20) | AnyEqual(w, '<') | AnyEqual(w, '&') | AnyEqual(w, ']');
+      });
+}
+
+// The same for an attribute value, which stops at either quote too.
+inline char* SkipPlainValue(char* p, const char* end) {
+  return SkipRun(
+      p, end, [](char c) { return Is(c, kPlainValue); },
+      [](std::uint64_t w) {
+        return AnyBelow(w, 0x20) | AnyEqual(w, '<') | AnyEqual(w, '&') | AnyEqual(w, '"') |
+               AnyEqual(w, '\'');
+      });
+}
+
+// The bytes up to `stop` or a control character, for comments, CDATA sections and processing
+// instructions.
+inline char* SkipUntilByte(char* p, const char* end, char stop) {
+  return SkipRun(
+      p, end, [stop](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != stop; },
+      [stop](std::uint64_t w) { return AnyBelow(w, 0x20) | AnyEqual(w, stop); });
+}
 
 // True when the literal stands at `p`. Safe at the end of the text: its NUL stops the compare.
 inline bool StartsWith(const char* p, std::string_view literal) {

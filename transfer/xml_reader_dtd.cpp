@@ -21,10 +21,8 @@ constexpr std::size_t kMaxEntityExpansion = std::size_t{1} << 20;
 }  // namespace
 
 void XmlParser::ReadDocumentType() {
-  char* lt = p_;
-  if (builder_->Depth() > 0 || root_seen_ || document_type_seen_) {
-    Fail(lt, LoadReason::kDocumentTypeNotAllowed);
-  }
+  // Only one, before the root element: "<!DOCTYPE" anywhere else has been refused already.
+  if (document_type_seen_) Fail(p_, LoadReason::kDocumentTypeNotAllowed);
   document_type_seen_ = true;
   p_ += 9;  // "<!DOCTYPE"
   if (!Is(*p_, chars::kWhitespace)) Fail(p_, LoadReason::kExpectedWhitespace);
@@ -72,7 +70,7 @@ void XmlParser::ReadInternalSubset() {
     if (c == '%') Fail(p_, LoadReason::kParameterEntityReference);
     if (StartsWith(p_, "<!--")) {
       p_ += 4;
-      p_ = ScanUntil("-->", LoadReason::kUnterminatedComment) + 3;
+      p_ = ScanComment() + 3;
     } else if (StartsWith(p_, "<?")) {
       ReadProcessingInstruction(false);
     } else if (StartsWith(p_, "<!ENTITY")) {

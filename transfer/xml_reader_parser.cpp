@@ -15,8 +15,9 @@ using chars::StartsWith;
 
 namespace {
 
-// Above this many attributes in one start tag the duplicate check uses a hash set, so that a
-// start tag with a huge number of attributes cannot make loading quadratic.
+// Above this many attributes in one start tag the duplicate check uses an ordered set, so that
+// no start tag can make loading quadratic. A hash set would be as slow as this linear search
+// for names built to collide under its hash; the ordered set's cost does not depend on them.
 constexpr std::size_t kLinearAttributeCheck = 16;
 
 // Writes decoded text over the written text it comes from; never ahead of the reading.
@@ -85,41 +86,30 @@ void XmlParser::RequireWhitespace() {
   if (!SkipWhitespace()) Fail(p_, LoadReason::kExpectedWhitespace);
 }
 
-// Moves past one character of any kind (not at the end), checking that it is allowed.
+// Moves past one byte (not at the end), checking that it is allowed: only control characters
+// other than tab and line feed are not.
 void XmlParser::AdvanceCharacter() {
   auto c = static_cast<unsigned char>(*p_);
-  if ((c >= 0x20 && c < 0x80) || c == '\t') {
+  if (c >= 0x20 || c == '\t') {
     ++p_;
   } else if (c == '\n') {
     NewLine(++p_);
   } else {
-    AdvanceUncommon();
+    Fail(p_, LoadReason::kInvalidCharacter);
   }
 }
 
-// Moves past a multi-byte UTF-8 character; anything else here is a control character or a byte
-// that is not UTF-8.
-void XmlParser::AdvanceUncommon() {
-  if (static_cast<unsigned char>(*p_) >= 0x80) {
-    std::size_t length = encoding::Utf8SequenceLength(reinterpret_cast<unsigned char*>(p_),
-                                                      reinterpret_cast<unsigned char*>(end_));
-    if (length != 0) {
-      p_ += length;
-      return;
-    }
-  }
-  Fail(p_, LoadReason::kInvalidCharacter);
+// A name had to begin at p_; the reason names the character found there (0 at the end).
+void XmlParser::FailNameStart() const {
+  Fail(p_, LoadReason::kNameStartsWithInvalidCharacter,
+       std::to_string(static_cast<unsigned char>(*p_)));
 }
 
 std::string_view XmlParser::ReadName() {
   char* start = p_;
-  if (!Is(*p_, chars::kNameStart)) Fail(p_, LoadReason::kExpectedName);
+  if (!Is(*p_, chars::kNameStart)) FailNameStart();
   do {
-    if (static_cast<unsigned char>(*p_) < 0x80) {
-      ++p_;
-    } else {
-      AdvanceUncommon();
-    }
+    ++p_;
   } while (Is(*p_, chars::kNameChar));
   return std::string_view(start, static_cast<std::size_t>(p_ - start));
 }
@@ -129,10 +119,34 @@ std::string_view XmlParser::ReadName() {
 char* XmlParser::ScanUntil(std::string_view terminator, LoadReason unterminated) {
   const char first = terminator.front();
   for (;;) {
-    char c = *p_;
-    if (c == first && StartsWith(p_, terminator)) return p_;
-    if (c == '\0') Fail(p_, unterminated);
-    AdvanceCharacter();
+    p_ = chars::SkipUntilByte(p_, end_, first);
+    const char c = *p_;
+    if (c == first) {
+      if (StartsWith(p_, terminator)) return p_;
+      ++p_;
+    } else {
+      if (c == '\0') Fail(p_, unterminated);
+      AdvanceCharacter();  // a tab, a line feed, or a control character that fails
+    }
+  }
+}
+
+// Moves to the "-->" that ends a comment and returns where it starts. "--" may not stand inside
+// a comment: one not followed by ">" is a fault.
+char* XmlParser::ScanComment() {
+  for (;;) {
+    p_ = chars::SkipUntilByte(p_, end_, '-');
+    const char c = *p_;
+    if (c == '-') {
+      if (p_[1] == '-') {
+        if (p_[2] != '>') Fail(p_ + 2, LoadReason::kExpectedCharacter, ">");
+        return p_;
+      }
+      ++p_;
+    } else {
+      if (c == '\0') Fail(p_, LoadReason::kUnterminatedComment);
+      AdvanceCharacter();  // a tab, a line feed, or a control character that fails
+    }
   }
 }
 
@@ -153,15 +167,7 @@ void XmlParser::ReadContent(DocumentBuilder& builder, bool version_1_1) {
         ReadProcessingInstruction(true);
         break;
       case '!':
-        if (StartsWith(lt, "<!--")) {
-          ReadComment();
-        } else if (StartsWith(lt, "<![CDATA[")) {
-          ReadCData();
-        } else if (StartsWith(lt, "<!DOCTYPE")) {
-          ReadDocumentType();
-        } else {
-          Fail(lt, LoadReason::kInvalidMarkup);
-        }
+        ReadMarkupDeclaration();
         break;
       default:
         ReadStartTag();
@@ -184,7 +190,7 @@ void XmlParser::ReadText() {
   Run run;
   char* p = p_;
   for (;;) {
-    while (Is(*p, chars::kPlainText)) ++p;
+    p = chars::SkipPlainText(p, end_);
     const char c = *p;
     if (c == '<' || c == '\0') break;
     if (c == '\n') {
@@ -199,12 +205,29 @@ void XmlParser::ReadText() {
       if (p_[1] == ']' && p_[2] == '>') Fail(p_, LoadReason::kCDataEndInText);
       ++p_;
     } else {
-      AdvanceUncommon();
+      Fail(p_, LoadReason::kInvalidCharacter);
     }
     p = p_;
   }
   p_ = p;
   builder_->AddText(Decoded(start, p, run, false));
+}
+
+// "<!": a comment anywhere; in an element a CDATA section, at document level the document type.
+void XmlParser::ReadMarkupDeclaration() {
+  const char* lt = p_;
+  if (lt[2] == '-') {
+    if (lt[3] != '-') Fail(lt + 2, LoadReason::kExpectedCharacter, "--");
+    ReadComment();
+  } else if (builder_->Depth() > 0) {
+    if (lt[2] != '[') Fail(lt, LoadReason::kMarkupDeclarationNotAllowed);
+    if (!StartsWith(lt + 2, "[CDATA[")) Fail(lt + 2, LoadReason::kExpectedCharacter, "[CDATA[");
+    ReadCData();
+  } else {
+    if (!StartsWith(lt + 2, "DOCTYPE")) Fail(lt + 2, LoadReason::kExpectedCharacter, "DOCTYPE");
+    if (root_seen_) Fail(lt, LoadReason::kMarkupDeclarationNotAllowed);
+    ReadDocumentType();
+  }
 }
 
 void XmlParser::ReadStartTag() {
@@ -214,12 +237,13 @@ void XmlParser::ReadStartTag() {
     root_seen_ = true;
   }
   ++p_;
+  if (Is(*p_, chars::kWhitespace)) Fail(p_, LoadReason::kWhitespaceNotAllowed);
   std::string_view name = ReadName();
   builder_->OpenElement(Ref(name.data(), name.data() + name.size()));
   attribute_names_.clear();
-  // Only a start tag with many attributes fills it; being local, it costs the others nothing
-  // (a member set would be cleared bucket by bucket for every element).
-  std::unordered_set<std::string_view> many_names;
+  // Only a start tag with many attributes fills it; being local and empty, it costs the others
+  // nothing.
+  std::set<std::string_view> many_names;
   for (;;) {
     const bool spaced = SkipWhitespace();
     const char c = *p_;
@@ -233,13 +257,13 @@ void XmlParser::ReadStartTag() {
       builder_->CloseElement();
       return;
     }
-    if (!Is(c, chars::kNameStart)) Fail(p_, LoadReason::kExpectedCharacter, ">");
+    // After the name or a value comes whitespace, even at the end of the text.
     if (!spaced) Fail(p_, LoadReason::kExpectedWhitespace);
     ReadAttribute(many_names);
   }
 }
 
-void XmlParser::ReadAttribute(std::unordered_set<std::string_view>& many_names) {
+void XmlParser::ReadAttribute(std::set<std::string_view>& many_names) {
   char* name_at = p_;
   std::string_view name = ReadName();
   bool duplicate;
@@ -271,7 +295,7 @@ TextRef XmlParser::ReadAttributeValue() {
   Run run;
   char* p = p_;
   for (;;) {
-    while (Is(*p, chars::kPlainValue)) ++p;
+    p = chars::SkipPlainValue(p, end_);
     const char c = *p;
     if (c == quote) break;
     if (c == '"' || c == '\'') {
@@ -293,7 +317,7 @@ TextRef XmlParser::ReadAttributeValue() {
     } else if (c == '\0') {
       Fail(p_, LoadReason::kLiteralNotClosed);
     } else {
-      AdvanceUncommon();
+      Fail(p_, LoadReason::kInvalidCharacter);
     }
     p = p_;
   }
@@ -305,6 +329,8 @@ void XmlParser::ReadEndTag() {
   char* lt = p_;
   if (builder_->Depth() == 0) Fail(lt, LoadReason::kEndTagNotAllowed);
   p_ += 2;
+  if (Is(*p_, chars::kWhitespace)) Fail(p_, LoadReason::kWhitespaceNotAllowed);
+  if (!Is(*p_, chars::kNameStart)) FailNameStart();
   const std::string_view open = builder_->OpenElementName();
   const bool matches = static_cast<std::size_t>(end_ - p_) >= open.size() &&
                        std::equal(open.begin(), open.end(), p_) &&
@@ -319,13 +345,12 @@ void XmlParser::ReadEndTag() {
 
 void XmlParser::ReadComment() {
   char* start = p_ += 4;
-  char* stop = ScanUntil("-->", LoadReason::kUnterminatedComment);
+  char* stop = ScanComment();
   builder_->AddComment(Ref(start, stop));
   p_ = stop + 3;
 }
 
 void XmlParser::ReadCData() {
-  if (builder_->Depth() == 0) Fail(p_, LoadReason::kIllegalAtDocumentLevel);
   char* start = p_ += 9;
   char* stop = ScanUntil("]]>", LoadReason::kUnterminatedCData);
   builder_->AddCData(Ref(start, stop));
@@ -336,13 +361,14 @@ void XmlParser::ReadCData() {
 void XmlParser::ReadProcessingInstruction(bool keep) {
   char* lt = p_;
   p_ += 2;
+  if (Is(*p_, chars::kWhitespace)) Fail(p_, LoadReason::kWhitespaceNotAllowed);
   std::string_view target = ReadName();
-  if (encoding::EqualsIgnoringCase(target, "xml")) Fail(lt, LoadReason::kXmlDeclarationNotAllowed);
+  if (target == "xml") Fail(lt, LoadReason::kXmlDeclarationNotAllowed);
+  if (encoding::EqualsIgnoringCase(target, "xml")) Fail(lt, LoadReason::kUppercaseXmlDeclaration);
   TextRef data;
   if (StartsWith(p_, "?>")) {
     p_ += 2;
   } else {
-    if (*p_ == '\0') Fail(p_, LoadReason::kUnterminatedProcessingInstruction);
     RequireWhitespace();
     char* start = p_;
     char* stop = ScanUntil("?>", LoadReason::kUnterminatedProcessingInstruction);
@@ -356,10 +382,10 @@ void XmlParser::ReadProcessingInstruction(bool keep) {
 
 // ---- references
 
+// Any code the IDE's reader takes, surrogates and U+FFFE/U+FFFF included: their three-byte forms
+// are stored as they are.
 bool XmlParser::IsAllowedCharacter(std::uint32_t code) const {
-  if (code >= 0x20 && code <= 0xD7FF) return true;
-  if (code >= 0xE000 && code <= 0xFFFD) return true;
-  if (code >= 0x10000 && code <= 0x10FFFF) return true;
+  if (code >= 0x20 && code <= 0x10FFFF) return true;
   if (code == 0x9 || code == 0xA || code == 0xD) return true;
   // XML 1.1 allows the other control characters when they are written as references.
   return version_1_1_ && code >= 0x1 && code < 0x20;
@@ -440,22 +466,19 @@ XmlDeclaration XmlParser::ReadDeclaration() {
   XmlDeclaration declaration;
   if (!StartsWith(p_, "<?xml") || Is(p_[5], chars::kNameChar)) return declaration;
   p_ += 5;
-  bool spaced = SkipWhitespace();
-  if (!StartsWith(p_, "version")) {
-    if (*p_ == '\0') Fail(p_, LoadReason::kUnterminatedProcessingInstruction);
-    Fail(p_, LoadReason::kInvalidXmlDeclaration);
-  }
-  if (!spaced) Fail(p_, LoadReason::kExpectedWhitespace);
+  RequireWhitespace();
+  if (!StartsWith(p_, "version")) Fail(p_, LoadReason::kExpectedCharacter, "version");
   p_ += 7;
   const char* at = nullptr;
   std::string_view version = ReadDeclarationValue(LoadReason::kIllegalVersion, at);
   if (version != "1.0" && version != "1.1") Fail(at, LoadReason::kIllegalVersion);
   declaration.version = std::string(version);
-  spaced = SkipWhitespace();
+  bool spaced = SkipWhitespace();
   if (StartsWith(p_, "encoding")) {
     if (!spaced) Fail(p_, LoadReason::kExpectedWhitespace);
     p_ += 8;
     std::string_view name = ReadDeclarationValue(LoadReason::kIllegalEncodingName, at);
+    if (name.empty()) Fail(at, LoadReason::kEncodingNotSupported, name);
     if (!encoding::IsWellFormedEncodingName(name)) Fail(at, LoadReason::kIllegalEncodingName);
     declaration.charset = encoding::CharsetNamed(name);
     if (declaration.charset == encoding::Charset::kUnknown) {
@@ -469,13 +492,13 @@ XmlDeclaration XmlParser::ReadDeclaration() {
   if (StartsWith(p_, "standalone")) {
     if (!spaced) Fail(p_, LoadReason::kExpectedWhitespace);
     p_ += 10;
-    std::string_view value = ReadDeclarationValue(LoadReason::kInvalidXmlDeclaration, at);
-    if (value != "yes" && value != "no") Fail(at, LoadReason::kInvalidXmlDeclaration);
+    std::string_view value = ReadDeclarationValue(LoadReason::kInvalidStandalone, at);
+    if (value != "yes" && value != "no") Fail(at, LoadReason::kInvalidStandalone);
     SkipWhitespace();
   }
   if (!StartsWith(p_, "?>")) {
     if (*p_ == '\0') Fail(p_, LoadReason::kUnterminatedProcessingInstruction);
-    Fail(p_, LoadReason::kInvalidXmlDeclaration);
+    Fail(p_, LoadReason::kExpectedCharacter, "?>");
   }
   p_ += 2;
   return declaration;

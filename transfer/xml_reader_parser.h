@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "text_encoding.h"
@@ -72,14 +72,16 @@ class XmlParser {
   bool SkipWhitespace();
   void RequireWhitespace();
   void AdvanceCharacter();
-  void AdvanceUncommon();
+  [[noreturn]] void FailNameStart() const;
   std::string_view ReadName();
   char* ScanUntil(std::string_view terminator, LoadReason unterminated);
+  char* ScanComment();
 
   // Markup.
   void ReadText();
+  void ReadMarkupDeclaration();
   void ReadStartTag();
-  void ReadAttribute(std::unordered_set<std::string_view>& many_names);
+  void ReadAttribute(std::set<std::string_view>& many_names);
   TextRef ReadAttributeValue();
   void ReadEndTag();
   void ReadComment();

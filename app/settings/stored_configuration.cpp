@@ -9,9 +9,9 @@
 namespace orva {
 namespace {
 
-constexpr std::size_t kRowCount = kLastRow - kFirstRow + 1;
-
-std::size_t PairedCount(const TStoredValues& values) { return std::min(values.Count(), kRowCount); }
+std::size_t PairedCount(const TStoredValues& values) {
+  return std::min(values.Count(), static_cast<std::size_t>(kEntryCount));
+}
 
 }  // namespace
 
@@ -34,7 +34,7 @@ void CopyTableToStoredValues(const ConfigurationTable& table, TStoredValues& val
 void ReadStoredConfiguration(const std::string& ini_file_name, ConfigurationTable& table) {
   const IniFile model = ReadExistingSettingsFile(ini_file_name);
   for (int row = kFirstRow; row <= kLastRow; ++row) {
-    if (auto text = model.FindValue(kSettingsSection, kConfigurationKeys[row - kFirstRow])) {
+    if (auto text = model.FindValue(kSettingsSection, kConfigurationKeys[EntryIndex(row)])) {
       table.SetValue(row, DecodeStoredText(*text));
     }
   }

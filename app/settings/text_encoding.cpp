@@ -162,13 +162,15 @@ std::string DecodeText(std::string_view bytes, TextEncoding encoding) {
 }
 
 std::string EncodeText(std::string_view text, TextEncoding encoding) {
-  std::string bytes(MarkOf(encoding));
   if (IsUtf16(encoding)) {
-    bytes += EncodeUtf16(text, encoding == TextEncoding::kUtf16Be);
-  } else {
-    bytes += text;
+    const bool big_endian = encoding == TextEncoding::kUtf16Be;
+    std::string units = EncodeUtf16(text, big_endian);
+    // Bytes that are not UTF-8 (a Latin-1 path from a project file) have no UTF-16 form; rather
+    // than turn them into U+FFFD, such a text is written as UTF-8 with its mark.
+    if (DecodeUtf16(units, big_endian) == text) return std::string(MarkOf(encoding)) + units;
+    encoding = TextEncoding::kUtf8Bom;
   }
-  return bytes;
+  return std::string(MarkOf(encoding)) + std::string(text);
 }
 
 }  // namespace orva

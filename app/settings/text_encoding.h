@@ -22,8 +22,9 @@ TextEncoding DetectEncoding(std::string_view bytes);
 // as it was; a stray last byte of an odd-length file becomes U+FFFD.
 std::string DecodeText(std::string_view bytes, TextEncoding encoding);
 
-// The bytes of UTF-8 `text` in `encoding`, byte-order mark included. For UTF-16, bytes that are
-// not UTF-8 become U+FFFD.
+// The bytes of UTF-8 `text` in `encoding`, byte-order mark included. A text that UTF-16 cannot
+// carry as it is (bytes that are not UTF-8) is written as UTF-8 with a byte-order mark instead,
+// so that nothing is lost; the file is then read back as UTF-8.
 std::string EncodeText(std::string_view text, TextEncoding encoding);
 
 }  // namespace orva

@@ -10,6 +10,9 @@ namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
 
+// The title row is the header, so the list's items are the entries alone.
+int ItemOfRow(int row) { return row - kFirstRow; }
+
 }  // namespace
 
 TValueListEditor::TValueListEditor(HWND parent, int control_id) {
@@ -26,7 +29,7 @@ TValueListEditor::TValueListEditor(HWND parent, int control_id) {
     ::SetWindowLongPtrW(header, GWL_STYLE, ::GetWindowLongPtrW(header, GWL_STYLE) | HDS_NOSIZING);
   }
   for (int column = kKeyColumn; column <= kValueColumn; ++column) {
-    std::wstring title = win32::Widen(ConfigurationTable().Cell(column, 0));
+    std::wstring title = win32::Widen(ConfigurationTable().Cell(column, kTitleRow));
     LVCOLUMNW item = {};
     item.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
     item.pszText = title.data();
@@ -37,7 +40,7 @@ TValueListEditor::TValueListEditor(HWND parent, int control_id) {
   for (int row = kFirstRow; row <= kLastRow; ++row) {
     LVITEMW item = {};
     item.mask = LVIF_TEXT;
-    item.iItem = row - kFirstRow;
+    item.iItem = ItemOfRow(row);
     item.pszText = const_cast<wchar_t*>(L"");
     ListView_InsertItem(list_view_, &item);
   }
@@ -57,8 +60,8 @@ void TValueListEditor::SetTable(ConfigurationTable& table) {
     ShowCell(kKeyColumn, row);
     ShowCell(kValueColumn, row);
   }
-  // Row 1 is the first item.
-  ListView_SetItemState(list_view_, 0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+  ListView_SetItemState(list_view_, ItemOfRow(kFirstRow), LVIS_FOCUSED | LVIS_SELECTED,
+                        LVIS_FOCUSED | LVIS_SELECTED);
 }
 
 std::string TValueListEditor::Cells(int column, int row) const {
@@ -75,7 +78,7 @@ void TValueListEditor::ShowCell(int column, int row) {
   LVITEMW item = {};
   item.iSubItem = column;
   item.pszText = text.data();
-  ::SendMessageW(list_view_, LVM_SETITEMTEXTW, static_cast<WPARAM>(row - kFirstRow),
+  ::SendMessageW(list_view_, LVM_SETITEMTEXTW, static_cast<WPARAM>(ItemOfRow(row)),
                  reinterpret_cast<LPARAM>(&item));
 }
 

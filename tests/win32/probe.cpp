@@ -206,6 +206,7 @@ int CheckLayout(const std::wstring& caption, int dpi) {
           L"grid is a report list without label editing");
     const LRESULT extended = ::SendMessageW(grid, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
     Check((extended & LVS_EX_GRIDLINES) != 0, L"grid lines");
+    // The count is spelled out, not taken from the table's constants: it is what is checked.
     Check(::SendMessageW(grid, LVM_GETITEMCOUNT, 0, 0) == 7, L"seven rows under the title row");
     const LRESULT key_width = ::SendMessageW(grid, LVM_GETCOLUMNWIDTH, 0, 0);
     const LRESULT value_width = ::SendMessageW(grid, LVM_GETCOLUMNWIDTH, 1, 0);

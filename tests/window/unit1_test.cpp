@@ -40,8 +40,8 @@ using test::WriteBytes;
 const std::string kDialogTail =
     "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Abort to kill the program.";
 
-const std::array<std::string, 7> kNoValues = {};
-const std::array<std::string, 7> kProjectValues = {
+const test::Values kNoValues = {};
+const test::Values kProjectValues = {
     "Gradle", "/opt/android/ndk", "/opt/android/sdk", "libcontrols", "/lib/arm", "arm", "-dX=1"};
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -76,6 +76,7 @@ class Unit1Test : public QObject {
   void CancelledDialogChangesNothing();
   void DialogProposesTheLastChosenPathToBothButtons();
   void Button2WritesTheDemoProject();
+  void BytesThatAreNotUtf8ShowAsReplacementAndStayBytes();
   void CloseByButtonAndByCloseBoxLeaveTheSameFile();
   void FirstCloseWritesTheEmptySettings();
   void SaveErrorStopsTheClose();
@@ -171,18 +172,19 @@ void Unit1Test::ShowsItsTexts() {
   QCOMPARE(panels.size(), 1);
   QCOMPARE(panels[0]->text(), QStringLiteral("Developed with CodeTyphon"));
 
+  // Spelled out rather than taken from the table's constants: these counts are what is checked.
   QCOMPARE(form_->ValueListEditor1->model()->rowCount(), 8);
   QCOMPARE(form_->ValueListEditor1->model()->columnCount(), 2);
   QCOMPARE(Cell(0, 0), "Key");
   QCOMPARE(Cell(1, 0), "Value");
   const char* const keys[] = {"BuildSystem", "NdkPath",   "SdkPath",      "Filename",
                               "Libraries",   "TargetCPU", "CustomOptions"};
-  for (int row = 1; row <= 7; ++row) {
-    QCOMPARE(Cell(0, row), std::string(keys[row - 1]));
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    QCOMPARE(Cell(0, row), std::string(keys[EntryIndex(row)]));
     QCOMPARE(Cell(1, row), std::string());
     // What the grid draws is what its cells hold.
     const QModelIndex key = form_->ValueListEditor1->model()->index(row, 0);
-    QCOMPARE(key.data().toString(), QString::fromLatin1(keys[row - 1]));
+    QCOMPARE(key.data().toString(), QString::fromLatin1(keys[EntryIndex(row)]));
   }
   QCOMPARE(form_->ValueListEditor1->model()->index(0, 1).data().toString(),
            QStringLiteral("Value"));
@@ -271,7 +273,7 @@ void Unit1Test::GridIgnoresTypingDoubleClickAndDelete() {
   QCOMPARE(Cell(1, 2), "/opt/ndk");
   QCOMPARE(Cell(0, 1), "BuildSystem");
   QCOMPARE(Cell(0, 2), "NdkPath");
-  for (int row = 3; row <= 7; ++row) QCOMPARE(Cell(1, row), std::string());
+  for (int row = 3; row <= kLastRow; ++row) QCOMPARE(Cell(1, row), std::string());
   QCOMPARE(Cell(0, 0), "Key");
   // Columns cannot be resized or moved by the user: no header to drag.
   QVERIFY(!grid->horizontalHeader()->isVisible());
@@ -312,7 +314,8 @@ void Unit1Test::Button1ReadsTheChosenProject() {
   AnswerDialogWith(project);
   ClickButton(form_->Button1);
 
-  for (int row = 1; row <= 7; ++row) QCOMPARE(Cell(1, row), kProjectValues[row - 1]);
+  for (int row = kFirstRow; row <= kLastRow; ++row)
+    QCOMPARE(Cell(1, row), kProjectValues[EntryIndex(row)]);
   QCOMPARE(sights_.size(), std::size_t{1});
   const DialogSight& sight = sights_[0];
   QCOMPARE(sight.title, QStringLiteral("Open existing file"));
@@ -376,9 +379,9 @@ void Unit1Test::Button2WritesTheDemoProject() {
   const std::string demo = dir_->File("demo/jni/controls.lpi");
   WriteBytes(demo, ProjectFile(kNoValues));
   CreateWindow();
-  const std::array<std::string, 7> values = {"Ant",  "/ndk", "/sdk", "libdemo",
-                                             "/lib", "x86",  "-O2"};
-  for (int row = 1; row <= 7; ++row) form_->Grid().SetValue(row, values[row - 1]);
+  const test::Values values = {"Ant", "/ndk", "/sdk", "libdemo", "/lib", "x86", "-O2"};
+  for (int row = kFirstRow; row <= kLastRow; ++row)
+    form_->Grid().SetValue(row, values[EntryIndex(row)]);
   AnswerDialogWith(demo);
   ClickButton(form_->Button2);
 
@@ -396,7 +399,34 @@ void Unit1Test::Button2WritesTheDemoProject() {
   QVERIFY(properties.find("sdk.dir=/sdk\r\n") != std::string::npos);
   QVERIFY(properties.find("ndk.dir=/ndk\r\n") != std::string::npos);
   // The grid is untouched by writing.
-  for (int row = 1; row <= 7; ++row) QCOMPARE(Cell(1, row), values[row - 1]);
+  for (int row = kFirstRow; row <= kLastRow; ++row) QCOMPARE(Cell(1, row), values[EntryIndex(row)]);
+}
+
+// A Latin-1 path in a UTF-8 project: the grid shows U+FFFD for the bytes it cannot show, yet the
+// cell keeps the bytes, and so do the demo written from it and the settings file.
+void Unit1Test::BytesThatAreNotUtf8ShowAsReplacementAndStayBytes() {
+  std::array<std::string, 7> values = kProjectValues;
+  values[4] = "/home/jo\xE3o/programa\xE7\xE3o/lib";
+  const std::string project = dir_->File("source.lpi");
+  WriteBytes(project, ProjectFile(values));
+  std::filesystem::create_directories(dir_->path() / "demo" / "jni");
+  const std::string demo = dir_->File("demo/jni/controls.lpi");
+  WriteBytes(demo, ProjectFile(kNoValues));
+  CreateWindow();
+  ShowWindow();
+  AnswerDialogWith(project);
+  ClickButton(form_->Button1);
+
+  QCOMPARE(Cell(1, 5), values[4]);
+  QAbstractItemModel* model = form_->ValueListEditor1->model();
+  QCOMPARE(model->data(model->index(5, 1), Qt::DisplayRole).toString(),
+           QString::fromUtf16(u"/home/jo\uFFFDo/programa\uFFFD\uFFFDo/lib"));
+  AnswerDialogWith(demo);
+  ClickButton(form_->Button2);
+  QVERIFY(error_dialogs_.empty());
+  QVERIFY(ReadBytes(demo).find("<Libraries Value=\"" + values[4] + "\"/>") != std::string::npos);
+  ClickButton(form_->Button3);
+  QCOMPARE(ReadBytes(dir_->path() / "ORVA_MELOX.ini"), SettingsBytes(values));
 }
 
 void Unit1Test::CloseByButtonAndByCloseBoxLeaveTheSameFile() {
@@ -431,7 +461,7 @@ void Unit1Test::CloseByButtonAndByCloseBoxLeaveTheSameFile() {
 void Unit1Test::FirstCloseWritesTheEmptySettings() {
   CreateWindow();
   ShowWindow();
-  for (int row = 1; row <= 7; ++row) QCOMPARE(Cell(1, row), std::string());
+  for (int row = kFirstRow; row <= kLastRow; ++row) QCOMPARE(Cell(1, row), std::string());
   ClickButton(form_->Button3);
   const std::string bytes = ReadBytes(dir_->path() / "ORVA_MELOX.ini");
   QCOMPARE(bytes.size(), std::size_t{99});
@@ -474,7 +504,7 @@ void Unit1Test::RestoreErrorAtStartUpIsReportedAndStartUpGoesOn() {
   QCOMPARE(error_dialogs_[0].second,
            Q("Unable to open file \"ORVA_MELOX.ini\": File too large." + kDialogTail));
   QVERIFY(TApplication::Instance()->ShowMainForm());
-  for (int row = 1; row <= 7; ++row) QCOMPARE(Cell(1, row), std::string());
+  for (int row = kFirstRow; row <= kLastRow; ++row) QCOMPARE(Cell(1, row), std::string());
   std::filesystem::remove(dir_->path() / "ORVA_MELOX.ini");
 }
 
@@ -601,8 +631,8 @@ void Unit1Test::ChannelThatCannotBeOpenedEndsTheProgram() {
   QCOMPARE(helper.exitCode(), 0);
   QCOMPARE(ReadBytes(dir_->path() / "dialog.txt"),
            "window_abort_helper\nFailed to create message window "
-           "tuniqueinstance_window_abort_helper." +
-               kDialogTail);
+           "tuniqueinstance_window_abort_helper (lock folder \"" +
+               runtime.string() + "\": Is a directory)." + kDialogTail);
   QVERIFY(!std::filesystem::exists(dir_->path() / "after-run"));
   // The window never got as far as restoring: it has nothing of its own to save.
   QCOMPARE(ReadBytes(dir_->path() / "ORVA_MELOX.ini"), settings);

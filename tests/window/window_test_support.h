@@ -7,9 +7,10 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <array>
 #include <filesystem>
 #include <string>
+
+#include "table_values.h"
 
 namespace orva::test {
 
@@ -33,16 +34,18 @@ class WorkingDirectory {
 
 // "ORVA_MELOX.ini" written by the store with these seven values: section line, then the
 // entries in table order, CR LF after every line, no byte-order mark.
-inline std::string SettingsBytes(const std::array<std::string, 7>& values) {
+inline std::string SettingsBytes(const Values& values) {
   static const char* const keys[] = {"BuildSystem", "NdkPath",   "SdkPath",      "Filename",
                                      "Libraries",   "TargetCPU", "CustomOptions"};
   std::string bytes = "[ORVA_MELOX]\r\n";
-  for (int i = 0; i < 7; ++i) bytes += std::string(keys[i]) + "=" + values[i] + "\r\n";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    bytes += std::string(keys[i]) + "=" + values[i] + "\r\n";
+  }
   return bytes;
 }
 
 // A Lazarus project holding all seven places and the MinSdk/Support items.
-inline std::string ProjectFile(const std::array<std::string, 7>& values) {
+inline std::string ProjectFile(const Values& values) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
          "<CONFIG>\r\n"
          "  <ProjectOptions>\r\n"

@@ -1,0 +1,499 @@
+// `orva-transfer write` over a tree of demos, run as a real process: folders as targets, the dry
+// run, the options, the refused source and the version.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/project_files.h"
+#include "process_runner.h"
+#include "test_support.h"
+
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
+namespace orva {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProcessResult;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+fs::path Fixture(const std::string& name) {
+  return fs::path(ORVA_TEST_DATA_DIR) / "transfer" / name;
+}
+
+// local.properties after source.lpi was written into a demo.
+const char kLocalProperties[] =
+    "sdk.dir=C\\:\\\\Users\\\\\xC5\x81ukasz\\\\android sdk\\\\\r\n"
+    "ndk.dir=C\\:\\\\android\\\\android-ndk-r10e\\\\\r\n";
+
+// Everything a tree holds: each name with its kind, its bytes (or a link's target) and its
+// modification time. A dry run that created and removed a temporary file would still change its
+// folder's time.
+struct Entry {
+  std::string kind;
+  std::string content;
+  fs::file_time_type modified;
+  bool operator==(const Entry&) const = default;
+};
+using Snapshot = std::map<std::string, Entry>;
+
+Snapshot TakeSnapshot(const fs::path& root) {
+  Snapshot snapshot;
+  snapshot[""] = {"folder", "", fs::last_write_time(root)};
+  for (const fs::directory_entry& item : fs::recursive_directory_iterator(root)) {
+    // With "/" between the parts on every platform, as the tests name them.
+    const std::u8string relative = fs::relative(item.path(), root).generic_u8string();
+    const std::string name(relative.begin(), relative.end());
+    if (item.is_symlink()) {
+      snapshot[name] = {"link", test::Utf8Name(fs::read_symlink(item.path())), {}};
+    } else if (item.is_directory()) {
+      snapshot[name] = {"folder", "", item.last_write_time()};
+    } else {
+      snapshot[name] = {"file", ReadBytes(item.path()), item.last_write_time()};
+    }
+  }
+  return snapshot;
+}
+
+class CliBatchTest : public ::testing::Test {
+ protected:
+  // The source, and a tree of demos as a user keeps them: one project per folder, a backup copy,
+  // a hidden folder, a file that is no project, names in other letter cases, and (where the
+  // system has them) a link to a project file and a link to a folder.
+  void SetUp() override {
+    source_ = Place("source.lpi", "source/source.lpi");
+    Place("demo.lpi", "tree/one/app/one.lpi");
+    WriteBytes(temp_.File("tree/one/app/notes.txt"), "not a project\n");
+    Place("demo.lpi", "tree/two/deep/app/Two.CTPR");
+    Place("demo.lpi", "tree/two/deep/app/backup/old.lpi");
+    Place("demo.lpi", "tree/BackUp/app/copy.lpi");
+    Place("demo.lpi", "tree/.hidden/app/hidden.lpi");
+    Place("demo.lpi", "tree/three/app/three.LPI");
+#ifndef _WIN32
+    fs::create_directories(tree() / "links");
+    fs::create_symlink("../one/app/one.lpi", tree() / "links" / "alias.lpi");
+    fs::create_symlink("../three", tree() / "links" / "folder");
+#endif
+  }
+
+  fs::path tree() const { return temp_.path() / "tree"; }
+  // The name of `relative` (parts between "/") below the tree, as the program prints it.
+  std::string Tree(const std::string& relative) const {
+    return relative.empty() ? Native(tree()) : Native(tree() / test::Utf8Path(relative));
+  }
+
+  std::string Place(const std::string& fixture, const std::string& relative) {
+    const fs::path file = temp_.path() / test::Utf8Path(relative);
+    fs::create_directories(file.parent_path());
+    fs::copy_file(Fixture(fixture), file);
+    return Native(file);
+  }
+
+  static std::string Native(fs::path path) { return test::Utf8Name(path.make_preferred()); }
+
+  ProcessResult Transfer(const std::vector<std::string>& args) {
+    return test::RunProcess(ORVA_TRANSFER_EXE, args, test::Utf8Name(temp_.path()));
+  }
+
+  TempDir temp_;
+  std::string source_;
+};
+
+// The three demos of the tree, in the order the walk takes them.
+std::vector<std::string> WrittenDemos() {
+  return {"one/app/one.lpi", "three/app/three.LPI", "two/deep/app/Two.CTPR"};
+}
+
+TEST_F(CliBatchTest, FolderWritesExactlyItsProjectFiles) {
+  const Snapshot before = TakeSnapshot(tree());
+  ProcessResult run = Transfer({"write", "--verbose", "--from", source_, Tree("")});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  std::string expected_out;
+  for (const std::string& demo : WrittenDemos()) expected_out += Tree(demo) + ": written\n";
+  EXPECT_EQ(run.out, expected_out);
+
+  const Snapshot after = TakeSnapshot(tree());
+  for (const auto& [name, entry] : after) {
+    if (entry.kind != "file") continue;
+    SCOPED_TRACE(name);
+    const bool demo = name == "one/app/one.lpi" || name == "three/app/three.LPI" ||
+                      name == "two/deep/app/Two.CTPR";
+    const bool properties = name == "one/local.properties" || name == "three/local.properties" ||
+                            name == "two/deep/local.properties";
+    if (demo) {
+      EXPECT_NE(entry.content.find("Name=\"MinSdk\" Value=\"14\""), std::string::npos);
+    } else if (properties) {
+      EXPECT_EQ(entry.content, kLocalProperties);
+    } else {
+      // Everything else, the backup and hidden copies among them, is as it was.
+      ASSERT_TRUE(before.count(name));
+      EXPECT_EQ(entry, before.at(name));
+    }
+  }
+  // Three demos, three new local.properties, nothing else new (a link's local.properties would
+  // have gone into the tree's own folder).
+  EXPECT_EQ(after.size(), before.size() + 3);
+  EXPECT_FALSE(fs::exists(tree() / "local.properties"));
+#ifndef _WIN32
+  EXPECT_TRUE(fs::is_symlink(tree() / "links" / "alias.lpi"));
+#endif
+}
+
+TEST_F(CliBatchTest, DryRunChangesNothingAndNamesTheChanges) {
+  fs::create_directories(tree() / "three");
+  WriteBytes(tree() / "three" / "local.properties", "sdk.dir=/old\r\n");
+  const Snapshot before = TakeSnapshot(tree());
+
+  // The option after the source, as in a hand-typed call.
+  ProcessResult run = Transfer({"write", "--from", source_, "--dry-run", Tree("")});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(TakeSnapshot(tree()), before);
+
+  const std::string one =
+      Tree("one/app/one.lpi") +
+      "\n"
+      "  BuildSystem: \"Gradle\" -> \"Ant\"\n"
+      "  NdkPath: \"C:\\\\android\\\\ndk-r10e\\\\\" -> \"C:\\\\android\\\\android-ndk-r10e\\\\\"\n"
+      "  SdkPath: \"C:\\\\android\\\\sdk\\\\\" -> \"C:\\\\Users\\\\\xC5\x81ukasz\\\\android "
+      "sdk\\\\\"\n"
+      "  Filename: \"..\\\\libs\\\\armeabi-v7a\\\\libcontrols.so\" -> "
+      "\"..\\\\libs\\\\arm64-v8a\\\\libcontrols.so\"\n"
+      "  Libraries: "
+      "\"C:\\\\android\\\\ndk-r10e\\\\platforms\\\\android-15\\\\arch-arm\\\\usr\\\\lib\""
+      " -> \"C:\\\\android\\\\ndk\\\\lib;D:\\\\x=y\\\\lib\"\n"
+      "  TargetCPU: \"arm\" -> \"aarch64\"\n"
+      "  CustomOptions: \"-Xd -CfVFPv3\" -> \"-Xd\\n-dDEBUG=1 'x' <&>\"\n"
+      "  MinSdk: \"15\" -> \"14\"\n"
+      "  Support: \"True\" -> \"False\"\n"
+      "  project file: would change\n";
+  const std::string lines =
+      "    sdk.dir=C\\\\:\\\\\\\\Users\\\\\\\\\xC5\x81ukasz\\\\\\\\android sdk\\\\\\\\\n"
+      "    ndk.dir=C\\\\:\\\\\\\\android\\\\\\\\android-ndk-r10e\\\\\\\\\n";
+  const std::string sep(1, fs::path::preferred_separator);
+  const std::string dotdot = sep + ".." + sep + "local.properties";
+  EXPECT_NE(run.out.find(one + "  local.properties: " + Tree("one/app") + dotdot + " (new file)\n" +
+                         lines),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(Tree("three/app") + dotdot + " (exists, would change)\n" + lines),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(Tree("two/deep/app/Two.CTPR") + "\n"), std::string::npos) << run.out;
+  for (const char* left_out : {"backup", "BackUp", ".hidden", "links"}) {
+    EXPECT_EQ(run.out.find(left_out), std::string::npos) << left_out;
+  }
+
+  // After the real write, the same dry run finds nothing left to change.
+  ASSERT_EQ(Transfer({"write", "--from", source_, Tree("")}).exit_code, 0);
+  const Snapshot written = TakeSnapshot(tree());
+  ProcessResult again = Transfer({"write", "--dry-run", "--from", source_, Tree("one")});
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(again.out, Tree("one/app/one.lpi") +
+                           "\n"
+                           "  the seven values: unchanged\n"
+                           "  MinSdk: \"14\" (unchanged)\n"
+                           "  Support: \"False\" (unchanged)\n"
+                           "  project file: unchanged\n"
+                           "  local.properties: " +
+                           Tree("one/app") + dotdot + " (exists, unchanged)\n" + lines);
+  EXPECT_EQ(TakeSnapshot(tree()), written);
+}
+
+// A demo without some of the places is shown as the write would leave it.
+TEST_F(CliBatchTest, DryRunShowsPlacesTheDemoLacks) {
+  const std::string demo = temp_.File("lean/app/lean.lpi");
+  fs::create_directories(temp_.path() / "lean" / "app");
+  WriteBytes(demo,
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CONFIG>\r\n  <ProjectOptions>\r\n"
+             "    <CustomData Count=\"1\">\r\n"
+             "      <Item0 Name=\"BuildSystem\" Value=\"Ant\"/>\r\n"
+             "    </CustomData>\r\n  </ProjectOptions>\r\n</CONFIG>\r\n");
+  ProcessResult run = Transfer({"write", "--dry-run", "--from", source_, demo});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find(demo + "\n"
+                                "  NdkPath: not in this file, left out\n"
+                                "  SdkPath: not in this file, left out\n"
+                                "  Filename: not in this file, left out\n"
+                                "  Libraries: not in this file, left out\n"
+                                "  TargetCPU: not in this file, left out\n"
+                                "  CustomOptions: not in this file, left out\n"
+                                "  MinSdk: not in this file, left out\n"
+                                "  Support: not in this file, left out\n"
+                                "  project file: unchanged\n"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST_F(CliBatchTest, SourceWithoutAnyPlaceTouchesNothing) {
+  const std::string foreign = Place("no_places.xml", "source/package.lpk");
+  const Snapshot before = TakeSnapshot(tree());
+  for (const char* mode : {"--verbose", "--dry-run"}) {
+    SCOPED_TRACE(mode);
+    ProcessResult run =
+        Transfer({"write", mode, "--from", foreign, Tree(""), Tree("one/app/one.lpi")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "orva-transfer: \"" + foreign + "\" holds none of the seven values\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(TakeSnapshot(tree()), before);
+  }
+}
+
+// One place is enough: the source is a project, and the rows it lacks are written empty.
+TEST_F(CliBatchTest, SourceWithSomePlacesStillWrites) {
+  const std::string partial = temp_.File("source/partial.lpi");
+  WriteBytes(partial,
+             "<?xml version=\"1.0\"?>\n<CONFIG><CompilerOptions><CodeGeneration>"
+             "<TargetCPU Value=\"x86_64\"/></CodeGeneration></CompilerOptions></CONFIG>\n");
+  ProcessResult run = Transfer({"write", "--from", partial, Tree("one/app/one.lpi")});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string saved = ReadBytes(Tree("one/app/one.lpi"));
+  EXPECT_NE(saved.find("<TargetCPU Value=\"x86_64\"/>"), std::string::npos) << saved;
+  EXPECT_EQ(ReadBytes(tree() / "one" / "local.properties"), "sdk.dir=\r\nndk.dir=\r\n");
+}
+
+TEST_F(CliBatchTest, UnknownOptionWritesNothing) {
+  const Snapshot before = TakeSnapshot(tree());
+  const std::vector<std::vector<std::string>> calls = {
+      {"write", "--from", source_, "--dryrun", Tree("one/app/one.lpi")},
+      {"write", "--from", source_, Tree(""), "--verbos"},
+      {"write", "-n", "--from", source_, Tree("")},
+      {"write", "--from=" + source_, Tree("")},
+  };
+  for (const std::vector<std::string>& args : calls) {
+    SCOPED_TRACE(args[args[1] == "--from" ? 3 : 1]);
+    ProcessResult run = Transfer(args);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err.rfind("orva-transfer: unknown option '", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("Usage:"), std::string::npos);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(TakeSnapshot(tree()), before);
+  }
+}
+
+// After "--" a name that begins with "-" is a demo; before it, options may follow the targets.
+TEST_F(CliBatchTest, DoubleDashEndsTheOptions) {
+  fs::create_directories(temp_.path() / "dash" / "app");
+  fs::copy_file(Fixture("demo.lpi"), temp_.path() / "dash" / "app" / "-x.lpi");
+  ProcessResult run = test::RunProcess(
+      ORVA_TRANSFER_EXE, {"write", Tree("one/app/one.lpi"), "--from", source_, "--", "-x.lpi"},
+      temp_.File("dash/app"));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(temp_.path() / "dash" / "local.properties"), kLocalProperties);
+  EXPECT_EQ(ReadBytes(tree() / "one" / "local.properties"), kLocalProperties);
+}
+
+// Failures are reported one by one and, in a batch, counted on one last line; success is silent
+// without --verbose.
+TEST_F(CliBatchTest, BatchWithFailuresEndsWithACount) {
+  const std::string broken = Place("not_xml.lpi", "tree/four/app/four.lpi");
+  fs::create_directories(temp_.path() / "empty" / "nothing");
+  WriteBytes(temp_.File("empty/nothing/readme.txt"), "x");
+  struct Case {
+    std::vector<std::string> args;
+    std::string summary;
+  };
+  const std::vector<Case> cases = {
+      {{"write", "--from", source_, Tree(""), temp_.File("empty")},
+       "orva-transfer: 3 written, 2 failed\n"},
+      {{"write", "--dry-run", "--from", source_, Tree(""), temp_.File("empty")},
+       "orva-transfer: 3 could be written, 2 failed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    ProcessResult run = Transfer(c.args);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(broken + ": In '"), std::string::npos) << run.err;
+    EXPECT_NE(
+        run.err.find(temp_.File("empty") + ": no project file (.lpi, .ctpr) in this folder\n"),
+        std::string::npos)
+        << run.err;
+    EXPECT_GE(run.err.size(), c.summary.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - c.summary.size()), c.summary) << run.err;
+    if (c.args[1] != "--dry-run") {
+      EXPECT_EQ(run.out, "");
+    }
+  }
+  EXPECT_EQ(ReadBytes(broken), ReadBytes(Fixture("not_xml.lpi")));
+
+  // A single demo's failure needs no count.
+  ProcessResult single = Transfer({"write", "--from", source_, broken});
+  EXPECT_EQ(single.exit_code, 1);
+  EXPECT_EQ(single.err.find("failed"), std::string::npos) << single.err;
+}
+
+#ifndef _WIN32
+// Who the failure cases run as: root may write where a test forbids it, so as root they run as a
+// system user made for them (kept for later runs), else as this process's own user.
+struct OrdinaryUser {
+  bool available = false;
+  std::vector<std::string> prefix;  // runs what follows as that user
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+OrdinaryUser FindOrdinaryUser() {
+  if (!test::RunningAsRoot()) return {true, {}, ::geteuid(), ::getegid()};
+  const char kName[] = "orva-cli-test";
+  if (::getpwnam(kName) == nullptr && fs::exists("/usr/sbin/useradd")) {
+    test::RunProcess("/usr/sbin/useradd",
+                     {"--system", "--no-create-home", "--shell", "/usr/sbin/nologin", kName}, "");
+  }
+  const passwd* user = ::getpwnam(kName);
+  if (user == nullptr || !fs::exists("/usr/sbin/runuser")) return {};
+  return {true, {"/usr/sbin/runuser", "-u", kName, "--"}, user->pw_uid, user->pw_gid};
+}
+
+void GiveTree(const fs::path& root, const OrdinaryUser& user) {
+  if (!test::RunningAsRoot()) return;
+  ASSERT_EQ(::lchown(root.c_str(), user.uid, user.gid), 0);
+  for (const fs::directory_entry& item : fs::recursive_directory_iterator(root)) {
+    ASSERT_EQ(::lchown(item.path().c_str(), user.uid, user.gid), 0) << item.path();
+  }
+}
+
+// `orva-transfer write MODE --from SOURCE DEMO` run as `user` in the folder `temp`.
+ProcessResult WriteAs(const OrdinaryUser& user, const std::string& mode, const std::string& source,
+                      const std::string& demo, const TempDir& temp) {
+  std::vector<std::string> args = user.prefix;
+  args.insert(args.end(), {ORVA_TRANSFER_EXE, "write", mode, "--from", source, demo});
+  return test::RunProcess(args[0], {args.begin() + 1, args.end()}, test::Utf8Name(temp.path()));
+}
+
+struct FailureCase {
+  const char* name;
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+  // Prepares the demo `folder`/app/app.lpi (already there, a copy of demo.lpi) to fail.
+  void (*prepare)(const fs::path& folder);
+};
+
+class CliDryRunFailureTest : public CliBatchTest,
+                             public ::testing::WithParamInterface<FailureCase> {};
+
+// The dry run meets each failure the real write meets, with the same words, and changes nothing.
+TEST_P(CliDryRunFailureTest, ReportsTheWritesOwnError) {
+  const OrdinaryUser user = FindOrdinaryUser();
+  if (!user.available) GTEST_SKIP() << "running as root and no way to run as another user";
+  const fs::path folder = temp_.path() / "case";
+  const std::string demo = Place("demo.lpi", "case/app/app.lpi");
+  GiveTree(folder, user);
+  GetParam().prepare(folder);
+  auto run = [&](const std::string& mode) { return WriteAs(user, mode, source_, demo, temp_); };
+
+  const Snapshot before = TakeSnapshot(folder);
+  ProcessResult dry = run("--dry-run");
+  EXPECT_EQ(dry.exit_code, 1);
+  EXPECT_EQ(dry.out, "");
+  EXPECT_EQ(dry.err.rfind(demo + ": ", 0), 0u) << dry.err;
+  EXPECT_EQ(TakeSnapshot(folder), before);
+
+  ProcessResult real = run("--verbose");
+  EXPECT_EQ(real.exit_code, 1);
+  EXPECT_EQ(real.err, dry.err);
+}
+
+void Chmod(const fs::path& path, fs::perms perms) { fs::permissions(path, perms); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliDryRunFailureTest,
+    ::testing::Values(FailureCase{"NotXml",
+                                  [](const fs::path& folder) {
+                                    fs::copy_file(Fixture("not_xml.lpi"),
+                                                  folder / "app" / "app.lpi",
+                                                  fs::copy_options::overwrite_existing);
+                                  }},
+                      FailureCase{"ReadOnlyProjectFile",
+                                  [](const fs::path& folder) {
+                                    Chmod(folder / "app" / "app.lpi", fs::perms::owner_read);
+                                  }},
+                      FailureCase{"ReadOnlyLocalProperties",
+                                  [](const fs::path& folder) {
+                                    WriteBytes(folder / "local.properties", "sdk.dir=/keep\r\n");
+                                    Chmod(folder / "local.properties", fs::perms::owner_read);
+                                  }},
+                      FailureCase{"FolderInTheLocalPropertiesPlace",
+                                  [](const fs::path& folder) {
+                                    fs::create_directory(folder / "local.properties");
+                                  }},
+                      // Permissions that only an ordinary user meets.
+                      FailureCase{"DemoFolderNotWritable",
+                                  [](const fs::path& folder) {
+                                    Chmod(folder, fs::perms::owner_read | fs::perms::owner_exec);
+                                  }},
+                      FailureCase{"ProjectFolderNotWritableNorTheFile",
+                                  [](const fs::path& folder) {
+                                    Chmod(folder / "app" / "app.lpi", fs::perms::owner_read);
+                                    Chmod(folder / "app",
+                                          fs::perms::owner_read | fs::perms::owner_exec);
+                                  }}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A project folder that takes no new file, with a project file the user may write: the write
+// rewrites the file in place, and the dry run foresees that it succeeds.
+TEST_F(CliBatchTest, ProjectFolderNotWritableIsWrittenInPlace) {
+  const OrdinaryUser user = FindOrdinaryUser();
+  if (!user.available) GTEST_SKIP() << "running as root and no way to run as another user";
+  const fs::path folder = temp_.path() / "case";
+  const std::string demo = Place("demo.lpi", "case/app/app.lpi");
+  GiveTree(folder, user);
+  Chmod(folder / "app", fs::perms::owner_read | fs::perms::owner_exec);
+  auto run = [&](const std::string& mode) { return WriteAs(user, mode, source_, demo, temp_); };
+
+  const std::string old_bytes = ReadBytes(demo);
+  ProcessResult dry = run("--dry-run");
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_EQ(ReadBytes(demo), old_bytes);
+  ProcessResult real = run("--verbose");
+  EXPECT_EQ(real.exit_code, 0) << real.err;
+  EXPECT_NE(ReadBytes(demo), old_bytes);
+  EXPECT_TRUE(fs::exists(folder / "local.properties"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "app"), fs::directory_iterator()), 1)
+      << "nothing left beside the project file";
+}
+#endif
+
+TEST(ProjectFileNameTest, NamesAndFolders) {
+  for (const char* name : {"a.lpi", "A.LPI", "x.Lpi", "demo.ctpr", "DEMO.CTPR", "b.cTpR", ".lpi"}) {
+    EXPECT_TRUE(platform::IsProjectFileName(name)) << name;
+  }
+  for (const char* name : {"a.lpk", "a.lpi.bak", "a.lps", "lpi", "a_lpi", "a.ctp", "a.ctpr~", ""}) {
+    EXPECT_FALSE(platform::IsProjectFileName(name)) << name;
+  }
+  for (const char* name : {"backup", "BACKUP", "BackUp", ".git", ".hidden", "."}) {
+    EXPECT_TRUE(platform::IsFolderNotEntered(name)) << name;
+  }
+  for (const char* name : {"backups", "my backup", "app", "a.b", ""}) {
+    EXPECT_FALSE(platform::IsFolderNotEntered(name)) << name;
+  }
+}
+
+TEST_F(CliBatchTest, VersionComesFromTheBuild) {
+  for (const char* option : {"--version", "-V"}) {
+    ProcessResult run = Transfer({option});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "orva-transfer " ORVA_PROJECT_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(CliBatchTest, HelpNamesTheOptions) {
+  ProcessResult run = Transfer({"write", "--help"});
+  EXPECT_EQ(run.exit_code, 0);
+  for (const char* text : {"--dry-run", "--verbose", "--version", "\"--\" ends them", "backup"}) {
+    EXPECT_NE(run.out.find(text), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace orva

@@ -1,0 +1,71 @@
+#include "project_files.h"
+
+#include "platform/windows_api.h"
+
+#include "wide_names_windows.h"
+
+namespace orva::platform {
+
+bool IsExistingFolder(const std::string& name) {
+  std::wstring wide;
+  if (name.empty() || WideName(name, wide) != 0) return false;
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+ErrorCode ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  std::wstring pattern;
+  if (ErrorCode code = WideName(JoinName(folder, "*"), pattern)) return code;
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    ErrorCode code = static_cast<ErrorCode>(::GetLastError());
+    return code == ERROR_FILE_NOT_FOUND ? 0 : code;  // an empty drive root lists nothing
+  }
+  ErrorCode result = 0;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    FolderEntry entry;
+    entry.name = Utf8Name(name);
+    const DWORD attributes = found.dwFileAttributes;
+    entry.is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.is_file = !entry.is_folder && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
+    entry.is_link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    entry.is_hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+    entries.push_back(std::move(entry));
+  } while (::FindNextFileW(search, &found));
+  if (DWORD code = ::GetLastError(); code != ERROR_NO_MORE_FILES) {
+    result = static_cast<ErrorCode>(code);
+  }
+  ::FindClose(search);
+  return result;
+}
+
+ErrorCode FileIdentity(const std::string& name, std::string& identity) {
+  std::wstring wide;
+  if (ErrorCode code = WideName(name, wide)) return code;
+  HANDLE file =
+      ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return static_cast<ErrorCode>(::GetLastError());
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL known = ::GetFileInformationByHandle(file, &info);
+  const ErrorCode code = known ? 0 : static_cast<ErrorCode>(::GetLastError());
+  ::CloseHandle(file);
+  if (code != 0) return code;
+  identity = std::to_string(info.dwVolumeSerialNumber) + ":" +
+             std::to_string((static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
+                            info.nFileIndexLow);
+  return 0;
+}
+
+std::string JoinName(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  const char last = folder.back();
+  return last == '\\' || last == '/' || last == ':' ? folder + name : folder + "\\" + name;
+}
+
+}  // namespace orva::platform
