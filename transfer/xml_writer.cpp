@@ -405,6 +405,25 @@ std::size_t CheckedSizeBound(const Document& document, std::size_t max_size) {
   return bound.Size();
 }
 
+// True when the document's totals show that its saved form cannot be larger than `max_size`:
+// every byte of a value or text escaped to at most six bytes, every name written twice, and
+// every node given the most markup any kind has, between two line breaks indented as deep as
+// the deepest nesting.
+bool CertainlyFits(const Document& document, std::size_t max_size) {
+  const Document::Totals totals = document.GetTotals();
+  std::size_t room = max_size;
+  auto take = [&room](std::size_t count, std::size_t each) {
+    if (count > room / each) return false;
+    room -= count * each;
+    return true;
+  };
+  const std::size_t declaration = 64 + (document.Version() ? document.Version()->size() : 0);
+  constexpr std::size_t kMostMarkup = 13;  // a document type's "\r\n<!DOCTYPE " and ">"
+  return take(1, declaration) && take(totals.name_bytes, 2) && take(totals.value_bytes, 6) &&
+         take(totals.text_bytes, 6) && take(totals.attributes, 4) &&
+         take(totals.nodes, kMostMarkup + 2 * (2 + 2 * totals.most_open));
+}
+
 void WriteSavedForm(const Document& document, Sink& sink, std::size_t max_size) {
   Output out(sink, max_size);
   Writer<Output>(out).Write(document);
@@ -435,7 +454,9 @@ void StagedSave::Commit() {
 StagedSave Stage(const Document& document, const std::string& file_name, std::size_t max_size) {
   platform::StagedFile file;
   try {
-    CheckedSizeBound(document, max_size);
+    // Most documents are far from the limit, as their totals show; only the others are walked
+    // once more, to be refused before any byte is written.
+    if (!CertainlyFits(document, max_size)) CheckedSizeBound(document, max_size);
     if (platform::ErrorCode code = file.Open(file_name)) throw WriteFailure{code};
     FileSink sink(file);
     WriteSavedForm(document, sink, max_size);
