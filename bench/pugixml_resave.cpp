@@ -16,71 +16,105 @@
 
 namespace {
 
+// What a byte becomes in an attribute value or in text; kEnd is the NUL that ends pugixml's
+// strings. The same tables the tool's writer uses, so both do the same work per byte.
+enum Escape : unsigned char { kPlain, kEnd, kHex, kQuot, kAmp, kApos, kLt, kGt, kBreak };
+
+struct Table {
+  unsigned char of[256] = {};
+};
+
+constexpr Table EscapeTable(bool attribute) {
+  Table table;
+  for (int c = 0; c < 0x20; ++c) table.of[c] = kHex;
+  table.of[0] = kEnd;
+  table.of['&'] = kAmp;
+  table.of['<'] = kLt;
+  if (attribute) {
+    table.of['"'] = kQuot;
+    table.of['\''] = kApos;
+  } else {
+    table.of['>'] = kGt;
+    table.of['\n'] = kBreak;
+    table.of['\r'] = kBreak;
+  }
+  return table;
+}
+
+constexpr Table kAttributeEscapes = EscapeTable(true);
+constexpr Table kTextEscapes = EscapeTable(false);
+constexpr std::string_view kNamed[] = {"", "", "", "&quot;", "&amp;", "&apos;", "&lt;", "&gt;"};
+
+// A line break and the deepest indentation written in one piece.
+constexpr std::size_t kIndentDepth = 31;
+constexpr char kIndentation[] =
+    "\r\n                                                              ";
+static_assert(sizeof kIndentation - 1 == 2 + 2 * kIndentDepth);
+
 class Output {
  public:
   explicit Output(int fd) : fd_(fd) {}
 
   void Append(std::string_view bytes) {
-    if (bytes.size() > sizeof buffer_ - used_) {
+    const std::size_t size = bytes.size();
+    if (size > sizeof buffer_ - used_) {
       Flush();
-      if (bytes.size() > sizeof buffer_) {
-        WriteAll(bytes.data(), bytes.size());
+      if (size > sizeof buffer_) {
+        WriteAll(bytes.data(), size);
         return;
       }
     }
-    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
+    char* to = buffer_ + used_;
+    const char* from = bytes.data();
+    // Names and short values dominate; copied inline, as the tool's writer does.
+    if (size >= 8 && size <= 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4 && size < 8) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size < 4) {
+      if (size > 0) to[0] = from[0];
+      if (size > 1) to[1] = from[1];
+      if (size > 2) to[2] = from[2];
+    } else {
+      std::memcpy(to, from, size);
+    }
+    used_ += size;
   }
   void Append(char byte) {
     if (used_ == sizeof buffer_) Flush();
     buffer_[used_++] = byte;
   }
   void Indent(std::size_t depth) {
+    if (depth <= kIndentDepth) return Append(std::string_view(kIndentation, 2 + 2 * depth));
     Append("\r\n");
     for (std::size_t i = 0; i < depth; ++i) Append("  ");
   }
 
-  // Plain runs are copied whole. Text escapes "&<>", attributes "&<" and both quotes; control
-  // characters become references, except line breaks in text, written as CR LF.
-  void AppendEscaped(const char* text, bool attribute) {
+  // Plain runs are copied whole; the NUL that ends the string ends the scan.
+  void AppendEscaped(const char* text, const Table& table) {
     const char* run = text;
     for (const char* p = text;; ++p) {
-      const auto c = static_cast<unsigned char>(*p);
-      if (c >= 0x20 && c != '&' && c != '<' && (attribute ? c != '"' && c != '\'' : c != '>')) {
-        continue;
-      }
+      const unsigned char escape = table.of[static_cast<unsigned char>(*p)];
+      if (escape == kPlain) continue;
       Append(std::string_view(run, static_cast<std::size_t>(p - run)));
-      if (c == 0) return;
+      if (escape == kEnd) return;
       run = p + 1;
-      switch (c) {
-        case '&':
-          Append("&amp;");
-          break;
-        case '<':
-          Append("&lt;");
-          break;
-        case '>':
-          Append("&gt;");
-          break;
-        case '"':
-          Append("&quot;");
-          break;
-        case '\'':
-          Append("&apos;");
-          break;
-        case '\r':
-        case '\n':
-          if (!attribute) {
-            Append("\r\n");
-            if (c == '\r' && p[1] == '\n') run = ++p + 1;
-            break;
-          }
-          [[fallthrough]];
-        default: {
-          char reference[8];
-          int length = std::snprintf(reference, sizeof reference, "&#x%X;", c);
-          Append(std::string_view(reference, static_cast<std::size_t>(length)));
-        }
+      if (escape == kBreak) {
+        Append("\r\n");
+        if (*p == '\r' && p[1] == '\n') run = ++p + 1;
+      } else if (escape == kHex) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        const auto c = static_cast<unsigned char>(*p);
+        char reference[6] = {'&', '#', 'x'};
+        std::size_t length = 3;
+        if (c >= 0x10) reference[length++] = kDigits[c >> 4];
+        reference[length++] = kDigits[c & 0xF];
+        reference[length++] = ';';
+        Append(std::string_view(reference, length));
+      } else {
+        Append(kNamed[escape]);
       }
     }
   }
@@ -137,11 +171,12 @@ void WriteNode(Output& out, pugi::xml_node node, std::size_t depth, bool inside_
       if (!inside_text) out.Indent(depth);
       out.Append('<');
       out.Append(node.name());
-      for (pugi::xml_attribute attribute : node.attributes()) {
+      for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+           attribute = attribute.next_attribute()) {
         out.Append(' ');
         out.Append(attribute.name());
         out.Append("=\"");
-        out.AppendEscaped(attribute.value(), true);
+        out.AppendEscaped(attribute.value(), kAttributeEscapes);
         out.Append('"');
       }
       if (!node.first_child()) {
@@ -150,7 +185,7 @@ void WriteNode(Output& out, pugi::xml_node node, std::size_t depth, bool inside_
       }
       out.Append('>');
       bool text = IsTextLike(node.first_child());
-      for (pugi::xml_node child : node.children()) {
+      for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         WriteNode(out, child, depth + 1, text);
         text = IsTextLike(child);
       }
@@ -161,7 +196,7 @@ void WriteNode(Output& out, pugi::xml_node node, std::size_t depth, bool inside_
       return;
     }
     case pugi::node_pcdata:
-      out.AppendEscaped(node.value(), false);
+      out.AppendEscaped(node.value(), kTextEscapes);
       return;
     case pugi::node_comment:
       if (!inside_text) out.Indent(depth);
