@@ -201,6 +201,20 @@ TEST(SavedFormDeclarationTest, NoVersionSavesOneZero) {
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r/>\r\n");
 }
 
+// Every level of a 40-deep chain is indented two spaces more than its parent, start and end
+// tags alike: the common depths and the deeper ones are written by different means.
+TEST(SavedFormIndentTest, EveryDepthIndentsTwoSpacesMore) {
+  constexpr int kDepth = 40;
+  DocumentBuilder builder;
+  const TextRef name = builder.Store("e");
+  for (int i = 0; i < kDepth; ++i) builder.OpenElement(name);
+  std::string expected = kDeclaration;
+  for (int i = 0; i < kDepth - 1; ++i) expected += "\r\n" + std::string(2 * i, ' ') + "<e>";
+  expected += "\r\n" + std::string(2 * (kDepth - 1), ' ') + "<e/>";
+  for (int i = kDepth - 2; i >= 0; --i) expected += "\r\n" + std::string(2 * i, ' ') + "</e>";
+  EXPECT_EQ(SaveToString(builder.Finish()), expected + "\r\n");
+}
+
 TEST(SavedFormDeclarationTest, EmptyDocumentIsDeclarationAndLineBreak) {
   EXPECT_EQ(SaveToString(Document()), kDeclaration + "\r\n");
 }

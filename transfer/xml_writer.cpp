@@ -60,6 +60,16 @@ constexpr std::array<std::uint8_t, 256> TextEscapes() {
 constexpr std::array<std::uint8_t, 256> kAttributeEscapes = AttributeEscapes();
 constexpr std::array<std::uint8_t, 256> kTextEscapes = TextEscapes();
 
+// A line break and the indentation of the deepest level that project files reach, in one piece.
+constexpr std::size_t kReadyIndentDepth = 31;
+constexpr std::array<char, 2 + 2 * kReadyIndentDepth> kReadyIndent = [] {
+  std::array<char, 2 + 2 * kReadyIndentDepth> line{};
+  line.fill(' ');
+  line[0] = '\r';
+  line[1] = '\n';
+  return line;
+}();
+
 // The buffer between the walk and the file: big enough that each write to the file is cheap,
 // small enough to stay in cache.
 constexpr std::size_t kOutputBufferSize = std::size_t{64} << 10;
@@ -167,6 +177,10 @@ class Output {
   }
   // A line break followed by two spaces per level; a deep one fills the buffer in turns.
   void Indent(std::size_t depth) {
+    // The usual depths are one copy of a ready line start.
+    if (depth <= kReadyIndentDepth) {
+      return Append(std::string_view(kReadyIndent.data(), kLineBreak.size() + 2 * depth));
+    }
     Append(kLineBreak);
     for (std::size_t spaces = 2 * depth; spaces > 0;) {
       if (cursor_ == end_) Flush();
@@ -183,6 +197,14 @@ class Output {
     const std::size_t size = bytes.size();
     std::size_t run_start = 0;
     for (std::size_t i = 0; i < size; ++i) {
+      // Four bytes a step while none needs an escape, as in most of every value.
+      while (size - i >= 4 && (table[static_cast<unsigned char>(data[i])] |
+                               table[static_cast<unsigned char>(data[i + 1])] |
+                               table[static_cast<unsigned char>(data[i + 2])] |
+                               table[static_cast<unsigned char>(data[i + 3])]) == kPlain) {
+        i += 4;
+      }
+      if (i == size) break;
       const auto byte = static_cast<unsigned char>(data[i]);
       const std::uint8_t escape = table[byte];
       if (escape == kPlain) continue;
