@@ -90,8 +90,13 @@ class RecordArray {
   }
   void Truncate(std::size_t size) { size_ = size; }
   void Clear() { *this = RecordArray(); }
+  // Gives back the unused end; should the system refuse even that, the array stays as it was.
   void TrimToSize() {
-    if (size_ != 0 && size_ < capacity_) Reallocate(size_);
+    if (size_ == 0 || size_ == capacity_) return;
+    if (void* block = std::realloc(data_, size_ * sizeof(T))) {
+      data_ = static_cast<T*>(block);
+      capacity_ = size_;
+    }
   }
 
  private:
