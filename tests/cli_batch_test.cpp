@@ -401,6 +401,25 @@ TEST_P(CliDryRunFailureTest, ReportsTheWritesOwnError) {
 
 void Chmod(const fs::path& path, fs::perms perms) { fs::permissions(path, perms); }
 
+// A folder the walk may not read is reported with its own name; the demos beside it are written.
+TEST_F(CliBatchTest, UnreadableFolderIsReportedAndTheRestWritten) {
+  const OrdinaryUser user = FindOrdinaryUser();
+  if (!user.available) GTEST_SKIP() << "running as root and no way to run as another user";
+  GiveTree(tree(), user);
+  Chmod(tree() / "two", fs::perms::none);
+  std::vector<std::string> args = user.prefix;
+  args.insert(args.end(), {ORVA_TRANSFER_EXE, "write", "--verbose", "--from", source_, Tree("")});
+  ProcessResult run =
+      test::RunProcess(args[0], {args.begin() + 1, args.end()}, test::Utf8Name(temp_.path()));
+  Chmod(tree() / "two", fs::perms::owner_all);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out,
+            Tree("one/app/one.lpi") + ": written\n" + Tree("three/app/three.LPI") + ": written\n");
+  EXPECT_EQ(run.err, Tree("two") + ": cannot list this folder: Permission denied\n" +
+                         "orva-transfer: 2 written, 1 failed\n");
+  EXPECT_FALSE(fs::exists(tree() / "two" / "deep" / "local.properties"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliDryRunFailureTest,
     ::testing::Values(FailureCase{"NotXml",
