@@ -11,6 +11,7 @@
 #include "platform/write_probe.h"
 #include "sdk_location_file.h"
 #include "value_text.h"
+#include "writable_values.h"
 #include "xml_reader.h"
 #include "xml_writer.h"
 
@@ -74,6 +75,9 @@ std::string_view PropertiesState(const std::string& path, const std::string& con
 
 bool ShowDryRun(const std::string& shown_name, const std::string& file_name,
                 const ConfigurationTable& table, std::ostream& out) {
+  // The write's own checks in its own order, with its own errors: the values, loading,
+  // local.properties, then the saved form and the project file.
+  CheckWritableValues(table);
   if (!platform::IsExistingFile(file_name)) return false;
   xml::Document document = xml::Load(file_name);
   const PlaceValues before = ValuesOf(document);
@@ -82,8 +86,6 @@ bool ShowDryRun(const std::string& shown_name, const std::string& file_name,
   const SdkLocationFile properties =
       SdkLocationFileFor(file_name, table.Value(kSdkPathRow), table.Value(kNdkPathRow));
 
-  // The write's own checks in its own order, with its own errors: local.properties first, then
-  // the saved form and the project file.
   if (platform::ErrorCode code = platform::ProbeReplaceFile(properties.path)) {
     throw InOutError(path_rules::native::InOutCode(code));
   }

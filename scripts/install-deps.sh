@@ -9,4 +9,5 @@ exec "$(dirname "$0")/install-packages.sh" \
   libbenchmark-dev libpugixml-dev \
   clang libclang-rt-14-dev \
   xvfb xauth \
+  openjdk-17-jdk-headless \
   "$@"

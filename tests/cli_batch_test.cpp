@@ -2,7 +2,7 @@
 // run, the options, the refused source and the version.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -261,6 +261,26 @@ TEST_F(CliBatchTest, SourceWithSomePlacesStillWrites) {
   const std::string saved = ReadBytes(Tree("one/app/one.lpi"));
   EXPECT_NE(saved.find("<TargetCPU Value=\"x86_64\"/>"), std::string::npos) << saved;
   EXPECT_EQ(ReadBytes(tree() / "one" / "local.properties"), "sdk.dir=\r\nndk.dir=\r\n");
+}
+
+// A value a saved demo could not hold stops the write before any file; the dry run says so in the
+// same words.
+TEST_F(CliBatchTest, UnwritableValueStopsDryRunAndWriteAlike) {
+  const std::string odd = temp_.File("source/odd.lpi");
+  WriteBytes(odd,
+             "<?xml version=\"1.1\"?>\n<CONFIG><CompilerOptions><CodeGeneration>"
+             "<TargetCPU Value=\"a&#x1;b\"/></CodeGeneration></CompilerOptions></CONFIG>\n");
+  const Snapshot before = TakeSnapshot(tree());
+  ProcessResult dry = Transfer({"write", "--dry-run", "--from", odd, Tree("")});
+  ProcessResult real = Transfer({"write", "--from", odd, Tree("")});
+  EXPECT_EQ(dry.exit_code, 1);
+  EXPECT_EQ(real.exit_code, 1);
+  EXPECT_EQ(dry.out, "");
+  EXPECT_NE(dry.err.find("TargetCPU"), std::string::npos) << dry.err;
+  EXPECT_EQ(dry.err, real.err);
+  // Said once for the whole batch, not once for each demo.
+  EXPECT_EQ(std::count(real.err.begin(), real.err.end(), '\n'), 1) << real.err;
+  EXPECT_EQ(TakeSnapshot(tree()), before);
 }
 
 TEST_F(CliBatchTest, UnknownOptionWritesNothing) {

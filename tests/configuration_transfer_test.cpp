@@ -309,5 +309,96 @@ TEST_F(TransferTest, FailingSaveAfterLocalProperties) {
   EXPECT_EQ(ReadBytes(Properties()), kPropertiesWithSourceValues);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Values a saved demo could not load again are refused before any file is written.
+
+struct UnwritableCase {
+  const char* name;
+  friend void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+  Values values;
+  std::string message;
+};
+
+class UnwritableValueTest : public TransferTest,
+                            public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritableValueTest, RefusedWithTheKeyAndTheCharacterAndNothingWritten) {
+  for (bool old_properties : {true, false}) {
+    SCOPED_TRACE(old_properties ? "with an old local.properties" : "without local.properties");
+    const std::string demo = temp_.File(old_properties ? "project/a.lpi" : "project/b.lpi");
+    fs::remove(Properties());
+    fs::copy_file(Fixture("demo.lpi"), demo, fs::copy_options::overwrite_existing);
+    const std::string old = "sdk.dir=/old\r\nndk.dir=/old\r\n# kept\r\n";
+    if (old_properties) WriteBytes(Properties(), old);
+    try {
+      WriteConfiguration(demo, TableWith(GetParam().values));
+      ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.what(), GetParam().message);
+    }
+    EXPECT_EQ(ReadBytes(demo), ReadBytes(Fixture("demo.lpi")));
+    if (old_properties) {
+      EXPECT_EQ(ReadBytes(Properties()), old);
+    } else {
+      EXPECT_FALSE(fs::exists(Properties()));
+    }
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(temp_.path() / "project"), fs::directory_iterator()),
+        1)
+        << "nothing left beside the demo";
+    fs::remove(demo);
+  }
+}
+
+Values With(int row, const std::string& value) {
+  Values values = kSourceValues;
+  values[row - 1] = value;
+  return values;
+}
+
+const UnwritableCase kUnwritableCases[] = {
+    {"NulInNdkPath", With(2, std::string("C:\\ndk\0x", 8)),
+     "NdkPath: the value holds the control character 0x00, which a project file cannot hold"},
+    {"StartOfHeadingInTargetCpu", With(6, "arm\x01"),
+     "TargetCPU: the value holds the control character 0x01, which a project file cannot hold"},
+    {"FormFeedInSdkPath", With(3, "/sdk\f"),
+     "SdkPath: the value holds the control character 0x0C, which a project file cannot hold"},
+    {"VerticalTabInLibraries", With(5, "a\vb"),
+     "Libraries: the value holds the control character 0x0B, which a project file cannot hold"},
+    {"EscapeInFilename", With(4, "\x1B[0m.so"),
+     "Filename: the value holds the control character 0x1B, which a project file cannot hold"},
+    {"UnitSeparatorInCustomOptions", With(7, "-dA\n\x1F"),
+     "CustomOptions: the value holds the control character 0x1F, which a project file cannot "
+     "hold"},
+    {"BackspaceInBuildSystem", With(1, "\bAnt"),
+     "BuildSystem: the value holds the control character 0x08, which a project file cannot hold"},
+    // The first value in table order, and the first such character in it, is named.
+    {"FirstOfSeveral",
+     {"Ant", "\x05/ndk\x01", "", "", "", "\x02", ""},
+     "NdkPath: the value holds the control character 0x05, which a project file cannot hold"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, UnwritableValueTest, ::testing::ValuesIn(kUnwritableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Tab, line breaks, DEL and every byte from 0x80 up are written; the saved demo loads again with
+// the very values.
+TEST_F(TransferTest, ValuesAProjectFileCanHoldAreWrittenAndLoadAgain) {
+  const Values values = {
+      "Ant\t",   "C:\\a\r\nC:\\b", "/sdk\r", "\x7F.so", "\xC3\xBC;\xE2\x82\xAC;\xF0\x9F\x98\x80",
+      "\narm\n", "-dA\t-dB\n-dC"};
+  const std::string demo = Place("demo.lpi", "AppDemo1.lpi");
+  EXPECT_TRUE(WriteConfiguration(demo, TableWith(values)));
+  ConfigurationTable table;
+  ASSERT_TRUE(ReadConfiguration(demo, table));
+  EXPECT_EQ(TableValues(table), values);
+}
+
+TEST_F(TransferTest, BytesNotUtf8AreNotRefused) {
+  const std::string demo = Place("demo.lpi", "AppDemo1.lpi");
+  EXPECT_TRUE(WriteConfiguration(demo, TableWith(With(6, "arm\x80\xFF"))));
+  EXPECT_NE(ReadBytes(demo).find("<TargetCPU Value=\"arm\x80\xFF\"/>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orva

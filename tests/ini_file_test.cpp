@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "stored_text.h"
+
 namespace orva {
 namespace {
 
@@ -257,6 +259,40 @@ TEST(IniFileTest, ReadThenWrittenFileIsStable) {
       "; leading\r\nx=1\r\n[Other]\r\n;note\r\n=lonely\r\na=\"q\"\r\n\r\n[ORVA_MELOX]\r\n"
       "BuildSystem=Ant\r\nNdkPath=C:\\ndk\r\n";
   EXPECT_EQ(IniFile::Parse(file).Serialise(), file);
+}
+
+// The settings store's stored form of a one-line value, read back by the plain rules of the file
+// alone (trimming, one pair of quotes off), as any reader of these files reads it.
+TEST(StoredTextTest, OneLineValuesComeBackThroughThePlainReadRules) {
+  const std::string values[] = {"",
+                                "plain",
+                                " lead",
+                                "trail ",
+                                "\tboth\t",
+                                " ",
+                                "\"q\"",
+                                "'q'",
+                                "\"C:\\lib one\";\"C:\\lib two\"",
+                                "\"",
+                                "\"\"",
+                                "\"x'",
+                                std::string("\0x\0", 3),
+                                "k = v",
+                                " \xC3\xBC "};
+  for (const std::string& value : values) {
+    IniFile written;
+    written.WriteString("S", "k", EncodeStoredText(value));
+    EXPECT_EQ(IniFile::Parse(written.Serialise()).ReadString("S", "k", "missing"), value)
+        << "stored as [" << EncodeStoredText(value) << "]";
+  }
+}
+
+// Values the read rules keep as they are go into the file byte for byte, as they always did.
+TEST(StoredTextTest, OrdinaryValuesAreWrittenAsTheyAre) {
+  for (std::string value : {"", "Ant", "C:\\android\\sdk", "a b", "\"x", "x'", "'", "\"a\"b",
+                            "-dA=1", "\xC3\xBC", "a\tb", "\\n"}) {
+    EXPECT_EQ(EncodeStoredText(value), value);
+  }
 }
 
 TEST(StripQuotesTest, RemovesOnlyAMatchingOuterPair) {

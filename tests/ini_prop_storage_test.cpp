@@ -305,11 +305,14 @@ const SaveCase kSaveCases[] = {
     {"LeadingCommentBlockKept",
      Lines({"dropped", "; written by hand", "note=1", "[ORVA_MELOX]", "BuildSystem=Ant"}),
      Values(7, ""), Lines({"; written by hand", "note=1"}) + kFirstFile},
-    {"QuotesAndBlanksWrittenAsTheyAre",
+    // Reading would take the blanks or the outer quotes off, so one more pair of double quotes
+    // goes around; a lone quote and quotes that do not pair are written as they are.
+    {"QuotedAndPaddedValuesWrappedInQuotes",
      "",
-     {"\"Ant\"", "'x'", " padded ", "\"", "", "", ""},
-     Lines({"[ORVA_MELOX]", "BuildSystem=\"Ant\"", "NdkPath='x'", "SdkPath= padded ", "Filename=\"",
-            "Libraries=", "TargetCPU=", "CustomOptions="})},
+     {"\"Ant\"", "'x'", " padded ", "\"", "\"C:\\lib one\";\"C:\\lib two\"", "'a\"", "\"\""},
+     Lines({"[ORVA_MELOX]", "BuildSystem=\"\"Ant\"\"", "NdkPath=\"'x'\"", "SdkPath=\" padded \"",
+            "Filename=\"", "Libraries=\"\"C:\\lib one\";\"C:\\lib two\"\"", "TargetCPU='a\"",
+            "CustomOptions=\"\"\"\""})},
     {"EqualsAndNonAsciiWrittenAsTheyAre",
      "",
      {"", "", "", "\xD0\xBA\xD0\xBE\xD1\x82.so", "", "", "-dA=1 -dB=\xC3\xBC\xE2\x82\xAC"},
@@ -318,9 +321,9 @@ const SaveCase kSaveCases[] = {
             "Libraries=", "TargetCPU=", "CustomOptions=-dA=1 -dB=\xC3\xBC\xE2\x82\xAC"})},
     {"BackslashesAndEscapeLookalikesWrittenAsTheyAre",
      "",
-     {"\\n", "C:\\new\\x41", "x\\escaped:", "\t\\r", "", "", ""},
+     {"\\n", "C:\\new\\x41", "x\\escaped:", "a\t\\r", "", "", ""},
      Lines({"[ORVA_MELOX]", "BuildSystem=\\n", "NdkPath=C:\\new\\x41", "SdkPath=x\\escaped:",
-            "Filename=\t\\r", "Libraries=", "TargetCPU=", "CustomOptions="})},
+            "Filename=a\t\\r", "Libraries=", "TargetCPU=", "CustomOptions="})},
     {"LineBreaksEscaped",
      "",
      {"", "", "", "", "C:\\a\r\nC:\\b\n", "", "-dA\n\t-dB \r"},
@@ -745,6 +748,64 @@ TEST_F(SettingsCloseTest, WindowDestroyedWithoutCloseSavesOnceWithTheRestoredVal
   store_.FormDestroying();
   EXPECT_EQ(saves_, 1);
 }
+
+// ---------------------------------------------------------------------------------------------
+// What the window saves on close is what its next start shows, however often it restarts.
+
+struct RoundTripCase {
+  const char* name;
+  friend void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+  Values values;
+};
+
+class StoredRoundTripTest : public SettingsCloseTest,
+                            public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(StoredRoundTripTest, CloseThenRestartGivesTheValuesBack) {
+  const Values& values = GetParam().values;
+  store_.FormCreated();
+  FillGrid(values);
+  store_.Save();
+  store_.FormClosed(caFree);
+  const std::string first_file = SettingsBytes();
+
+  // Three more starts, each closed at once: nothing wears off, and the file stays the same.
+  for (int start = 0; start < 3; ++start) {
+    ConfigurationTable grid;
+    TIniPropStorage store;
+    store.SetOnRestoreProperties(
+        [&](TIniPropStorage& sender) { CopyStoredValuesToTable(sender.StoredValues(), grid); });
+    store.SetOnSaveProperties(
+        [&](TIniPropStorage& sender) { CopyTableToStoredValues(grid, sender.StoredValues()); });
+    store.FormCreated();
+    Values shown;
+    for (int row = 1; row <= 7; ++row) shown.emplace_back(grid.Value(row));
+    EXPECT_EQ(shown, values) << "start " << start;
+    store.Save();
+    store.FormClosed(caFree);
+    EXPECT_EQ(SettingsBytes(), first_file) << "start " << start;
+  }
+}
+
+const RoundTripCase kRoundTripCases[] = {
+    {"QuotedPaths",
+     {"\"Ant\"", "\"C:\\ndk one\"", "'C:\\sdk one'", "\"a.so'", "\"C:\\lib one\";\"C:\\lib two\"",
+      "\"\"", "-dA=\"x y\""}},
+    {"LoneAndDoubledQuotes", {"\"", "'", "\"\"\"\"", "''", "\"'", "'\"'", "x\""}},
+    {"Blanks", {" Ant", "/ndk ", "  /sdk  ", "\ta.so\t", " ", "\x01x\x1F", "-O2 \"q\" "}},
+    {"Equals", {"=", "=x", "x=", "k = v", " = ", "a==b", "-dA=1 -dB=2"}},
+    {"NonAscii",
+     {"\xC3\xBC", " \xE2\x82\xAC ", "/home/\xC5\x81ukasz/sdk", "\xD0\xBA\xD0\xBE\xD1\x82.so",
+      "\"\xE4\xB8\xAD\"", "\xFF\x80", "'\xC3\xA9'"}},
+    {"LineBreaks",
+     {"a\nb", " a\r\nb ", "\"a\nb\"", "\n", "'x'\r", "k=v\n[ORVA_MELOX]", "-dA\n-dB"}},
+    {"LookLikeTheStoredForms",
+     {"\"\\escaped:x\"", " \\escaped:x", "\\escaped:", "\"\" x \"\"", "\"[ORVA_MELOX]\"", ";x",
+      "[x]"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredRoundTripTest, ::testing::ValuesIn(kRoundTripCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // The command-line companion's read of a settings file.

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "errors.h"
+#include "process_runner.h"
 #include "test_support.h"
 
 namespace orva {
@@ -20,31 +24,53 @@ struct EscapeCase {
   const char* name;
   // Failures name the case instead of dumping its bytes.
   friend void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
-  std::string line;
+  std::string value;
   std::string expected;
 };
 
 class EscapePropertyTest : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(EscapePropertyTest, DoublesBackslashesThenEscapesColons) {
-  EXPECT_EQ(EscapeProperty(GetParam().line), GetParam().expected);
+  EXPECT_EQ(EscapePropertyValue(GetParam().value), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, EscapePropertyTest,
-    ::testing::Values(
-        EscapeCase{"Empty", "", ""}, EscapeCase{"KeyOnly", "sdk.dir=", "sdk.dir="},
-        EscapeCase{"DriveLetter", R"(sdk.dir=C:\android)", R"(sdk.dir=C\:\\android)"},
-        EscapeCase{"NetworkShare", R"(ndk.dir=\\server\share\ndk)",
-                   R"(ndk.dir=\\\\server\\share\\ndk)"},
-        EscapeCase{"ForwardSlashesKept", "sdk.dir=C:/android/sdk", R"(sdk.dir=C\:/android/sdk)"},
-        EscapeCase{"ColonInTheMiddle", "ndk.dir=/opt/a:b:c", R"(ndk.dir=/opt/a\:b\:c)"},
-        // Escaped again as it stands: its backslashes are doubled once more.
-        EscapeCase{"AlreadyEscaped", R"(sdk.dir=C\:\\sdk)", R"(sdk.dir=C\\\:\\\\sdk)"},
-        EscapeCase{"BackslashBeforeColon", R"(\:)", R"(\\\:)"},
-        EscapeCase{"OtherCharactersUnchanged", "sdk.dir= a=b#c!d\t/", "sdk.dir= a=b#c!d\t/"},
-        EscapeCase{"NonAsciiBytesUnchanged", "sdk.dir=/\xC5\x81\xE4\xB8\xAD:\xFF",
-                   "sdk.dir=/\xC5\x81\xE4\xB8\xAD\\:\xFF"}),
+    Values, EscapePropertyTest,
+    ::testing::Values(EscapeCase{"Empty", "", ""},
+                      EscapeCase{"LooksLikeAKey", "sdk.dir=", "sdk.dir="},
+                      EscapeCase{"DriveLetter", R"(C:\android)", R"(C\:\\android)"},
+                      EscapeCase{"NetworkShare", R"(\\server\share\ndk)",
+                                 R"(\\\\server\\share\\ndk)"},
+                      EscapeCase{"ForwardSlashesKept", "C:/android/sdk", R"(C\:/android/sdk)"},
+                      EscapeCase{"ColonInTheMiddle", "/opt/a:b:c", R"(/opt/a\:b\:c)"},
+                      // Escaped again as it stands: its backslashes are doubled once more.
+                      EscapeCase{"AlreadyEscaped", R"(C\:\\sdk)", R"(C\\\:\\\\sdk)"},
+                      EscapeCase{"BackslashBeforeColon", R"(\:)", R"(\\\:)"},
+                      EscapeCase{"OtherCharactersUnchanged", "a =b#c!d/ ", "a =b#c!d/ "},
+                      EscapeCase{"NonAsciiBytesUnchanged", "/\xC5\x81\xE4\xB8\xAD:\xFF",
+                                 "/\xC5\x81\xE4\xB8\xAD\\:\xFF"}),
+    [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
+
+// The escapes that keep a path whole for a properties reader: line ends, tab and form feed
+// anywhere, a space only where the reader would skip it.
+class EscapeBlanksAndLineEndsTest : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeBlanksAndLineEndsTest, EscapedAfterTheTwoPasses) {
+  EXPECT_EQ(EscapePropertyValue(GetParam().value), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, EscapeBlanksAndLineEndsTest,
+    ::testing::Values(EscapeCase{"LeadingSpace", "   /opt/sdk", R"(\   /opt/sdk)"},
+                      EscapeCase{"SpaceAloneIsLeading", " ", R"(\ )"},
+                      EscapeCase{"InnerAndTrailingSpacesKept", "/a b/ ", "/a b/ "},
+                      EscapeCase{"TabAndFormFeed", "\t/a\fb\t", R"(\t/a\fb\t)"},
+                      EscapeCase{"LineEnds", "/a\nb\rc\r\nd", R"(/a\nb\rc\r\nd)"},
+                      EscapeCase{"LineBreakBeforeAnotherKey", "/ndk\nsdk.dir=/elsewhere",
+                                 R"(/ndk\nsdk.dir=/elsewhere)"},
+                      // The inserted backslashes are not doubled, and the path's own ones are.
+                      EscapeCase{"BackslashBeforeLineFeed", "C:\\\n", R"(C\:\\\n)"},
+                      EscapeCase{"LeadingSpaceThenColon", " :", R"(\ \:)"}),
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
 struct MessageCase {
@@ -116,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         // UTF-8 bytes as they are, and no byte-order mark before "sdk.dir=".
         ContentCase{"NonAscii", "/home/\xC5\x81ukasz/sdk", "/\xE4\xB8\xAD/ndk",
                     "sdk.dir=/home/\xC5\x81ukasz/sdk\r\nndk.dir=/\xE4\xB8\xAD/ndk\r\n"},
-        ContentCase{"LineFeedInValueStaysALineFeed", "a\nb", "c", "sdk.dir=a\nb\r\nndk.dir=c\r\n"}),
+        ContentCase{"LineFeedInValueEscaped", "a\nb", " c", "sdk.dir=a\\nb\r\nndk.dir=\\ c\r\n"}),
     [](const ::testing::TestParamInfo<ContentCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SdkLocationFileTest, ReplacesAnOldFileWhole) {
@@ -181,6 +207,93 @@ TEST_F(SdkLocationFileTest, FailureLeavesNothingBeside) {
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(temp_.path())) ++entries;
   EXPECT_EQ(entries, 2u);  // demo/ and local.properties
 }
+
+// ---------------------------------------------------------------------------------------------
+// The file against the reader Gradle uses: java.util.Properties through a UTF-8 reader.
+
+#ifdef ORVA_JAVA_EXE
+// The bytes as hexadecimal digits, as the Java reader prints what it read.
+std::string Hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0x0F];
+  }
+  return hex;
+}
+
+TEST(SdkLocationPropertiesReaderTest, JavaPropertiesGiveBackEveryPathExactly) {
+  const std::string java = ORVA_JAVA_EXE;
+  if (java.empty() || java.ends_with("NOTFOUND") || !fs::exists(java)) {
+    GTEST_SKIP() << "no java found when the build was configured (scripts/install-deps.sh "
+                    "installs openjdk-17-jdk-headless)";
+  }
+  const std::string paths[] = {
+      "",
+      "/opt/android/sdk",
+      "   /opt/sdk",
+      "\t/opt/sdk",
+      "\f/opt/sdk",
+      " \t\f ",
+      "/opt/ndk\nsdk.dir=/elsewhere",
+      "/a\rb",
+      "C:\\a\r\nC:\\b",
+      "/end\n",
+      R"(C:\Android\Sdk)",
+      R"(D:\)",
+      R"(\\server\share\sdk)",
+      R"(C:\sdk\)",  // a last backslash would join the next line
+      R"(C:\users\u0041)",
+      R"(C\:\\already)",
+      "/a=b#c!d",
+      "#x",
+      "!x",
+      "=x",
+      ":x",
+      "/trailing  ",
+      "/trailing\t",
+      "/home/\xC5\x81ukasz/\xE4\xB8\xAD",
+      std::string("a\0b\x01", 4),
+  };
+  // Each path once as the SDK path and once as the NDK path, each file in its own folder.
+  TempDir temp;
+  std::vector<std::string> files;
+  std::vector<std::pair<std::string, std::string>> written;
+  for (const std::string& path : paths) {
+    for (bool as_sdk : {true, false}) {
+      std::string sdk = as_sdk ? path : "/s";
+      std::string ndk = as_sdk ? "/n" : path;
+      std::string folder = "case" + std::to_string(files.size());
+      fs::create_directories(temp.path() / folder / "demo");
+      WriteSdkLocationFile(temp.File(folder + "/demo/app.lpi"), sdk, ndk);
+      files.push_back(temp.File(folder + "/local.properties"));
+      written.emplace_back(sdk, ndk);
+    }
+  }
+
+  std::vector<std::string> args = {ORVA_PROPERTIES_READER_JAVA};
+  args.insert(args.end(), files.begin(), files.end());
+  const test::ProcessResult read = test::RunProcess(java, args, "");
+  ASSERT_EQ(read.exit_code, 0) << read.err;
+
+  // Compared file by file, so a failure names the path that came back different.
+  std::vector<std::string> read_files;
+  for (std::size_t at = 0; at < read.out.size();) {
+    std::size_t next = read.out.find("file\n", at + 1);
+    if (next == std::string::npos) next = read.out.size();
+    read_files.push_back(read.out.substr(at, next - at));
+    at = next;
+  }
+  ASSERT_EQ(read_files.size(), written.size()) << read.out;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const auto& [sdk, ndk] = written[i];
+    EXPECT_EQ(read_files[i], "file\n" + Hex("ndk.dir") + " " + Hex(ndk) + "\n" + Hex("sdk.dir") +
+                                 " " + Hex(sdk) + "\n")
+        << "sdk [" << Hex(sdk) << "] ndk [" << Hex(ndk) << "], file: " << ReadBytes(files[i]);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace orva

@@ -3,6 +3,7 @@
 #include "configuration_places.h"
 #include "platform/file_system.h"
 #include "sdk_location_file.h"
+#include "writable_values.h"
 #include "xml_reader.h"
 #include "xml_writer.h"
 
@@ -17,6 +18,8 @@ bool ReadConfiguration(const std::string& file_name, ConfigurationTable& table) 
 }
 
 bool WriteConfiguration(const std::string& file_name, const ConfigurationTable& table) {
+  // Before any file is touched: a value the saved demo could not load again stops the write.
+  CheckWritableValues(table);
   if (!platform::IsExistingFile(file_name)) return false;
   xml::Document document = xml::Load(file_name);
   PutConfiguration(document, table);

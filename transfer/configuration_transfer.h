@@ -14,9 +14,10 @@ namespace orva {
 bool ReadConfiguration(const std::string& file_name, ConfigurationTable& table);
 
 // Writes `table` into the demo project file `file_name`: the seven values and the MinSdk/Support
-// items, then the demo's local.properties, then the saved project file. Does nothing (and
-// returns false) for an empty name or a name that is not an existing file. Throws the errors of
-// loading, of the local.properties file and of saving.
+// items, then the demo's local.properties, then the saved project file. First the values are
+// checked: one that a project file cannot hold throws UnwritableValueError and no file is
+// touched. Otherwise does nothing (and returns false) for an empty name or a name that is not an
+// existing file. Throws the errors of loading, of the local.properties file and of saving.
 bool WriteConfiguration(const std::string& file_name, const ConfigurationTable& table);
 
 }  // namespace orva

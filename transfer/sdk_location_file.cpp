@@ -21,17 +21,38 @@ std::string ReplaceEach(std::string_view text, char from, std::string_view to) {
   return result;
 }
 
+// The properties escapes for the bytes a properties reader would otherwise drop or take as a
+// line end: tab, form feed, LF and CR anywhere. The backslashes put in here stay single, since
+// doubling has already happened.
+std::string EscapeLineBreaksAndBlanks(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (char c : text) {
+    const char letter = c == '\t' ? 't' : c == '\f' ? 'f' : c == '\n' ? 'n' : c == '\r' ? 'r' : 0;
+    if (letter != 0) {
+      result += '\\';
+      result += letter;
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
 std::string PropertyLine(std::string_view key, std::string_view value) {
-  std::string line(key);
-  line += value;
-  return EscapeProperty(line) + "\r\n";
+  return std::string(key) + EscapePropertyValue(value) + "\r\n";
 }
 
 }  // namespace
 
-std::string EscapeProperty(std::string_view line) {
+std::string EscapePropertyValue(std::string_view value) {
   // Backslashes are doubled first, so the backslashes put before colons stay single.
-  return ReplaceEach(ReplaceEach(line, '\\', "\\\\"), ':', "\\:");
+  std::string escaped =
+      EscapeLineBreaksAndBlanks(ReplaceEach(ReplaceEach(value, '\\', "\\\\"), ':', "\\:"));
+  // A reader skips the blanks after "=", so a leading space is kept by escaping it; the ones
+  // after it are no longer leading. Tab and form feed are escaped already.
+  if (escaped.starts_with(' ')) escaped.insert(0, 1, '\\');
+  return escaped;
 }
 
 SdkLocationFile SdkLocationFileFor(const std::string& project_file_name, std::string_view sdk_path,

@@ -19,7 +19,9 @@ struct SdkLocationFile {
 SdkLocationFile SdkLocationFileFor(const std::string& project_file_name, std::string_view sdk_path,
                                    std::string_view ndk_path);
 
-// The two escaping passes, in order: "\" -> "\\", then ":" -> "\:".
-std::string EscapeProperty(std::string_view line);
+// A path as it stands after "sdk.dir=" or "ndk.dir=": "\" -> "\\", then ":" -> "\:", then tab,
+// form feed, LF and CR -> "\t", "\f", "\n", "\r" and a leading space -> "\ ", so a properties
+// reader gives back the path exactly. The two key prefixes need no escaping.
+std::string EscapePropertyValue(std::string_view value);
 
 }  // namespace orva

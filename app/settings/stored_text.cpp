@@ -11,6 +11,13 @@ bool NeedsEscapedForm(std::string_view value) {
   return value.starts_with(kEscapedValueMarker);
 }
 
+// True when the file's read rules (trimming, then one pair of outer quotes off) would not give
+// `value` back as it is.
+bool ReadRulesWouldChange(std::string_view value) {
+  if (value.empty()) return false;
+  return IsBlankByte(value.front()) || IsBlankByte(value.back()) || StripQuotes(value) != value;
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -71,7 +78,11 @@ std::string Unescape(std::string_view text) {
 }  // namespace
 
 std::string EncodeStoredText(std::string_view value) {
-  return NeedsEscapedForm(value) ? Escape(value) : std::string(value);
+  if (NeedsEscapedForm(value)) return Escape(value);
+  // The wrapped text begins and ends with a quote, so trimming leaves it alone and the quote
+  // rule takes off exactly the pair added here.
+  if (ReadRulesWouldChange(value)) return '"' + std::string(value) + '"';
+  return std::string(value);
 }
 
 std::string DecodeStoredText(std::string_view stored) {

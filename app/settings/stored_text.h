@@ -1,7 +1,10 @@
 // How a stored value goes into its one line of the settings file and comes back.
 //
-// A value without line breaks is written exactly as it is, and read back by the file's own rules
-// (blanks around it dropped, one pair of surrounding quotes removed). A value with CR or LF
+// A value without line breaks is read back by the file's own rules (blanks around it dropped,
+// one pair of surrounding quotes removed). So a value those rules would change - its first or
+// last byte is 00 to 20, or it has two or more characters and begins and ends with the same
+// quote character - is written inside one extra pair of double quotes, which reading takes off
+// again; every other value is written exactly as it is. A value with CR or LF
 // cannot be written that way: its lines would become lines of the file. Such a value is written
 // as the marker `\escaped:` followed by the value with these escapes:
 //   \\ backslash   \r CR   \n LF   \t TAB   \xHH any other byte 00-1F, and a space at the very end
