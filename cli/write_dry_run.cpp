@@ -100,15 +100,15 @@ bool ShowDryRun(const std::string& shown_name, const std::string& file_name,
   }
 
   out << shown_name << '\n';
-  bool any_row_changes = false;
+  bool any_row_shown = false;
   for (int row = kFirstRow; row <= kLastRow; ++row) {
     const PlaceValue& old_value = before.rows[row - kFirstRow];
     const PlaceValue& new_value = after.rows[row - kFirstRow];
     if (new_value.found && old_value.found && old_value.value == new_value.value) continue;
     ShowChange(out, table.Key(row), old_value, new_value);
-    any_row_changes = true;
+    any_row_shown = true;
   }
-  if (!any_row_changes) out << "  the seven values: unchanged\n";
+  if (!any_row_shown) out << "  the seven values: unchanged\n";
   ShowChange(out, kMinSdkPlace.name, before.min_sdk, after.min_sdk);
   ShowChange(out, kSupportPlace.name, before.support, after.support);
 
