@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Checks the packages in dist/ (made by scripts/package.sh) as a user's system would see them:
+# lintian on the Debian package, its metainfo and desktop entry validated, its programs run from
+# the extracted contents; the zip's layout and line ends; the installer run silently under Wine
+# in a private set-up, the installed orva-transfer.exe run, and the uninstaller removing it all.
+# Usage: scripts/check-packages.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+dist=$root/dist
+
+scripts/install-deps.sh lintian appstream desktop-file-utils man-db binutils
+scripts/install-windows-deps.sh unzip
+
+version=$(sed -n 's/^project(orva_demo_config VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+deb=$dist/orva-demo-config_${version}_$(dpkg --print-architecture).deb
+zip=$dist/orva-demo-config-$version-win64.zip
+setup=$dist/orva-demo-config-$version-win64-setup.exe
+for file in "$deb" "$zip" "$setup"; do
+  [ -f "$file" ] || {
+    echo "FAIL: $file is missing (run scripts/package.sh)" >&2
+    exit 1
+  }
+done
+
+work=$(mktemp -d)
+wine_prefix=$work/wine-prefix
+first_window=""
+cleanup() {
+  if [ -n "$first_window" ]; then kill "$first_window" 2>/dev/null || true; fi
+  WINEPREFIX=$wine_prefix wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+# The version line a program prints must name this version.
+expect_version() {
+  local output=$1
+  grep -qF "$version" <<<"$output" || fail "--version printed '$output', not $version"
+}
+
+echo "== Debian package"
+lintian --fail-on error --info "$deb"
+contents=$work/deb
+dpkg-deb -x "$deb" "$contents"
+for file in usr/bin/orva-demo-config usr/bin/orva-transfer \
+  usr/share/applications/orva-demo-config.desktop \
+  usr/share/icons/hicolor/48x48/apps/orva-demo-config.png \
+  usr/share/metainfo/org.orva.orva_demo_config.metainfo.xml \
+  usr/share/man/man1/orva-transfer.1.gz usr/share/man/man1/orva-demo-config.1.gz \
+  usr/share/doc/orva-demo-config/copyright usr/share/doc/orva-demo-config/changelog.gz; do
+  [ -f "$contents/$file" ] || fail "the Debian package lacks /$file"
+done
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the Debian package is not version $version"
+dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "Depends does not name Qt 6 Widgets"
+appstreamcli validate --no-net "$contents"/usr/share/metainfo/*.metainfo.xml
+desktop-file-validate "$contents/usr/share/applications/orva-demo-config.desktop"
+# Pages that man renders without a warning.
+for page in "$contents"/usr/share/man/man1/*.1.gz; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
+done
+expect_version "$("$contents/usr/bin/orva-transfer" --version)"
+"$contents/usr/bin/orva-transfer" --help >/dev/null
+# The packaged window starts on its libraries: a first copy runs, and a second one beside it
+# opens no window, saves its settings and ends.
+mkdir -m 700 "$work/runtime" "$work/first" "$work/second"
+window_env=(env XDG_RUNTIME_DIR="$work/runtime" DISPLAY=:orva-package-check
+  QT_QPA_PLATFORM=offscreen)
+(cd "$work/first" && exec "${window_env[@]}" "$contents/usr/bin/orva-demo-config") &
+first_window=$!
+for _ in $(seq 100); do
+  [ -n "$(ls -A "$work/runtime")" ] && break
+  kill -0 "$first_window" 2>/dev/null || fail "the packaged window ended at once"
+  sleep 0.2
+done
+[ -n "$(ls -A "$work/runtime")" ] || fail "the packaged window took no lock"
+(cd "$work/second" && timeout 60 "${window_env[@]}" "$contents/usr/bin/orva-demo-config") ||
+  fail "a second copy of the packaged window did not end by itself"
+kill "$first_window"
+wait "$first_window" 2>/dev/null || true
+first_window=""
+[ -f "$work/second/ORVA_MELOX.ini" ] || fail "the second copy saved no settings"
+echo "PASS Debian package"
+
+echo "== Windows zip"
+name=orva-demo-config-$version-win64
+listing=$(unzip -Z1 "$zip" | sort)
+expected=$(printf '%s\n' "$name/" "$name/LICENSE.txt" "$name/README.txt" \
+  "$name/orva-demo-config.exe" "$name/orva-transfer.exe" | sort)
+[ "$listing" = "$expected" ] || fail "the zip holds:"$'\n'"$listing"
+unzip -q "$zip" -d "$work/zip"
+for text in README.txt LICENSE.txt; do
+  file=$work/zip/$name/$text
+  # Every line ends in CR LF, the last one too.
+  if [ "$(grep -c $'\r$' "$file")" -ne "$(wc -l <"$file")" ] || [ -n "$(tail -c 1 "$file")" ]; then
+    fail "$text in the zip has lines that do not end in CR LF"
+  fi
+done
+# Windows shows the version from each program's version information (UTF-16 text in the file).
+for exe in orva-demo-config.exe orva-transfer.exe; do
+  strings -el "$work/zip/$name/$exe" | grep -qxF "$version" ||
+    fail "$exe carries no version information for $version"
+done
+echo "PASS Windows zip"
+
+echo "== Windows installer under Wine"
+export WINEPREFIX=$wine_prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installer prompts
+unset DISPLAY WAYLAND_DISPLAY
+wineboot --init >/dev/null 2>&1
+wineserver --wait
+program_dir="$WINEPREFIX/drive_c/Program Files/ORVA Demo Config"
+shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/ORVA Demo Config.lnk"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\orva-demo-config'
+
+install_and_check() {
+  wine "$setup" /S
+  wineserver --wait
+  for file in orva-demo-config.exe orva-transfer.exe uninstall.exe; do
+    [ -f "$program_dir/$file" ] || fail "the installer did not install $file"
+  done
+  [ -f "$shortcut" ] || fail "the installer made no Start-menu shortcut"
+  # The window keeps its settings where it starts, so the shortcut starts it in the user's folder.
+  strings -el "$shortcut" | grep -qx '%USERPROFILE%' ||
+    fail "the Start-menu shortcut does not start in the user's folder"
+  expect_version "$(wine 'C:\Program Files\ORVA Demo Config\orva-transfer.exe' --version | tr -d '\r')"
+  wine reg query "$key" /v DisplayVersion | tr -d '\r' | grep -qF "$version" ||
+    fail "the installed programs' list does not show version $version"
+}
+uninstall() {
+  wine "C:\\Program Files\\ORVA Demo Config\\uninstall.exe" /S
+  wineserver --wait
+  [ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu shortcut"
+  if wine reg query "$key" >/dev/null 2>&1; then fail "the uninstaller left the registry entry"; fi
+}
+
+install_and_check
+uninstall
+[ ! -e "$program_dir" ] || fail "the uninstaller left $(ls -A "$program_dir")"
+
+# A file the installer did not put there (settings saved by a window started in that folder)
+# stays, and so does the folder that holds it.
+install_and_check
+printf '[ORVA_MELOX]\r\n' >"$program_dir/ORVA_MELOX.ini"
+uninstall
+left=$(cd "$program_dir" && ls -A)
+[ "$left" = ORVA_MELOX.ini ] || fail "after uninstalling, the program folder holds: $left"
+echo "PASS Windows installer"
