@@ -13,6 +13,7 @@
 #include "platform/project_files.h"
 #include "settings_file.h"
 #include "stored_configuration.h"
+#include "writable_values.h"
 #include "write_dry_run.h"
 #include "xml_reader.h"
 
@@ -201,6 +202,8 @@ int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 
   ConfigurationTable table;
   if (!TakeSourceTable(call.source, table, err)) return 1;
+  // A value no demo could hold stops the batch once, before any target is touched.
+  CheckWritableValues(table);
 
   Batch batch(call, table, out, err);
   for (const std::string& target : call.targets) {
