@@ -4,9 +4,9 @@
 set -euo pipefail
 exec "$(dirname "$0")/install-packages.sh" \
   cmake ninja-build g++ pkg-config \
-  qt6-base-dev libgl-dev \
+  qt6-base-dev libgl-dev libxkbcommon-dev \
   googletest libgtest-dev \
   libbenchmark-dev libpugixml-dev \
   clang libclang-rt-14-dev \
-  xvfb xauth \
+  xvfb xauth x11-utils \
   "$@"
