@@ -8,5 +8,5 @@ exec "$(dirname "$0")/install-packages.sh" \
   googletest libgtest-dev \
   libbenchmark-dev libpugixml-dev \
   clang libclang-rt-14-dev \
-  xvfb xauth x11-utils \
+  xvfb xauth libxcb1-dev \
   "$@"
