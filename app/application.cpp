@@ -1,8 +1,10 @@
 #include "application.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -55,13 +57,12 @@ void TApplication::Terminate() {
 
 int TApplication::Run() {
   if (main_widget_ && show_main_form_ && !terminated_) {
-    // Centre the whole window, frame included, as far as the frame is known before showing.
     main_widget_->winId();
-    const QRect screen = main_widget_->screen()->availableGeometry();
-    const QSize frame = main_widget_->frameGeometry().size();
-    main_widget_->move(screen.x() + (screen.width() - frame.width()) / 2,
-                       screen.y() + (screen.height() - frame.height()) / 2);
+    CentreMainForm();
     main_widget_->show();
+    // A window manager puts its frame round the window only as it maps it; centre the frame
+    // again once it is known.
+    if (QWindow* window = main_widget_->windowHandle()) window->installEventFilter(this);
   }
   if (terminated_) {
     // A stopped copy still handles what is pending once, then ends.
@@ -71,6 +72,33 @@ int TApplication::Run() {
   }
   DestroyMainForm(true);
   return 0;
+}
+
+QMargins TApplication::FrameMargins() const {
+  const QWindow* window = main_widget_->windowHandle();
+  return window != nullptr ? window->frameMargins() : QMargins();
+}
+
+void TApplication::CentreMainForm() {
+  // The whole window, frame included, in the middle of the screen's work area.
+  centred_margins_ = FrameMargins();
+  const QRect screen = main_widget_->screen()->availableGeometry();
+  const QSize frame = main_widget_->size().grownBy(centred_margins_);
+  main_widget_->move(screen.x() + (screen.width() - frame.width()) / 2,
+                     screen.y() + (screen.height() - frame.height()) / 2);
+}
+
+bool TApplication::eventFilter(QObject* watched, QEvent* event) {
+  QWindow* window = main_widget_ ? main_widget_->windowHandle() : nullptr;
+  if (watched == window && window != nullptr &&
+      (event->type() == QEvent::Expose || event->type() == QEvent::Move ||
+       event->type() == QEvent::Resize) &&
+      FrameMargins() != centred_margins_) {
+    // Once, for the frame the window manager gave; later moves are the user's.
+    window->removeEventFilter(this);
+    CentreMainForm();
+  }
+  return QApplication::eventFilter(watched, event);
 }
 
 void TApplication::DestroyMainForm(bool report_errors) {

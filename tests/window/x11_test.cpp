@@ -1,17 +1,20 @@
 // The built program on a real X server (a private Xvfb), watched from outside over its own X
 // connection: the offscreen platform cannot tell whether a window was ever shown. A stopped
-// copy maps no window at all, and Qt's own command-line options change nothing. Skipped where
-// Xvfb is not installed.
+// copy maps no window at all, Qt's own command-line options change nothing, and under a window
+// manager the frame is centred. Skipped where Xvfb (or, for the last, openbox) is not installed.
 #include <sys/stat.h>
 #include <xcb/xcb.h>
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "test_support.h"
 
@@ -90,12 +93,53 @@ class XWatch {
     return rect;
   }
 
+  // The window titled `title` inside a top-level window that a window manager made its frame,
+  // and that frame's outer rectangle (border included); nulls while there is none.
+  std::pair<xcb_window_t, QRect> Frame(const std::string& title) {
+    for (xcb_window_t frame : Children(root_)) {
+      for (xcb_window_t client : Children(frame)) {
+        if (Title(client) == title) {
+          QRect outer;
+          if (auto* geometry = xcb_get_geometry_reply(
+                  connection_, xcb_get_geometry(connection_, frame), nullptr)) {
+            outer = QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                          geometry->height + 2 * geometry->border_width);
+            free(geometry);
+          }
+          return {client, outer};
+        }
+      }
+    }
+    return {0, QRect()};
+  }
+
+  // Whether a window manager runs: some client redirects the root's children to itself.
+  bool WindowManagerRuns() {
+    auto* attributes = xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, root_), nullptr);
+    const bool runs = attributes != nullptr &&
+                      (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+    free(attributes);
+    return runs;
+  }
+
   QSize ScreenSize() const {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
     return QSize(screen->width_in_pixels, screen->height_in_pixels);
   }
 
  private:
+  std::vector<xcb_window_t> Children(xcb_window_t window) {
+    std::vector<xcb_window_t> children;
+    if (auto* tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr)) {
+      const xcb_window_t* first = xcb_query_tree_children(tree);
+      children.assign(first, first + xcb_query_tree_children_length(tree));
+      free(tree);
+    }
+    return children;
+  }
+
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = 0;
   std::set<xcb_window_t> mapped_;
@@ -113,6 +157,7 @@ class X11Test : public QObject {
   void StoppedCopyNeverMapsAWindow();
   void ToolkitOptionsChangeNothing_data();
   void ToolkitOptionsChangeNothing();
+  void FrameIsCentredUnderAWindowManager();
 
  private:
   std::filesystem::path Folder(const std::string& name) {
@@ -236,6 +281,46 @@ void X11Test::ToolkitOptionsChangeNothing() {
   const QSize screen = watch_->ScreenSize();
   QVERIFY(qAbs(geometry.center().x() - screen.width() / 2) <= 1);
   QVERIFY(qAbs(geometry.center().y() - screen.height() / 2) <= 1);
+}
+
+void X11Test::FrameIsCentredUnderAWindowManager() {
+  const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+  if (openbox.isEmpty()) QSKIP("openbox is not installed");
+  // A window manager that puts a title bar above the window, so the frame is taller than the
+  // window and off-centre unless it is centred as a whole. Its own files stay in the folder.
+  QProcess manager;
+  QProcessEnvironment manager_environment = environment_;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+    manager_environment.insert(name, Q(Folder("wm")));
+  }
+  manager.setProcessEnvironment(manager_environment);
+  manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  manager.setStandardOutputFile(QProcess::nullDevice());
+  manager.start(openbox, {"--sm-disable"});
+  QVERIFY(manager.waitForStarted(kWaitMs));
+  const auto stop_manager = qScopeGuard([&manager] {
+    manager.terminate();
+    if (!manager.waitForFinished(kWaitMs)) manager.kill();
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(watch_->WindowManagerRuns(), kWaitMs);
+
+  Start("framed");
+  const QSize screen = watch_->ScreenSize();
+  const auto centred = [&] {
+    const QRect frame = watch_->Frame(kCaption).second;
+    return frame.isValid() && qAbs(frame.center().x() - (screen.width() - 1) / 2) <= 1 &&
+           qAbs(frame.center().y() - (screen.height() - 1) / 2) <= 1;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(watch_->Frame(kCaption).first != 0, kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(centred(), 5000);
+  QTest::qWait(300);  // and it stays there
+  const QRect frame = watch_->Frame(kCaption).second;
+  QVERIFY2(centred(), qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
+                                     .arg(frame.x())
+                                     .arg(frame.y())
+                                     .arg(frame.width())
+                                     .arg(frame.height())));
+  QVERIFY2(frame.height() > 303 + 10, "the window manager drew no title bar");
 }
 
 }  // namespace
