@@ -80,23 +80,45 @@ QMargins TApplication::FrameMargins() const {
 }
 
 void TApplication::CentreMainForm() {
-  // The whole window, frame included, in the middle of the screen's work area.
+  // The whole window, frame included, in the middle of the screen's work area. Once shown, it is
+  // placed by its client area, which every window manager takes literally; a frame position
+  // some would take for the client's.
   centred_margins_ = FrameMargins();
   const QRect screen = main_widget_->screen()->availableGeometry();
   const QSize frame = main_widget_->size().grownBy(centred_margins_);
-  main_widget_->move(screen.x() + (screen.width() - frame.width()) / 2,
-                     screen.y() + (screen.height() - frame.height()) / 2);
+  const QPoint client(screen.x() + (screen.width() - frame.width()) / 2 + centred_margins_.left(),
+                      screen.y() + (screen.height() - frame.height()) / 2 + centred_margins_.top());
+  QWindow* window = main_widget_->windowHandle();
+  if (window != nullptr && window->isVisible()) {
+    window->setPosition(client);
+  } else {
+    main_widget_->move(client);
+  }
 }
 
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
   QWindow* window = main_widget_ ? main_widget_->windowHandle() : nullptr;
-  if (watched == window && window != nullptr &&
-      (event->type() == QEvent::Expose || event->type() == QEvent::Move ||
-       event->type() == QEvent::Resize) &&
-      FrameMargins() != centred_margins_) {
-    // Once, for the frame the window manager gave; later moves are the user's.
-    window->removeEventFilter(this);
-    CentreMainForm();
+  if (watched != window || window == nullptr) return QApplication::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Expose:
+    case QEvent::Move:
+    case QEvent::Resize: {
+      // The frame is known once the window is on the screen, and a window manager may finish it
+      // in steps; before that the margins are meaningless.
+      const QMargins margins = FrameMargins();
+      if (window->isExposed() && margins != centred_margins_ && margins.left() >= 0 &&
+          margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0) {
+        CentreMainForm();
+      }
+      break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+      // From here on the user places the window.
+      window->removeEventFilter(this);
+      break;
+    default:
+      break;
   }
   return QApplication::eventFilter(watched, event);
 }

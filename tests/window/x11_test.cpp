@@ -227,6 +227,13 @@ void X11Test::init() {
   environment_.insert("DISPLAY", display_);
   environment_.insert("QT_QPA_PLATFORM", "xcb");
   environment_.insert("XDG_RUNTIME_DIR", Q(runtime));
+  // On X11 Qt goes through the system's D-Bus library, which leaves a buffer behind at exit; in
+  // the sanitizer build that is not the program's leak.
+  const auto suppressions = dir_->path() / "lsan-suppressions.txt";
+  test::WriteBytes(suppressions, "leak:libdbus-1.so\n");
+  QString lsan = environment_.value("LSAN_OPTIONS");
+  environment_.insert("LSAN_OPTIONS",
+                      (lsan.isEmpty() ? "" : lsan + ":") + "suppressions=" + Q(suppressions));
   watch_ = std::make_unique<XWatch>(display_);
   QVERIFY(watch_->Connected());
 }
@@ -312,7 +319,7 @@ void X11Test::FrameIsCentredUnderAWindowManager() {
            qAbs(frame.center().y() - (screen.height() - 1) / 2) <= 1;
   };
   QTRY_VERIFY_WITH_TIMEOUT(watch_->Frame(kCaption).first != 0, kWaitMs);
-  QTRY_VERIFY_WITH_TIMEOUT(centred(), 5000);
+  for (QDeadlineTimer deadline(5000); !centred() && !deadline.hasExpired();) QTest::qWait(20);
   QTest::qWait(300);  // and it stays there
   const QRect frame = watch_->Frame(kCaption).second;
   QVERIFY2(centred(), qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
