@@ -58,7 +58,7 @@ void TApplication::Terminate() {
 int TApplication::Run() {
   if (main_widget_ && show_main_form_ && !terminated_) {
     main_widget_->winId();
-    CentreMainForm();
+    CentreMainForm(false);
     main_widget_->show();
     // A window manager puts its frame round the window only as it maps it; centre the frame
     // again once it is known.
@@ -79,20 +79,20 @@ QMargins TApplication::FrameMargins() const {
   return window != nullptr ? window->frameMargins() : QMargins();
 }
 
-void TApplication::CentreMainForm() {
-  // The whole window, frame included, in the middle of the screen's work area. Once shown, it is
-  // placed by its client area, which every window manager takes literally; a frame position
-  // some would take for the client's.
+void TApplication::CentreMainForm(bool shown) {
+  // The whole window, frame included, in the middle of the screen's work area. Before it is
+  // shown Qt places the frame itself; once shown, it is placed by its client area, which every
+  // window manager takes literally (some take a frame position for the client's).
   centred_margins_ = FrameMargins();
   const QRect screen = main_widget_->screen()->availableGeometry();
-  const QSize frame = main_widget_->size().grownBy(centred_margins_);
-  const QPoint client(screen.x() + (screen.width() - frame.width()) / 2 + centred_margins_.left(),
-                      screen.y() + (screen.height() - frame.height()) / 2 + centred_margins_.top());
+  const QSize size = main_widget_->size().grownBy(centred_margins_);
+  const QPoint frame(screen.x() + (screen.width() - size.width()) / 2,
+                     screen.y() + (screen.height() - size.height()) / 2);
   QWindow* window = main_widget_->windowHandle();
-  if (window != nullptr && window->isVisible()) {
-    window->setPosition(client);
+  if (shown && window != nullptr) {
+    window->setPosition(frame + QPoint(centred_margins_.left(), centred_margins_.top()));
   } else {
-    main_widget_->move(client);
+    main_widget_->move(frame);
   }
 }
 
@@ -103,12 +103,12 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Expose:
     case QEvent::Move:
     case QEvent::Resize: {
-      // The frame is known once the window is on the screen, and a window manager may finish it
-      // in steps; before that the margins are meaningless.
+      // A window manager may finish the frame in steps, and before it has reparented the
+      // window the margins can come out negative, which is no frame at all.
       const QMargins margins = FrameMargins();
-      if (window->isExposed() && margins != centred_margins_ && margins.left() >= 0 &&
-          margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0) {
-        CentreMainForm();
+      if (margins != centred_margins_ && margins.left() >= 0 && margins.top() >= 0 &&
+          margins.right() >= 0 && margins.bottom() >= 0) {
+        CentreMainForm(true);
       }
       break;
     }

@@ -101,8 +101,9 @@ class TApplication : public QApplication {
 
   // How far the main window's frame reaches beyond its client area on each side.
   QMargins FrameMargins() const;
-  // Moves the main window so that its frame, as far as it is known, is centred on its screen.
-  void CentreMainForm();
+  // Moves the main window so that its frame, as far as it is known, is centred on its screen;
+  // `shown` once the window is on the screen.
+  void CentreMainForm(bool shown);
 
   // The program's end: the main window's destruction hook, then the window itself.
   void DestroyMainForm(bool report_errors);

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -42,6 +43,7 @@ class XWatch {
   XWatch& operator=(const XWatch&) = delete;
 
   bool Connected() const { return root_ != 0; }
+  int Error() const { return xcb_connection_has_error(connection_); }
 
   // Takes in what the server has sent so far; a round trip first, so every request the server
   // handled before this call has had its events delivered.
@@ -196,19 +198,31 @@ class X11Test : public QObject {
 void X11Test::initTestCase() {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
   if (xvfb.isEmpty()) QSKIP("Xvfb is not installed");
-  // Xvfb picks a free display itself and writes its number on the descriptor named.
-  xvfb_.setProgram(xvfb);
-  xvfb_.setArguments(
-      {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24", "-dpi", "96"});
-  xvfb_.setStandardErrorFile(QProcess::nullDevice());
-  xvfb_.start();
-  QVERIFY(xvfb_.waitForStarted(kWaitMs));
-  for (QDeadlineTimer deadline(kWaitMs); !xvfb_.canReadLine() && !deadline.hasExpired();) {
-    xvfb_.waitForReadyRead(100);
+  // A display number of its own choosing: servers that search for a free number at the same
+  // time can take one another's lock file. A taken number makes Xvfb end at once; the number it
+  // writes on the descriptor named says it is ready. -noreset: else it resets whenever its last
+  // client leaves, between two cases.
+  std::random_device random;
+  for (int attempt = 0; attempt < 20 && display_.isEmpty(); ++attempt) {
+    const QString number = QString::number(200 + random() % 800);
+    xvfb_.setProgram(xvfb);
+    xvfb_.setArguments({":" + number, "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen",
+                        "0", "1024x768x24", "-dpi", "96"});
+    xvfb_.setStandardErrorFile(QProcess::nullDevice());
+    xvfb_.start();
+    QVERIFY(xvfb_.waitForStarted(kWaitMs));
+    for (QDeadlineTimer deadline(kWaitMs);
+         !xvfb_.canReadLine() && !deadline.hasExpired() && xvfb_.state() == QProcess::Running;) {
+      xvfb_.waitForReadyRead(100);
+    }
+    if (QString::fromLatin1(xvfb_.readLine()).trimmed() == number) {
+      display_ = ":" + number;
+    } else {
+      xvfb_.kill();
+      xvfb_.waitForFinished(kWaitMs);
+    }
   }
-  const QString number = QString::fromLatin1(xvfb_.readLine()).trimmed();
-  QVERIFY2(!number.isEmpty(), "Xvfb named no display");
-  display_ = ":" + number;
+  QVERIFY2(!display_.isEmpty(), "no Xvfb display could be started");
 }
 
 void X11Test::cleanupTestCase() {
@@ -235,7 +249,10 @@ void X11Test::init() {
   environment_.insert("LSAN_OPTIONS",
                       (lsan.isEmpty() ? "" : lsan + ":") + "suppressions=" + Q(suppressions));
   watch_ = std::make_unique<XWatch>(display_);
-  QVERIFY(watch_->Connected());
+  QVERIFY2(
+      watch_->Connected(),
+      qPrintable(
+          QStringLiteral("cannot connect to %1: error %2").arg(display_).arg(watch_->Error())));
 }
 
 void X11Test::cleanup() {
