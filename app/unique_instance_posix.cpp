@@ -12,6 +12,7 @@
 #include <string>
 
 #include "errors.h"
+#include "text_bytes.h"
 #include "unique_instance.h"
 
 namespace orva::platform {
@@ -26,7 +27,7 @@ std::string EscapedNamePart(const std::string& text, bool fold_case) {
   std::string part;
   for (const char raw : text) {
     char c = raw;
-    if (fold_case && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (fold_case) c = AsciiLower(c);
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                        c == '.' || c == '_' || c == '-';
     if (plain) {
