@@ -7,7 +7,6 @@
 #include "configuration_places.h"
 #include "errors.h"
 #include "platform/file_system.h"
-#include "platform/path_rules.h"
 #include "platform/write_probe.h"
 #include "sdk_location_file.h"
 #include "value_text.h"
@@ -82,11 +81,8 @@ bool ShowDryRun(const std::string& shown_name, const std::string& file_name,
   const SdkLocationFile properties =
       SdkLocationFileFor(file_name, table.Value(kSdkPathRow), table.Value(kNdkPathRow));
 
-  // The write's own checks in its own order, with its own errors: local.properties first, then
-  // the saved form and the project file.
-  if (platform::ErrorCode code = platform::ProbeReplaceFile(properties.path)) {
-    throw InOutError(path_rules::native::InOutCode(code));
-  }
+  // The write's own checks in its own order, with its own errors: the saved form and the
+  // project file first, then local.properties.
   std::string saved;
   try {
     saved = xml::SaveToString(document);
@@ -95,6 +91,9 @@ bool ShowDryRun(const std::string& shown_name, const std::string& file_name,
   }
   if (platform::ErrorCode code = platform::ProbeReplaceFile(file_name)) {
     throw FileCreateError(file_name, platform::ErrorText(code));
+  }
+  if (platform::ErrorCode code = platform::ProbeReplaceFile(properties.path)) {
+    throw SdkLocationFileError(code);
   }
 
   out << shown_name << '\n';

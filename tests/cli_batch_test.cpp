@@ -363,6 +363,14 @@ void GiveTree(const fs::path& root, const OrdinaryUser& user) {
   }
 }
 
+// `orva-transfer write MODE --from SOURCE DEMO` run as `user` in the folder `temp`.
+ProcessResult WriteAs(const OrdinaryUser& user, const std::string& mode, const std::string& source,
+                      const std::string& demo, const TempDir& temp) {
+  std::vector<std::string> args = user.prefix;
+  args.insert(args.end(), {ORVA_TRANSFER_EXE, "write", mode, "--from", source, demo});
+  return test::RunProcess(args[0], {args.begin() + 1, args.end()}, test::Utf8Name(temp.path()));
+}
+
 struct FailureCase {
   const char* name;
   friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -381,11 +389,7 @@ TEST_P(CliDryRunFailureTest, ReportsTheWritesOwnError) {
   const std::string demo = Place("demo.lpi", "case/app/app.lpi");
   GiveTree(folder, user);
   GetParam().prepare(folder);
-  auto run = [&](const std::string& mode) {
-    std::vector<std::string> args = user.prefix;
-    args.insert(args.end(), {ORVA_TRANSFER_EXE, "write", mode, "--from", source_, demo});
-    return test::RunProcess(args[0], {args.begin() + 1, args.end()}, test::Utf8Name(temp_.path()));
-  };
+  auto run = [&](const std::string& mode) { return WriteAs(user, mode, source_, demo, temp_); };
 
   const Snapshot before = TakeSnapshot(folder);
   ProcessResult dry = run("--dry-run");
@@ -427,12 +431,36 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const fs::path& folder) {
                                     Chmod(folder, fs::perms::owner_read | fs::perms::owner_exec);
                                   }},
-                      FailureCase{"ProjectFolderNotWritable",
+                      FailureCase{"ProjectFolderNotWritableNorTheFile",
                                   [](const fs::path& folder) {
+                                    Chmod(folder / "app" / "app.lpi", fs::perms::owner_read);
                                     Chmod(folder / "app",
                                           fs::perms::owner_read | fs::perms::owner_exec);
                                   }}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// A project folder that takes no new file, with a project file the user may write: the write
+// rewrites the file in place, and the dry run foresees that it succeeds.
+TEST_F(CliBatchTest, ProjectFolderNotWritableIsWrittenInPlace) {
+  const OrdinaryUser user = FindOrdinaryUser();
+  if (!user.available) GTEST_SKIP() << "running as root and no way to run as another user";
+  const fs::path folder = temp_.path() / "case";
+  const std::string demo = Place("demo.lpi", "case/app/app.lpi");
+  GiveTree(folder, user);
+  Chmod(folder / "app", fs::perms::owner_read | fs::perms::owner_exec);
+  auto run = [&](const std::string& mode) { return WriteAs(user, mode, source_, demo, temp_); };
+
+  const std::string old_bytes = ReadBytes(demo);
+  ProcessResult dry = run("--dry-run");
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_EQ(ReadBytes(demo), old_bytes);
+  ProcessResult real = run("--verbose");
+  EXPECT_EQ(real.exit_code, 0) << real.err;
+  EXPECT_NE(ReadBytes(demo), old_bytes);
+  EXPECT_TRUE(fs::exists(folder / "local.properties"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "app"), fs::directory_iterator()), 1)
+      << "nothing left beside the project file";
+}
 #endif
 
 TEST(ProjectFileNameTest, NamesAndFolders) {

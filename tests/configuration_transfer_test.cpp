@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
 #include "errors.h"
+#ifndef _WIN32
+#include "other_user.h"
+#endif
 #include "table_values.h"
 #include "test_support.h"
 
@@ -25,6 +29,16 @@ using test::Values;
 
 fs::path Fixture(const std::string& name) {
   return fs::path(ORVA_TEST_DATA_DIR) / "transfer" / name;
+}
+
+// Every name under `folder`, to see that a failed transfer leaves no stray file.
+std::vector<std::string> Listing(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.push_back(entry.path().lexically_relative(folder).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 const Values kOldValues = {"old1", "old2", "old3", "old4", "old5", "old6", "old7"};
@@ -272,6 +286,8 @@ TEST_P(RefusedPropertiesTest, AccessDeniedAndNothingChanged) {
     EXPECT_STREQ(error.what(), "Access denied");
   }
   EXPECT_EQ(ReadBytes(demo), demo_bytes);
+  // The staged save was dropped with its new file.
+  EXPECT_EQ(Listing(temp_.path() / "project"), std::vector<std::string>{"AppDemo1.lpi"});
   if (GetParam().folder) {
     EXPECT_TRUE(fs::is_directory(Properties()));
   } else {
@@ -293,11 +309,18 @@ TEST_F(TransferTest, FailingLoadWritesNothing) {
   EXPECT_FALSE(fs::exists(Properties()));
 }
 
-// The save comes last: when it fails, local.properties has been written and the demo is kept.
-TEST_F(TransferTest, FailingSaveAfterLocalProperties) {
+// A save that must fail fails before local.properties is touched: the demo and the old
+// local.properties (or its absence) both stay as they were, and nothing is left beside either.
+class FailingSaveTest : public TransferTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FailingSaveTest, FailsBeforeLocalPropertiesChanges) {
+  const bool old_properties = GetParam();
   const std::string demo = Place("demo.lpi", "AppDemo1.lpi");
   const std::string demo_bytes = ReadBytes(demo);
   fs::permissions(demo, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string old = "sdk.dir=/old\r\nndk.dir=/old\r\n";
+  if (old_properties) WriteBytes(Properties(), old);
+  const std::vector<std::string> before = Listing(temp_.path());
   try {
     WriteConfiguration(demo, TableWith(kSourceValues));
     ADD_FAILURE() << "no error";
@@ -306,8 +329,85 @@ TEST_F(TransferTest, FailingSaveAfterLocalProperties) {
         << error.what();
   }
   EXPECT_EQ(ReadBytes(demo), demo_bytes);
-  EXPECT_EQ(ReadBytes(Properties()), kPropertiesWithSourceValues);
+  if (old_properties) {
+    EXPECT_EQ(ReadBytes(Properties()), old);
+  } else {
+    EXPECT_FALSE(fs::exists(Properties()));
+  }
+  EXPECT_EQ(Listing(temp_.path()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadOnlyDemo, FailingSaveTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "OldLocalProperties"
+                                                         : "NoLocalProperties");
+                         });
+
+#ifndef _WIN32
+// The transfer as an ordinary user beside other users, in a shared sticky folder like /tmp.
+class SharedTransferTest : public TransferTest {
+ protected:
+  void SetUp() override {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << "switching users needs root";
+    TransferTest::SetUp();
+    ASSERT_EQ(::chmod(temp_.path().c_str(), 01777), 0);
+    ASSERT_EQ(::chown((temp_.path() / "project").c_str(), test::kVictim, test::kVictim), 0);
+  }
+  std::string PlaceOwn(const std::string& fixture, const std::string& name) {
+    const std::string file = Place(fixture, name);
+    EXPECT_EQ(::chown(file.c_str(), test::kVictim, test::kVictim), 0);
+    return file;
+  }
+  // Runs the transfer as the victim; the error's message, or "" when it succeeded.
+  std::string WriteAsVictim(const std::string& demo) {
+    TempDir message_folder;
+    const fs::path message = message_folder.path() / "message";
+    WriteBytes(message, "");
+    EXPECT_EQ(::chown(message.c_str(), test::kVictim, test::kVictim), 0);
+    EXPECT_EQ(::chmod(message_folder.path().c_str(), 0755), 0);
+    const int result = test::RunAs(test::kVictim, [&] {
+      try {
+        return WriteConfiguration(demo, TableWith(kSourceValues)) ? 0 : 1;
+      } catch (const Error& error) {
+        WriteBytes(message, error.what());
+        return 2;
+      }
+    });
+    EXPECT_NE(result, -1);
+    return ReadBytes(message);
+  }
+};
+
+// Another user's link in place of local.properties, pointing at one of the victim's files: the
+// transfer fails with "Access denied" and neither file changes.
+TEST_F(SharedTransferTest, PlantedLocalPropertiesLinkRefused) {
+  const std::string demo = PlaceOwn("demo.lpi", "AppDemo1.lpi");
+  const std::string demo_bytes = ReadBytes(demo);
+  const std::string victims_file = temp_.File("project/notes.txt");
+  WriteBytes(victims_file, "mine");
+  ASSERT_EQ(::chown(victims_file.c_str(), test::kVictim, test::kVictim), 0);
+  fs::create_symlink(victims_file, Properties());
+  ASSERT_EQ(::lchown(Properties().c_str(), test::kIntruder, test::kIntruder), 0);
+  const std::vector<std::string> before = Listing(temp_.path());
+
+  EXPECT_EQ(WriteAsVictim(demo), "Access denied");
+  EXPECT_EQ(ReadBytes(victims_file), "mine");
+  EXPECT_EQ(ReadBytes(demo), demo_bytes);
+  EXPECT_TRUE(fs::is_symlink(Properties()));
+  EXPECT_EQ(Listing(temp_.path()), before);
+}
+
+// The demo's folder takes no new file but the demo itself may be written: the transfer
+// completes, the demo rewritten in place.
+TEST_F(SharedTransferTest, DemoInReadOnlyFolderSavedInPlace) {
+  const std::string demo = PlaceOwn("demo.lpi", "AppDemo1.lpi");
+  ASSERT_EQ(::chmod((temp_.path() / "project").c_str(), 0555), 0);
+  EXPECT_EQ(WriteAsVictim(demo), "");
+  EXPECT_EQ(ReadBytes(demo), kDemoWithSourceValues);
+  EXPECT_EQ(ReadBytes(Properties()), kPropertiesWithSourceValues);
+  EXPECT_EQ(Listing(temp_.path() / "project"), std::vector<std::string>{"AppDemo1.lpi"});
+}
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Values a saved demo could not load again are refused before any file is written.

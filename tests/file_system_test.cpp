@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "errors.h"
+#include "other_user.h"
 #include "test_support.h"
 #include "test_tree.h"
 #include "xml_document.h"
+#include "xml_reader.h"
 #include "xml_writer.h"
 
 namespace orva::platform {
@@ -195,20 +197,36 @@ TEST(ReplaceFileWholeTest, UnwritableFolderRefusedAndFileUnchanged) {
   EXPECT_EQ(Listing(dir.path() / "ro"), std::vector<std::string>{"project.lpi"});
 }
 
-// A real full disk: a 64 KiB memory file system. The old file must survive a write that does
-// not fit, and the unfinished new file must not stay behind.
-TEST(ReplaceFileWholeTest, FullDiskLeavesOldFileIntact) {
-  if (!RunningAsRoot()) GTEST_SKIP() << "mounting a small file system needs root";
-  TempDir dir;
-  const fs::path mount_point = dir.path() / "small";
-  fs::create_directory(mount_point);
-  if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << ErrorText(errno);
+// A real full disk: a small memory file system, mounted for one test (root only).
+class SmallDisk {
+ public:
+  explicit SmallDisk(const char* size) : mount_point_(dir_.path() / "small") {
+    fs::create_directory(mount_point_);
+    const std::string options = std::string("size=") + size;
+    mounted_ =
+        RunningAsRoot() && ::mount("tmpfs", mount_point_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    if (!mounted_) why_ = RunningAsRoot() ? ErrorText(errno) : "mounting needs root";
   }
-  struct Unmount {
-    const fs::path& path;
-    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-  } unmount{mount_point};
+  ~SmallDisk() {
+    if (mounted_) ::umount2(mount_point_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  const std::string& Why() const { return why_; }
+  const fs::path& path() const { return mount_point_; }
+
+ private:
+  TempDir dir_;
+  fs::path mount_point_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+// The old file must survive a write that does not fit, and the unfinished new file must not
+// stay behind.
+TEST(ReplaceFileWholeTest, FullDiskLeavesOldFileIntact) {
+  SmallDisk disk("64k");
+  if (!disk.Mounted()) GTEST_SKIP() << "no small file system: " << disk.Why();
+  const fs::path& mount_point = disk.path();
 
   const std::string file = (mount_point / "project.lpi").string();
   const std::string old_bytes(20000, 'o');
@@ -219,6 +237,257 @@ TEST(ReplaceFileWholeTest, FullDiskLeavesOldFileIntact) {
   // What does fit still replaces the file.
   ASSERT_EQ(ReplaceFileWhole(file, "small"), 0);
   EXPECT_EQ(ReadBytes(file), "small");
+}
+
+// The new file is its owner's alone while its content is written, whatever mode it ends with.
+TEST(StagedFileTest, NewContentPrivateUntilCommitted) {
+  TempDir dir;
+  const std::string file = dir.File("shared.lpi");
+  WriteBytes(file, "old");
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  const std::string fresh = dir.File("fresh.lpi");
+  ScopedUmask mask(002);
+
+  StagedFile shared;
+  StagedFile created;
+  ASSERT_EQ(shared.Open(file), 0);
+  ASSERT_EQ(created.Open(fresh), 0);
+  const std::string content(200000, 'n');  // more than one buffer's worth
+  ASSERT_EQ(shared.Write(content.data(), content.size()), 0);
+  ASSERT_EQ(shared.Finish(), 0);
+  ASSERT_EQ(created.Write("x", 1), 0);
+  ASSERT_EQ(created.Finish(), 0);
+  std::vector<std::string> names = Listing(dir.path());
+  ASSERT_EQ(names.size(), 3u);
+  for (const std::string& name : names) {
+    if (name == "shared.lpi") continue;
+    EXPECT_EQ(ModeOf(dir.File(name)), 0600u) << name;
+  }
+  EXPECT_EQ(ReadBytes(file), "old");
+  EXPECT_FALSE(fs::exists(fresh));
+
+  ASSERT_EQ(shared.Commit(), 0);
+  ASSERT_EQ(created.Commit(), 0);
+  EXPECT_EQ(ReadBytes(file), content);
+  EXPECT_EQ(ModeOf(file), 0644u);
+  EXPECT_EQ(ModeOf(fresh), 0664u);
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"fresh.lpi", "shared.lpi"}));
+}
+
+TEST(StagedFileTest, DroppedOrDiscardedLeavesOldFileAndNothingBeside) {
+  TempDir dir;
+  const std::string file = dir.File("project.lpi");
+  WriteBytes(file, "old");
+  {
+    StagedFile dropped;
+    ASSERT_EQ(dropped.Open(file), 0);
+    ASSERT_EQ(dropped.Write("new", 3), 0);
+    ASSERT_EQ(dropped.Finish(), 0);
+  }
+  StagedFile discarded;
+  ASSERT_EQ(discarded.Open(file), 0);
+  ASSERT_EQ(discarded.Write("new", 3), 0);
+  discarded.Discard();
+  EXPECT_NE(discarded.Commit(), 0);
+  EXPECT_EQ(ReadBytes(file), "old");
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"project.lpi"});
+}
+
+// A document whose saved form is made mostly of escapes, so it outgrows any bound that counts
+// its bytes unescaped: the limit is met only while the text is being written.
+xml::Document QuoteHeavyDocument(std::size_t quotes) {
+  return xml::Parse("<CONFIG a=\"" + std::string(quotes, '\'') + "\"/>", "quotes.lpi");
+}
+
+TEST(StreamedSaveTest, FullDiskMidSaveLeavesOldFileAndNothingBeside) {
+  SmallDisk disk("256k");
+  if (!disk.Mounted()) GTEST_SKIP() << "no small file system: " << disk.Why();
+  const std::string file = (disk.path() / "project.lpi").string();
+  const std::string old_bytes(20000, 'o');
+  WriteBytes(file, old_bytes);
+
+  // Well past the disk's size once escaped, and many buffers long.
+  const xml::Document document = QuoteHeavyDocument(100000);
+  try {
+    xml::Save(document, file);
+    FAIL() << "saving succeeded";
+  } catch (const FileCreateError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Unable to create file \"" + file + "\": " + ErrorText(DiskFullError()));
+  }
+  EXPECT_EQ(ReadBytes(file), old_bytes);
+  EXPECT_EQ(Listing(disk.path()), std::vector<std::string>{"project.lpi"});
+
+  // What fits is saved whole.
+  const xml::Document small = QuoteHeavyDocument(1000);
+  xml::Save(small, file);
+  EXPECT_EQ(ReadBytes(file), xml::SaveToString(small));
+}
+
+TEST(StreamedSaveTest, SizeLimitReachedMidSaveLeavesOldFileAndNothingBeside) {
+  TempDir dir;
+  const std::string file = dir.File("project.lpi");
+  WriteBytes(file, "keep me");
+  const xml::Document document = QuoteHeavyDocument(100000);
+  const std::size_t saved_size = xml::SaveToString(document).size();
+  ASSERT_GT(saved_size, 500000u);
+
+  // Below the unescaped size the save is refused before it starts; between the two it is
+  // refused after several buffers have been written.
+  for (std::size_t limit : {std::size_t{50000}, std::size_t{300000}, saved_size - 1}) {
+    try {
+      xml::Save(document, file, limit);
+      FAIL() << "saving succeeded with the limit " << limit;
+    } catch (const FileCreateError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Unable to create file \"" + file + "\": File too large");
+    }
+    EXPECT_EQ(ReadBytes(file), "keep me");
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"project.lpi"});
+  }
+  xml::Save(document, file, saved_size);
+  EXPECT_EQ(ReadBytes(file), xml::SaveToString(document));
+}
+
+// Folders shared between users as on a real system: `shared` is world-writable (sticky like
+// /tmp, or not), `home` is the victim's own, holding a file of the victim's.
+class SharedFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!RunningAsRoot()) GTEST_SKIP() << "switching users needs root";
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+    fs::create_directory(Shared());
+    fs::create_directory(Home());
+    ASSERT_EQ(::chown(Home().c_str(), test::kVictim, test::kVictim), 0);
+    ASSERT_EQ(::chmod(Home().c_str(), 0700), 0);
+    WriteBytes(Secret(), "secret");
+    ASSERT_EQ(::chown(Secret().c_str(), test::kVictim, test::kVictim), 0);
+  }
+  void MakeShared(mode_t mode) { ASSERT_EQ(::chmod(Shared().c_str(), mode), 0); }
+  // A link in the shared folder to the victim's file, owned by `owner`.
+  void PlantLink(const std::string& name, uid_t owner) {
+    fs::create_symlink(Secret(), Shared() / name);
+    ASSERT_EQ(::lchown((Shared() / name).c_str(), owner, owner), 0);
+  }
+  fs::path Shared() const { return dir_.path() / "shared"; }
+  fs::path Home() const { return dir_.path() / "home"; }
+  fs::path Secret() const { return Home() / "secret.txt"; }
+
+  TempDir dir_;
+};
+
+// In a sticky world-writable folder a link is followed only when it is the user's own or the
+// folder owner's, as the kernel does for open(); elsewhere links are followed as always.
+struct PlantedLinkCase {
+  const char* name;
+  friend void PrintTo(const PlantedLinkCase& c, std::ostream* os) { *os << c.name; }
+  mode_t folder_mode;
+  uid_t link_owner;  // the folder's owner is root
+  bool followed;
+};
+
+class PlantedLinkTest : public SharedFolderTest,
+                        public ::testing::WithParamInterface<PlantedLinkCase> {};
+
+TEST_P(PlantedLinkTest, FollowedOnlyWhenTheKernelWould) {
+  MakeShared(GetParam().folder_mode);
+  PlantLink("local.properties", GetParam().link_owner);
+  const std::string link = (Shared() / "local.properties").string();
+  const int result = test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(link, "new"); });
+  EXPECT_TRUE(fs::is_symlink(link));
+  if (GetParam().followed) {
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadBytes(Secret()), "new");
+  } else {
+    EXPECT_EQ(result, EACCES);
+    EXPECT_EQ(ReadBytes(Secret()), "secret");
+  }
+  EXPECT_EQ(Listing(Shared()), std::vector<std::string>{"local.properties"});
+  EXPECT_EQ(Listing(Home()), std::vector<std::string>{"secret.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, PlantedLinkTest,
+    ::testing::Values(
+        PlantedLinkCase{"OtherUsersLinkInStickyFolder", 01777, test::kIntruder, false},
+        PlantedLinkCase{"OwnLinkInStickyFolder", 01777, test::kVictim, true},
+        PlantedLinkCase{"FolderOwnersLinkInStickyFolder", 01777, 0, true},
+        PlantedLinkCase{"OtherUsersLinkInPlainSharedFolder", 0777, test::kIntruder, true},
+        // Sticky but writable only by its owner: nobody else could have planted the link.
+        PlantedLinkCase{"OtherUsersLinkInStickyPrivateFolder", 01755, test::kIntruder, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The link is checked at every step: a chain that passes through a planted link is refused too.
+TEST_F(SharedFolderTest, PlantedLinkInsideAChainRefused) {
+  MakeShared(01777);
+  PlantLink("planted", test::kIntruder);
+  const fs::path own_link = Home() / "project.lpi";
+  fs::create_symlink(Shared() / "planted", own_link);
+  ASSERT_EQ(::lchown(own_link.c_str(), test::kVictim, test::kVictim), 0);
+  const int result =
+      test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(own_link.string(), "new"); });
+  EXPECT_EQ(result, EACCES);
+  EXPECT_EQ(ReadBytes(Secret()), "secret");
+}
+
+// A folder that refuses a new file or the move over the old one, while the file itself may be
+// written: the file is rewritten in place, with nothing left beside it.
+TEST_F(SharedFolderTest, ReadOnlyFolderOfTheUsersFileWrittenInPlace) {
+  ASSERT_EQ(::chmod(Home().c_str(), 0500), 0);
+  ASSERT_EQ(::chmod(Secret().c_str(), 0640), 0);
+  const std::string file = Secret().string();
+  const std::string longer(200000, 'n');  // many buffers' worth
+  EXPECT_EQ(test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(file, longer); }), 0);
+  EXPECT_EQ(ReadBytes(file), longer);
+  EXPECT_EQ(test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(file, "short"); }), 0);
+  EXPECT_EQ(ReadBytes(file), "short");
+  EXPECT_EQ(ModeOf(file), 0640u);
+  EXPECT_EQ(Listing(Home()), std::vector<std::string>{"secret.txt"});
+  // No file there yet: nothing to write in place, so the folder's refusal stands.
+  const std::string fresh = (Home() / "new.lpi").string();
+  EXPECT_EQ(test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(fresh, "x"); }), EACCES);
+  EXPECT_EQ(Listing(Home()), std::vector<std::string>{"secret.txt"});
+}
+
+TEST_F(SharedFolderTest, OtherUsersFileInStickyFolderWrittenInPlace) {
+  MakeShared(01777);
+  const fs::path file = Shared() / "demo.lpi";
+  WriteBytes(file, "old");
+  ASSERT_EQ(::chown(file.c_str(), test::kIntruder, test::kIntruder), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+  EXPECT_EQ(test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(file.string(), "new"); }), 0);
+  EXPECT_EQ(ReadBytes(file), "new");
+  struct stat info;
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, test::kIntruder);  // still the other user's file
+  EXPECT_EQ(Listing(Shared()), std::vector<std::string>{"demo.lpi"});
+
+  // One the user may not write stays as it is.
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  EXPECT_EQ(test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(file.string(), "lost"); }),
+            EACCES);
+  EXPECT_EQ(ReadBytes(file), "new");
+  EXPECT_EQ(Listing(Shared()), std::vector<std::string>{"demo.lpi"});
+}
+
+// The in-place write claims its space first: a disk too full for the new content fails before
+// any old byte changes.
+TEST(InPlaceWriteTest, FullDiskLeavesOldFileIntact) {
+  SmallDisk disk("64k");
+  if (!disk.Mounted()) GTEST_SKIP() << "no small file system: " << disk.Why();
+  const fs::path folder = disk.path() / "ro";
+  fs::create_directory(folder);
+  const fs::path file = folder / "project.lpi";
+  const std::string old_bytes(20000, 'o');
+  WriteBytes(file, old_bytes);
+  ASSERT_EQ(::chown(folder.c_str(), test::kVictim, test::kVictim), 0);
+  ASSERT_EQ(::chown(file.c_str(), test::kVictim, test::kVictim), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+  const std::string too_big(200000, 'n');
+  EXPECT_EQ(test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(file.string(), too_big); }),
+            ENOSPC);
+  EXPECT_EQ(ReadBytes(file), old_bytes);
+  EXPECT_EQ(Listing(folder), std::vector<std::string>{"project.lpi"});
 }
 
 TEST(ReadWholeFileTest, ReadsExactBytes) {
@@ -249,7 +518,24 @@ TEST(ReadWholeFileTest, PipeRefusedWithoutWaiting) {
   std::string pipe = dir.File("pipe.lpi");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   std::string read;
-  EXPECT_EQ(ReadWholeFile(pipe, read), EINVAL);
+  EXPECT_EQ(ReadWholeFile(pipe, read), NotRegularFileError());
+  EXPECT_EQ(ReadWholeFile("/dev/zero", read), NotRegularFileError());
+  EXPECT_EQ(ErrorText(NotRegularFileError()), "not a regular file");
+}
+
+TEST(ReadWholeFileTest, ProjectFileThatIsNoRegularFileNamedSo) {
+  TempDir dir;
+  const std::string pipe = dir.File("pipe.lpi");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& name : {pipe, std::string("/dev/null")}) {
+    try {
+      xml::Load(name);
+      ADD_FAILURE() << "loaded " << name;
+    } catch (const FileOpenError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Unable to open file \"" + name + "\": not a regular file");
+    }
+  }
 }
 
 TEST(ReadWholeFileTest, FileWithoutReadPermissionRefused) {

@@ -240,6 +240,31 @@ TEST(ReadWholeFileWindowsTest, FailuresGiveTheSystemError) {
   EXPECT_EQ(ReadWholeFile("", read), ERROR_PATH_NOT_FOUND);
 }
 
+// A device or a pipe may never end (a serial port, a pipe whose writer sends nothing): it is
+// refused at once instead of read, as a project file and as a settings file alike.
+TEST(ReadWholeFileWindowsTest, DeviceOrPipeIsNotARegularFile) {
+  const std::wstring pipe_name =
+      L"\\\\.\\pipe\\orva-test-" + std::to_wstring(::GetCurrentProcessId());
+  HANDLE server = ::CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 0,
+                                     0, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  const std::string pipe = "\\\\.\\pipe\\orva-test-" + std::to_string(::GetCurrentProcessId());
+  std::string read;
+  EXPECT_EQ(ReadWholeFile(pipe, read), NotRegularFileError());
+  ::CloseHandle(server);
+  EXPECT_EQ(ReadWholeFile("NUL", read), NotRegularFileError());
+  // A serial port waits for input for ever once read; where the system has one it is refused
+  // as a device, and where it has none it cannot be opened: either way the call returns.
+  const ErrorCode port = ReadWholeFile("COM1", read);
+  EXPECT_NE(port, 0);
+  try {
+    xml::Load("NUL");
+    ADD_FAILURE() << "loaded NUL";
+  } catch (const FileOpenError& error) {
+    EXPECT_STREQ(error.what(), "Unable to open file \"NUL\": not a regular file");
+  }
+}
+
 // Loading a project file names it as the user gave it: a Windows file URI in a load error, the
 // name and the system's sharing text when another program is writing the file.
 TEST(LoadWindowsTest, LoadErrorNamesTheFileAsWindowsUri) {

@@ -17,6 +17,7 @@
 
 #ifdef __linux__
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -124,6 +125,41 @@ TEST_F(SettingsStoreTest, NoFileRestoresEmptyValuesAndStillRunsTheHandler) {
   EXPECT_EQ(restored, 1);
   EXPECT_EQ(StoredValuesOf(store), Values(7, ""));
   EXPECT_FALSE(fs::exists(SettingsPath()));
+}
+
+// The file's folder is the one the store was created in: moving to another folder later, or
+// that folder being deleted, never sends the settings elsewhere.
+TEST_F(SettingsStoreTest, FileStaysInTheFolderTheStoreWasCreatedIn) {
+  TempDir elsewhere;
+  WriteBytes(elsewhere.path() / kFile, "[ORVA_MELOX]\r\nNdkPath=/elsewhere\r\n");
+  const std::string elsewhere_bytes = ReadBytes(elsewhere.path() / kFile);
+  {
+    TIniPropStorage store;
+    ASSERT_EQ(platform::SetCurrentDirectory(elsewhere.path().string()), 0);
+    store.Restore();
+    EXPECT_EQ(store.StoredValues()[1].Value(), "");  // nothing read from where we are now
+    SetStoredValues(store, {"Ant"});
+    store.Save();
+    EXPECT_EQ(SettingsBytes().rfind("[ORVA_MELOX]\r\nBuildSystem=Ant\r\n", 0), 0u)
+        << SettingsBytes();
+    EXPECT_EQ(ReadBytes(elsewhere.path() / kFile), elsewhere_bytes);
+    EXPECT_EQ(store.IniFileName(), "ORVA_MELOX.ini");
+  }
+
+  // The start folder deleted while the store lives: saving fails (silently, as any failed save
+  // does) and nothing appears where the process now is.
+  const fs::path start = folder_.path() / "start";
+  fs::create_directory(start);
+  ASSERT_EQ(platform::SetCurrentDirectory(start.string()), 0);
+  TIniPropStorage store;
+  TempDir left_behind;
+  ASSERT_EQ(platform::SetCurrentDirectory(left_behind.path().string()), 0);
+  fs::remove(start);
+  SetStoredValues(store, {"Gradle"});
+  store.Save();
+  EXPECT_TRUE(fs::is_empty(left_behind.path()));
+  EXPECT_FALSE(fs::exists(start));
+  ASSERT_EQ(platform::SetCurrentDirectory(folder_.path().string()), 0);
 }
 
 TEST_F(SettingsStoreTest, InactiveStoreNeitherReadsNorWrites) {
@@ -600,6 +636,9 @@ class SettingsCloseTest : public InWorkingFolder {
  protected:
   void SetUp() override {
     InWorkingFolder::SetUp();
+    // The store takes its file's folder when it is made, which for this member was before the
+    // move into the test's folder; naming the file again fixes it here.
+    store_.SetIniFileName(kFile);
     store_.SetOnRestoreProperties(
         [this](TIniPropStorage& sender) { CopyStoredValuesToTable(sender.StoredValues(), grid_); });
     store_.SetOnSaveProperties([this](TIniPropStorage& sender) {
@@ -836,6 +875,19 @@ TEST_F(SettingsStoreTest, ReadStoredConfigurationNeedsAnExistingFile) {
                 platform::ErrorText(test::native_error::kFolderInPlace));
   EXPECT_EQ(table.Value(1), "");
 }
+
+#ifdef __linux__
+// A pipe or a device in place of the settings file is refused at once, never waited on.
+TEST_F(SettingsStoreTest, PipeOrDeviceIsNotARegularFile) {
+  ASSERT_EQ(::mkfifo(SettingsPath().c_str(), 0600), 0);
+  TIniPropStorage store;
+  EXPECT_EQ(FileOpenErrorOf([&] { store.Restore(); }),
+            "Unable to open file \"ORVA_MELOX.ini\": not a regular file");
+  EXPECT_EQ(FileOpenErrorOf([&] { ReadSettingsFile("/dev/zero"); }),
+            "Unable to open file \"/dev/zero\": not a regular file");
+  EXPECT_TRUE(fs::is_fifo(SettingsPath()));
+}
+#endif
 
 }  // namespace
 }  // namespace orva

@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"ENAMETOOLONG", ENAMETOOLONG, 3}, CodeCase{"EMFILE", EMFILE, 4},
                       CodeCase{"ENFILE", ENFILE, 4}, CodeCase{"EBADF", EBADF, 6},
                       CodeCase{"ENOSPC", ENOSPC, 101}, CodeCase{"EFBIG", EFBIG, 101},
-                      CodeCase{"EIO", EIO, EIO}, CodeCase{"ELOOP", ELOOP, ELOOP}),
+                      CodeCase{"EIO", EIO, kNoInOutCode}, CodeCase{"ELOOP", ELOOP, kNoInOutCode},
+                      CodeCase{"EINVAL", EINVAL, kNoInOutCode}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
 
 #ifdef EDQUOT  // MinGW's errno.h has no quota error
@@ -112,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{"GenFailure", 31, 162}, CodeCase{"SharingViolation", 32, 5},
                       CodeCase{"LockViolation", 33, 33}, CodeCase{"DiskFull", 112, 101},
                       CodeCase{"DirNotEmpty", 145, 5}, CodeCase{"AlreadyExists", 183, 5},
-                      CodeCase{"FilenameTooLong", 206, 3}, CodeCase{"HandleDiskFull", 39, 39}),
+                      CodeCase{"FilenameTooLong", 206, 3}, CodeCase{"HandleDiskFull", 39, 39},
+                      CodeCase{"SemaphoreNotDiskFull", 101, kNoInOutCode},
+                      CodeCase{"OurOwnError", 0x20000001, kNoInOutCode}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32

@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "errors.h"
 #include "process_runner.h"
 #include "test_support.h"
@@ -207,6 +211,23 @@ TEST_F(SdkLocationFileTest, FailureLeavesNothingBeside) {
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(temp_.path())) ++entries;
   EXPECT_EQ(entries, 2u);  // demo/ and local.properties
 }
+
+#ifndef _WIN32
+// Failures the code table has no code for read as the system says them, never as the table's
+// message for a code that happens to have the same number.
+TEST_F(SdkLocationFileTest, UnmappedFailuresGiveTheSystemsText) {
+  fs::create_symlink("loop.b", temp_.path() / "loop.a");
+  fs::create_symlink("loop.a", temp_.path() / "loop.b");
+  fs::create_symlink("loop.a", Properties());
+  ExpectInOutError(Demo(), 0, "Too many levels of symbolic links");
+  EXPECT_TRUE(fs::is_symlink(Properties()));
+
+  fs::remove(Properties());
+  ASSERT_EQ(::mkfifo(Properties().c_str(), 0600), 0);
+  ExpectInOutError(Demo(), 0, "not a regular file");
+  EXPECT_TRUE(fs::is_fifo(Properties()));
+}
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // The file against the reader Gradle uses: java.util.Properties through a UTF-8 reader.

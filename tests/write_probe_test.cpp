@@ -12,6 +12,13 @@
 #include "platform/file_system.h"
 #include "test_support.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "other_user.h"
+#endif
+
 namespace orva::platform {
 namespace {
 
@@ -99,6 +106,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProbeReplaceFileTest, ::testing::ValuesIn(Cases(
                          [](const ::testing::TestParamInfo<ProbeCase>& info) {
                            return std::string(info.param.name);
                          });
+
+#ifndef _WIN32
+// As an ordinary user, where the rules for other users' files and links apply: the check agrees
+// with the write on a folder that takes no new file beside a file the user may write (written in
+// place) and on another user's link in a sticky shared folder (refused).
+TEST(ProbeReplaceFileAsUserTest, SameAnswerAsTheWrite) {
+  if (!test::RunningAsRoot()) GTEST_SKIP() << "switching users needs root";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const fs::path own = dir.path() / "own";
+  fs::create_directory(own);
+  WriteBytes(own / "file.lpi", "old");
+  for (const fs::path& path : {own, own / "file.lpi"}) {
+    ASSERT_EQ(::chown(path.c_str(), test::kVictim, test::kVictim), 0);
+  }
+  ASSERT_EQ(::chmod(own.c_str(), 0555), 0);
+  const fs::path shared = dir.path() / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  fs::create_symlink(own / "file.lpi", shared / "planted.lpi");
+  ASSERT_EQ(::lchown((shared / "planted.lpi").c_str(), test::kIntruder, test::kIntruder), 0);
+
+  const struct {
+    std::string name;
+    ErrorCode expected;
+  } cases[] = {{(own / "file.lpi").string(), 0},
+               {(own / "new.lpi").string(), EACCES},
+               {(shared / "planted.lpi").string(), EACCES}};
+  for (const auto& c : cases) {
+    const int probed = test::RunAs(test::kVictim, [&] { return ProbeReplaceFile(c.name); });
+    const int written = test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(c.name, "x"); });
+    EXPECT_EQ(probed, c.expected) << c.name;
+    EXPECT_EQ(written, probed) << c.name;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace orva::platform

@@ -23,10 +23,12 @@ bool WriteConfiguration(const std::string& file_name, const ConfigurationTable& 
   if (!platform::IsExistingFile(file_name)) return false;
   xml::Document document = xml::Load(file_name);
   PutConfiguration(document, table);
-  // local.properties comes first: when it fails, the project file is not saved and keeps its
-  // old content.
+  // The saved form is written out in full before local.properties changes, so a save that must
+  // fail fails first; a failing local.properties drops the staged save and the project file
+  // keeps its old content. Only the final move of the new project file comes after it.
+  xml::StagedSave save = xml::Stage(document, file_name);
   WriteSdkLocationFile(file_name, table.Value(kSdkPathRow), table.Value(kNdkPathRow));
-  xml::Save(document, file_name);
+  save.Commit();
   return true;
 }
 

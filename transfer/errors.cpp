@@ -34,6 +34,8 @@ std::string InOutErrorMessage(int code) {
 
 InOutError::InOutError(int code) : Error(InOutErrorMessage(code)), code_(code) {}
 
+InOutError::InOutError(int code, const std::string& message) : Error(message), code_(code) {}
+
 XmlReadError::XmlReadError(const std::string& uri, int line, int pos, const std::string& reason)
     : Error("In '" + uri + "' (line " + std::to_string(line) + " pos " + std::to_string(pos) +
             "): " + reason),

@@ -26,10 +26,12 @@ class FileCreateError : public Error {
 };
 
 // An input/output error of a text file the tool writes: a numeric code with its fixed message
-// ("Access denied", "Disk Full", ...).
+// ("Access denied", "Disk Full", ...), or, for a failure the code table has no code for, code 0
+// with the system's own text.
 class InOutError : public Error {
  public:
   explicit InOutError(int code);
+  InOutError(int code, const std::string& message);
   int Code() const { return code_; }
 
  private:

@@ -67,8 +67,14 @@ void WriteSdkLocationFile(const std::string& project_file_name, std::string_view
   // Written beside the old file and moved over it when complete, so a failure leaves the old
   // file as it was instead of a missing or half-written one.
   if (platform::ErrorCode code = platform::ReplaceFileWhole(path, content)) {
-    throw InOutError(path_rules::native::InOutCode(code));
+    throw SdkLocationFileError(code);
   }
+}
+
+InOutError SdkLocationFileError(int native_error) {
+  const int code = path_rules::native::InOutCode(native_error);
+  if (code == path_rules::kNoInOutCode) return InOutError(code, platform::ErrorText(native_error));
+  return InOutError(code);
 }
 
 }  // namespace orva

@@ -4,12 +4,19 @@
 #include <string>
 #include <string_view>
 
+#include "errors.h"
+
 namespace orva {
 
 // Writes "sdk.dir=" and "ndk.dir=" lines, properties-escaped, into local.properties one folder
 // above the folder of `project_file_name`. Throws InOutError with the file system's code.
 void WriteSdkLocationFile(const std::string& project_file_name, std::string_view sdk_path,
                           std::string_view ndk_path);
+
+// The error WriteSdkLocationFile raises for the file system's error `native_error`: the code of
+// the input/output table with its message, or, where the table has none, code 0 with the
+// system's own text.
+InOutError SdkLocationFileError(int native_error);
 
 // The file WriteSdkLocationFile writes for `project_file_name`, and the bytes it writes there.
 struct SdkLocationFile {

@@ -1,10 +1,12 @@
-// The saved form: one pass over the tree into one byte buffer, then one whole-file replacement.
-// The walk keeps its own stack, so a tree nested a million deep saves like a flat one.
+// The saved form: one pass over the tree through a fixed-size buffer, streamed into the new file
+// that then replaces the old one whole. The walk keeps its own stack, so a tree nested a million
+// deep saves like a flat one.
 #include "xml_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -58,10 +60,45 @@ constexpr std::array<std::uint8_t, 256> TextEscapes() {
 constexpr std::array<std::uint8_t, 256> kAttributeEscapes = AttributeEscapes();
 constexpr std::array<std::uint8_t, 256> kTextEscapes = TextEscapes();
 
-// The largest saved form: a file the loader would refuse to read back is not written. A deep
-// tree without text grows with the square of its depth once indented, so the bound is checked
-// before any byte is produced.
-constexpr std::size_t kMaxSavedSize = platform::kMaxReadSize;
+// The buffer between the walk and the file: big enough that each write to the file is cheap,
+// small enough to stay in cache.
+constexpr std::size_t kOutputBufferSize = std::size_t{64} << 10;
+
+// A failed write of the new file, carried out of the walk to Stage.
+struct WriteFailure {
+  platform::ErrorCode code;
+};
+
+// Where the saved form goes, a buffer's worth at a time.
+class Sink {
+ public:
+  virtual void Put(std::string_view bytes) = 0;
+
+ protected:
+  ~Sink() = default;
+};
+
+class StringSink final : public Sink {
+ public:
+  explicit StringSink(std::string& text) : text_(text) {}
+  void Put(std::string_view bytes) override { text_.append(bytes); }
+
+ private:
+  std::string& text_;
+};
+
+class FileSink final : public Sink {
+ public:
+  explicit FileSink(platform::StagedFile& file) : file_(file) {}
+  void Put(std::string_view bytes) override {
+    if (platform::ErrorCode code = file_.Write(bytes.data(), bytes.size())) {
+      throw WriteFailure{code};
+    }
+  }
+
+ private:
+  platform::StagedFile& file_;
+};
 
 // The saved form's size without its escapes: a cheap lower bound walked before writing, used to
 // refuse a saved form that is too large and to size the buffer in one allocation.
@@ -81,19 +118,24 @@ class SizeBound {
   std::size_t size_ = 0;
 };
 
-// The output buffer. Writes go through a raw cursor, so the many small pieces of a large
-// document cost one capacity check each.
+// The output buffer: a fixed-size block handed to the sink whenever it is full. Writes go
+// through a raw cursor, so the many small pieces of a large document cost one capacity check
+// each. Nothing beyond `max_size` bytes in all reaches the sink.
 class Output {
  public:
-  explicit Output(std::size_t expected_size) {
-    buffer_.resize(expected_size);
-    cursor_ = buffer_.data();
-    end_ = cursor_ + buffer_.size();
+  Output(Sink& sink, std::size_t max_size)
+      : sink_(sink), max_size_(max_size), buffer_(new char[kOutputBufferSize]) {
+    cursor_ = buffer_.get();
+    end_ = cursor_ + kOutputBufferSize;
   }
 
   void Append(std::string_view bytes) {
     const std::size_t size = bytes.size();
-    if (end_ - cursor_ < static_cast<std::ptrdiff_t>(size)) Grow(size);
+    if (end_ - cursor_ < static_cast<std::ptrdiff_t>(size)) {
+      Flush();
+      // A piece larger than the whole buffer goes to the sink as it is.
+      if (size > kOutputBufferSize) return Put(bytes);
+    }
     const char* from = bytes.data();
     // Names and short values dominate; copying them inline spares a library call each.
     if (size >= 8 && size <= 16) {
@@ -120,17 +162,19 @@ class Output {
     cursor_ += size;
   }
   void Append(char byte) {
-    if (cursor_ == end_) Grow(1);
+    if (cursor_ == end_) Flush();
     *cursor_++ = byte;
   }
-  // A line break followed by two spaces per level.
+  // A line break followed by two spaces per level; a deep one fills the buffer in turns.
   void Indent(std::size_t depth) {
-    std::size_t size = kLineBreak.size() + 2 * depth;
-    if (end_ - cursor_ < static_cast<std::ptrdiff_t>(size)) Grow(size);
-    *cursor_++ = '\r';
-    *cursor_++ = '\n';
-    std::memset(cursor_, ' ', 2 * depth);
-    cursor_ += 2 * depth;
+    Append(kLineBreak);
+    for (std::size_t spaces = 2 * depth; spaces > 0;) {
+      if (cursor_ == end_) Flush();
+      const std::size_t part = std::min(spaces, static_cast<std::size_t>(end_ - cursor_));
+      std::memset(cursor_, ' ', part);
+      cursor_ += part;
+      spaces -= part;
+    }
   }
 
   // Writes `bytes` under an escaping table: runs of plain bytes are copied whole.
@@ -189,12 +233,10 @@ class Output {
     Append("]]>");
   }
 
-  std::string Take() {
-    buffer_.resize(static_cast<std::size_t>(cursor_ - buffer_.data()));
-    std::string result = std::move(buffer_);
-    buffer_.clear();
-    cursor_ = end_ = nullptr;
-    return result;
+  // Hands what the buffer holds to the sink.
+  void Flush() {
+    Put(std::string_view(buffer_.get(), static_cast<std::size_t>(cursor_ - buffer_.get())));
+    cursor_ = buffer_.get();
   }
 
  private:
@@ -209,16 +251,16 @@ class Output {
     Append(std::string_view(reference, length));
   }
 
-  void Grow(std::size_t at_least) {
-    std::size_t used = static_cast<std::size_t>(cursor_ - buffer_.data());
-    if (used + at_least > kMaxSavedSize) throw std::length_error(kTooLarge);
-    std::size_t wanted = std::max(buffer_.size() + buffer_.size() / 2, used + at_least);
-    buffer_.resize(std::min(wanted, kMaxSavedSize));
-    cursor_ = buffer_.data() + used;
-    end_ = buffer_.data() + buffer_.size();
+  void Put(std::string_view bytes) {
+    if (bytes.size() > max_size_ - put_) throw std::length_error(kTooLarge);
+    put_ += bytes.size();
+    sink_.Put(bytes);
   }
 
-  std::string buffer_;
+  Sink& sink_;
+  const std::size_t max_size_;
+  std::size_t put_ = 0;  // bytes handed to the sink so far
+  std::unique_ptr<char[]> buffer_;
   char* cursor_ = nullptr;
   char* end_ = nullptr;
 };
@@ -355,29 +397,62 @@ class Writer {
   bool inside_text_ = false;
 };
 
+// Refuses a document whose saved form is certainly too large before any byte is written: a deep
+// tree without text grows with the square of its depth once indented.
+std::size_t CheckedSizeBound(const Document& document, std::size_t max_size) {
+  SizeBound bound;
+  Writer<SizeBound>(bound).Write(document);
+  if (bound.Size() > max_size) throw std::length_error(kTooLarge);
+  return bound.Size();
+}
+
+void WriteSavedForm(const Document& document, Sink& sink, std::size_t max_size) {
+  Output out(sink, max_size);
+  Writer<Output>(out).Write(document);
+  out.Flush();
+}
+
 }  // namespace
 
 std::string SaveToString(const Document& document) {
-  SizeBound bound;
-  Writer<SizeBound>(bound).Write(document);
-  if (bound.Size() > kMaxSavedSize) throw std::length_error(kTooLarge);
+  const std::size_t bound = CheckedSizeBound(document, kMaxSavedSize);
+  std::string text;
   // Escapes make the text longer than the bound; a little room spares most regrowth.
-  Output out(std::min(bound.Size() + bound.Size() / 64 + 256, kMaxSavedSize));
-  Writer<Output>(out).Write(document);
-  return out.Take();
+  text.reserve(std::min(bound + bound / 64 + 256, kMaxSavedSize));
+  StringSink sink(text);
+  WriteSavedForm(document, sink, kMaxSavedSize);
+  return text;
 }
 
-void Save(const Document& document, const std::string& file_name) {
-  std::string bytes;
+StagedSave::StagedSave(platform::StagedFile file, std::string file_name)
+    : file_(std::move(file)), file_name_(std::move(file_name)) {}
+
+void StagedSave::Commit() {
+  if (platform::ErrorCode code = file_.Commit()) {
+    throw FileCreateError(file_name_, platform::ErrorText(code));
+  }
+}
+
+StagedSave Stage(const Document& document, const std::string& file_name, std::size_t max_size) {
+  platform::StagedFile file;
   try {
-    bytes = SaveToString(document);
+    CheckedSizeBound(document, max_size);
+    if (platform::ErrorCode code = file.Open(file_name)) throw WriteFailure{code};
+    FileSink sink(file);
+    WriteSavedForm(document, sink, max_size);
+    if (platform::ErrorCode code = file.Finish()) throw WriteFailure{code};
+  } catch (const WriteFailure& failure) {
+    throw FileCreateError(file_name, platform::ErrorText(failure.code));
   } catch (const std::length_error&) {
     // Reported like the file system's own refusal of a file too large.
     throw FileCreateError(file_name, "File too large");
   }
-  if (platform::ErrorCode code = platform::ReplaceFileWhole(file_name, bytes)) {
-    throw FileCreateError(file_name, platform::ErrorText(code));
-  }
+  // On every failure above `file` is dropped, which removes the new file.
+  return StagedSave(std::move(file), file_name);
+}
+
+void Save(const Document& document, const std::string& file_name, std::size_t max_size) {
+  Stage(document, file_name, max_size).Commit();
 }
 
 }  // namespace orva::xml

@@ -1,17 +1,45 @@
 // Saving a Document in the IDE's own text form (UTF-8, CR LF, two-space indent).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
+#include "platform/file_system.h"
 #include "xml_document.h"
 
 namespace orva::xml {
 
+// The largest saved form: a file the loader would refuse to read back is not written.
+inline constexpr std::size_t kMaxSavedSize = platform::kMaxReadSize;
+
 // The saved form of `document`, byte for byte.
 std::string SaveToString(const Document& document);
 
-// Writes the saved form to `file_name`, replacing the file whole. Throws FileCreateError
-// (`Unable to create file "NAME": REASON`); the file is then unchanged.
-void Save(const Document& document, const std::string& file_name);
+// A saved form written out completely beside its file (or, where the folder refuses that, held
+// for writing the file in place) and not yet put in place. Dropped without Commit, it leaves
+// the file as it was and nothing beside it.
+class StagedSave {
+ public:
+  // Puts the saved form in place. Throws FileCreateError; the file is then unchanged.
+  void Commit();
+
+ private:
+  friend StagedSave Stage(const Document&, const std::string&, std::size_t);
+  StagedSave(platform::StagedFile file, std::string file_name);
+
+  platform::StagedFile file_;
+  std::string file_name_;
+};
+
+// Writes the saved form of `document` for `file_name`, ready to replace it; throws
+// FileCreateError (`Unable to create file "NAME": REASON`) when the file cannot be saved, also
+// when the saved form would be larger than `max_size` ("File too large"). Nothing then changed.
+StagedSave Stage(const Document& document, const std::string& file_name,
+                 std::size_t max_size = kMaxSavedSize);
+
+// Stage and Commit in one: replaces the file whole with the saved form, or leaves it unchanged
+// and throws FileCreateError.
+void Save(const Document& document, const std::string& file_name,
+          std::size_t max_size = kMaxSavedSize);
 
 }  // namespace orva::xml

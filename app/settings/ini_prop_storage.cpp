@@ -3,18 +3,24 @@
 #include <exception>
 
 #include "configuration_table.h"
+#include "platform/file_system.h"
 #include "settings_file.h"
 #include "stored_text.h"
 
 namespace orva {
 
-TIniPropStorage::TIniPropStorage() {
+TIniPropStorage::TIniPropStorage() : ini_file_path_(platform::FullFileName(ini_file_name_)) {
   for (std::string_view key : kConfigurationKeys) stored_values_.Add(key);
+}
+
+void TIniPropStorage::SetIniFileName(std::string name) {
+  ini_file_name_ = std::move(name);
+  ini_file_path_ = platform::FullFileName(ini_file_name_);
 }
 
 void TIniPropStorage::Restore() {
   if (!active_) return;
-  const IniFile model = ReadSettingsFile(ini_file_name_);
+  const IniFile model = ReadSettingsFile(ini_file_path_, ini_file_name_);
   if (on_restoring_) on_restoring_(*this);
   for (std::size_t i = 0; i < stored_values_.Count(); ++i) {
     TStoredValue& stored = stored_values_[i];
@@ -27,14 +33,14 @@ void TIniPropStorage::Restore() {
 
 void TIniPropStorage::Save() {
   if (!active_) return;
-  IniFile model = ReadSettingsFile(ini_file_name_);
+  IniFile model = ReadSettingsFile(ini_file_path_, ini_file_name_);
   if (on_saving_) on_saving_(*this);
   try {
     for (std::size_t i = 0; i < stored_values_.Count(); ++i) {
       const TStoredValue& stored = stored_values_[i];
       model.WriteString(ini_section_, stored.Name(), EncodeStoredText(stored.Value()));
       // Each value reaches the disk on its own, the file replaced whole every time.
-      WriteSettingsFile(ini_file_name_, model);
+      WriteSettingsFile(ini_file_path_, model, ini_file_name_);
     }
     if (on_save_) on_save_(*this);
   } catch (const std::exception&) {

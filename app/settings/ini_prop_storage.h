@@ -36,7 +36,8 @@ class TIniPropStorage {
   TIniPropStorage& operator=(const TIniPropStorage&) = delete;
 
   const std::string& IniFileName() const { return ini_file_name_; }
-  void SetIniFileName(std::string name) { ini_file_name_ = std::move(name); }
+  // The folder of a relative name is fixed now, from the current folder.
+  void SetIniFileName(std::string name);
   const std::string& IniSection() const { return ini_section_; }
   void SetIniSection(std::string section) { ini_section_ = std::move(section); }
   // While false, Restore and Save do nothing.
@@ -70,6 +71,10 @@ class TIniPropStorage {
 
  private:
   std::string ini_file_name_ = kSettingsFileName;
+  // The file that is read and written: the name's full form, fixed when the name was set, so a
+  // later change of the current folder (or its removal) never moves the file. Messages still
+  // show the name as set.
+  std::string ini_file_path_;
   std::string ini_section_ = kSettingsSection;
   bool active_ = true;
   TStoredValues stored_values_;

@@ -5,14 +5,14 @@
 
 namespace orva {
 
-IniFile ReadSettingsFile(const std::string& file_name) {
+IniFile ReadSettingsFile(const std::string& file_name, const std::string& shown_name) {
   if (!platform::IsExistingFile(file_name)) return IniFile();
   std::string bytes;
   platform::ErrorCode code = platform::ReadWholeFile(file_name, bytes, kMaxSettingsFileSize);
   if (code == 0) return IniFile::Parse(bytes);
   // Gone between the two looks: the same as never there.
   if (!platform::IsExistingFile(file_name)) return IniFile();
-  throw FileOpenError(file_name, platform::ErrorText(code));
+  throw FileOpenError(shown_name.empty() ? file_name : shown_name, platform::ErrorText(code));
 }
 
 IniFile ReadExistingSettingsFile(const std::string& file_name) {
@@ -23,9 +23,10 @@ IniFile ReadExistingSettingsFile(const std::string& file_name) {
   return IniFile::Parse(bytes);
 }
 
-void WriteSettingsFile(const std::string& file_name, const IniFile& model) {
+void WriteSettingsFile(const std::string& file_name, const IniFile& model,
+                       const std::string& shown_name) {
   if (platform::ErrorCode code = platform::ReplaceFileWhole(file_name, model.Serialise())) {
-    throw FileCreateError(file_name, platform::ErrorText(code));
+    throw FileCreateError(shown_name.empty() ? file_name : shown_name, platform::ErrorText(code));
   }
 }
 

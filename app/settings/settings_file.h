@@ -13,14 +13,16 @@ namespace orva {
 inline constexpr std::size_t kMaxSettingsFileSize = std::size_t{4} << 20;
 
 // The model of the file. A name that is not an existing file (nothing there, or a folder) gives
-// an empty model; an existing file that cannot be read throws FileOpenError.
-IniFile ReadSettingsFile(const std::string& file_name);
+// an empty model; an existing file that cannot be read throws FileOpenError, which names the
+// file as `shown_name` (the name itself when that is empty).
+IniFile ReadSettingsFile(const std::string& file_name, const std::string& shown_name = {});
 
 // As ReadSettingsFile, but a missing file (or a folder) is an error too: FileOpenError.
 IniFile ReadExistingSettingsFile(const std::string& file_name);
 
 // Replaces the file whole with the model's bytes, so it never holds a half-written model; throws
 // FileCreateError when the file cannot be written (read-only file, folder, full disk...).
-void WriteSettingsFile(const std::string& file_name, const IniFile& model);
+void WriteSettingsFile(const std::string& file_name, const IniFile& model,
+                       const std::string& shown_name = {});
 
 }  // namespace orva

@@ -16,11 +16,16 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <vector>
 
+#include "errors.h"
 #include "test_support.h"
+#include "unique_instance.h"
 #include "window_test_support.h"
 
 namespace orva {
@@ -106,7 +111,9 @@ class UniqueInstanceTest : public QObject {
   void TwoCopiesStartedAtOnceLeaveOneRunning();
   void KilledCopyDoesNotBlockTheNext();
   void AnotherDisplayIsAnotherDesktop();
-  void WithoutRuntimeFolderUsesAPrivateOne();
+  void LockKeptInTheUsersOwnFolder_data();
+  void LockKeptInTheUsersOwnFolder();
+  void BlockedLockFolderNamedInTheMessage();
 
  private:
   std::filesystem::path Folder(const std::string& name) {
@@ -249,31 +256,133 @@ void UniqueInstanceTest::AnotherDisplayIsAnotherDesktop() {
   QCOMPARE(third.process().exitCode(), 0);
 }
 
-void UniqueInstanceTest::WithoutRuntimeFolderUsesAPrivateOne() {
-  // A display of its own, so other runs sharing /tmp do not meet this one.
-  const std::string display = "test" + std::to_string(std::random_device()());
+// An id no account on the machine has: an ordinary other user as far as the kernel is concerned.
+constexpr uid_t kOtherUser = 61011;
+
+// The session's runtime folder is used only when it is the user's own (owner, mode 0700);
+// otherwise the lock goes into a folder of the tool's own in the user's cache folder, which
+// another user cannot make first.
+void UniqueInstanceTest::LockKeptInTheUsersOwnFolder_data() {
+  QTest::addColumn<QString>("runtime");  // "own", "open", "other", "link" or "" for none
+  QTest::addColumn<bool>("cache_home");  // XDG_CACHE_HOME set, else ~/.cache
+  QTest::addColumn<bool>("in_runtime");
+  QTest::newRow("own runtime folder") << "own" << true << true;
+  QTest::newRow("no runtime folder") << "" << true << false;
+  QTest::newRow("runtime folder others may enter") << "open" << true << false;
+  QTest::newRow("another user's runtime folder") << "other" << true << false;
+  QTest::newRow("runtime folder is a link to an own one") << "link" << true << false;
+  QTest::newRow("no cache home either") << "" << false << false;
+}
+
+void UniqueInstanceTest::LockKeptInTheUsersOwnFolder() {
+  QFETCH(QString, runtime);
+  QFETCH(bool, cache_home);
+  QFETCH(bool, in_runtime);
   QProcessEnvironment environment = environment_;
   environment.remove("XDG_RUNTIME_DIR");
-  environment.insert("DISPLAY", QString::fromStdString(display));
-  const std::filesystem::path folder = "/tmp/orva-demo-config-" + std::to_string(::getuid());
-  const auto lock = folder / ("tuniqueinstance_orva-demo-config@" + display + ".lock");
+  environment.remove("XDG_CACHE_HOME");
+  const auto runtime_folder = dir_->path() / "session";
+  if (runtime == "link") {
+    std::filesystem::create_symlink(runtime_, runtime_folder);
+  } else if (!runtime.isEmpty()) {
+    std::filesystem::create_directory(runtime_folder);
+    QCOMPARE(::chmod(runtime_folder.c_str(), runtime == "open" ? 0755 : 0700), 0);
+    if (runtime == "other") QCOMPARE(::chown(runtime_folder.c_str(), kOtherUser, -1), 0);
+  }
+  if (!runtime.isEmpty()) environment.insert("XDG_RUNTIME_DIR", Q(runtime_folder));
+  const auto home = Folder("home");
+  environment.insert("HOME", Q(home));
+  const auto cache = cache_home ? dir_->path() / "cache" : home / ".cache";
+  if (cache_home) environment.insert("XDG_CACHE_HOME", Q(cache));
+  const auto folder = in_runtime ? runtime_folder : cache / "orva-demo-config";
 
   Copy first(program_, Folder("first"), environment);
   first.Start();
-  QVERIFY(HoldsLock(first, lock));
+  QVERIFY(HoldsLock(first, folder / kLockFile));
   struct stat info;
   QCOMPARE(::lstat(folder.c_str(), &info), 0);
   QVERIFY(S_ISDIR(info.st_mode));
   QCOMPARE(info.st_uid, ::getuid());
   QCOMPARE(info.st_mode & 0777, 0700u);
+  // Nothing of ours in a runtime folder that was not used.
+  if (!in_runtime && runtime != "link" && !runtime.isEmpty()) {
+    QVERIFY(std::filesystem::is_empty(runtime_folder));
+  }
 
   Copy second(program_, Folder("second"), environment);
   second.Start();
   QVERIFY(second.process().waitForFinished(kWaitMs));
   QCOMPARE(second.process().exitCode(), 0);
-  first.process().kill();
-  first.process().waitForFinished(kWaitMs);
-  std::filesystem::remove(lock);
+  QVERIFY(first.Running());
+}
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnvironment {
+ public:
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+  void Set(const std::string& name, const char* value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) {
+      ::setenv(name.c_str(), value, 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A lock folder that cannot be used is named in the message, with the system's reason.
+void UniqueInstanceTest::BlockedLockFolderNamedInTheMessage() {
+  const auto cache = dir_->path() / "cache";
+  std::filesystem::create_directory(cache);
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> block;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"made first by another user",
+       [](const std::filesystem::path& folder) {
+         std::filesystem::create_directory(folder);
+         QCOMPARE(::chown(folder.c_str(), kOtherUser, -1), 0);
+       },
+       "it belongs to another user or others may write into it"},
+      {"a file of that name", [](const std::filesystem::path& folder) { WriteBytes(folder, "x"); },
+       "Not a directory"},
+      {"a link to a folder of ours",
+       [this](const std::filesystem::path& folder) {
+         std::filesystem::create_symlink(runtime_, folder);
+       },
+       "Not a directory"},
+  };
+  ScopedEnvironment environment;
+  environment.Set("XDG_RUNTIME_DIR", nullptr);
+  environment.Set("XDG_CACHE_HOME", cache.c_str());
+  const auto folder = cache / "orva-demo-config";
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(folder);
+    c.block(folder);
+    try {
+      platform::OpenInstanceChannel("tuniqueinstance_blocked");
+      QFAIL(c.what);
+    } catch (const Error& error) {
+      QCOMPARE(std::string(error.what()),
+               "Failed to create message window tuniqueinstance_blocked (lock folder \"" +
+                   folder.string() + "\": " + c.reason + ")");
+    }
+    QVERIFY(!platform::InstanceChannelIsOpen());
+  }
 }
 
 }  // namespace

@@ -631,8 +631,8 @@ void Unit1Test::ChannelThatCannotBeOpenedEndsTheProgram() {
   QCOMPARE(helper.exitCode(), 0);
   QCOMPARE(ReadBytes(dir_->path() / "dialog.txt"),
            "window_abort_helper\nFailed to create message window "
-           "tuniqueinstance_window_abort_helper." +
-               kDialogTail);
+           "tuniqueinstance_window_abort_helper (lock folder \"" +
+               runtime.string() + "\": Is a directory)." + kDialogTail);
   QVERIFY(!std::filesystem::exists(dir_->path() / "after-run"));
   // The window never got as far as restoring: it has nothing of its own to save.
   QCOMPARE(ReadBytes(dir_->path() / "ORVA_MELOX.ini"), settings);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,13 @@ using ErrorCode = int;
 // elements can take about ten times the file's size.
 inline constexpr std::size_t kMaxReadSize = std::size_t{128} << 20;
 
-// The system's own text for an error number (strerror, FormatMessageW).
+// The system's own text for an error number (strerror, FormatMessageW), and ours for the one
+// error of our own below.
 std::string ErrorText(ErrorCode code);
+
+// A name that stands for a pipe, a device or another thing that is not a plain disk file, which
+// is neither read (it may never end) nor replaced. Its text is "not a regular file".
+ErrorCode NotRegularFileError();
 
 // The error a write reports when the disk took fewer bytes than asked (ENOSPC, ERROR_DISK_FULL).
 ErrorCode DiskFullError();
@@ -32,12 +38,51 @@ bool IsExistingFile(const std::string& name);
 ErrorCode ReadWholeFile(const std::string& name, std::string& bytes,
                         std::size_t max_size = kMaxReadSize);
 
-// Replaces the file `name` whole with `bytes`: a new file is written beside it, flushed to disk,
-// then moved over the old one, so `name` always holds either its old or its new content. The old
-// file's permissions are kept and a symbolic link keeps pointing at the rewritten file. A
-// read-only file (no write permission for anyone, like the Windows read-only attribute) and a
-// folder of that name are refused with an access error and stay as they are.
-ErrorCode ReplaceFileWhole(const std::string& name, std::string_view bytes);
+// A whole-file replacement written piece by piece. Open checks that the file may be replaced
+// and makes the new file beside it, readable by its owner only until Commit gives it its final
+// mode; the new content goes there through a fixed-size buffer, so nothing is held whole in
+// memory. Commit moves it over the old file, so the name always holds either its old or its new
+// content. Dropping the object unused, or after a failure, removes the new file again.
+//
+// The old file's permissions are kept and a symbolic link keeps pointing at the rewritten file;
+// in a sticky world-writable folder (such as /tmp) a link is followed only when it belongs to
+// the user or to the folder's owner, as the kernel does for open(). A read-only file (no write
+// permission for anyone, like the Windows read-only attribute), a folder and anything that is not
+// a plain file are refused with an error and stay as they are.
+//
+// When the folder refuses the new file or the move over the old one (a read-only folder, another
+// user's file in a sticky folder) but the file itself may be written, the content is kept until
+// Commit and then written into the file in place; the disk space is claimed first, so a disk
+// that is too full fails before the old content changes.
+class StagedFile {
+ public:
+  StagedFile();
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&& other) noexcept;
+  ~StagedFile();
+
+  ErrorCode Open(const std::string& name);
+  ErrorCode Write(const char* data, std::size_t size);
+  // Everything written so far is on disk in the new file (or held for the in-place write):
+  // after this only the move over the old file, or the in-place write, is left.
+  ErrorCode Finish();
+  // Finishes if need be and puts the new content in place; afterwards the object is spent.
+  ErrorCode Commit();
+  // Removes the new file; the old one stays as it was.
+  void Discard();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Replaces the file `name` whole with `bytes` through a StagedFile.
+inline ErrorCode ReplaceFileWhole(const std::string& name, std::string_view bytes) {
+  StagedFile file;
+  if (ErrorCode code = file.Open(name)) return code;
+  if (ErrorCode code = file.Write(bytes.data(), bytes.size())) return code;
+  return file.Commit();
+}
 
 // The full file name of the running executable.
 std::string ExecutableFileName();
@@ -46,5 +91,9 @@ std::string ExecutableFileName();
 // works in its initial folder and then puts the old one back).
 std::string CurrentDirectory();
 ErrorCode SetCurrentDirectory(const std::string& folder);
+
+// `name` as a full file name, a relative one taken from the current folder now, so that it names
+// the same file after the current folder changes. "" when the current folder is gone.
+std::string FullFileName(const std::string& name);
 
 }  // namespace orva::platform

@@ -2,6 +2,7 @@
 // Win32 call, so any file name the system can hold reaches it unchanged.
 #include "file_system.h"
 
+#include "platform/stage_buffer.h"
 #include "platform/windows_api.h"
 // windows.h maps SetCurrentDirectory to its A or W form; ours is a function of that very name.
 #undef SetCurrentDirectory
@@ -10,12 +11,17 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <utility>
 
 namespace orva::platform {
 namespace {
+
+// In the range Windows leaves to applications (bit 29), so no system error has this number.
+constexpr ErrorCode kNotRegularFile = 0x20000001;
 
 // Closes a handle on every path.
 class Handle {
@@ -153,6 +159,7 @@ ErrorCode CreateTempBeside(const std::wstring& target, std::wstring& temp_name, 
 }  // namespace
 
 std::string ErrorText(ErrorCode code) {
+  if (code == kNotRegularFile) return "not a regular file";
   wchar_t* buffer = nullptr;
   DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -170,6 +177,8 @@ std::string ErrorText(ErrorCode code) {
 
 ErrorCode DiskFullError() { return ERROR_DISK_FULL; }
 
+ErrorCode NotRegularFileError() { return kNotRegularFile; }
+
 bool IsExistingFile(const std::string& name) {
   std::wstring wide;
   if (name.empty() || Widen(name, wide) != 0) return false;
@@ -186,6 +195,8 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t
   Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid()) return LastError();
+  // A device (COM1, CON, NUL) or a pipe may never end: only a disk file is read.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return kNotRegularFile;
   bytes.clear();
   LARGE_INTEGER size;
   if (::GetFileSizeEx(file.get(), &size)) {
@@ -208,15 +219,52 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t
   return 0;
 }
 
-ErrorCode ReplaceFileWhole(const std::string& name, std::string_view bytes) {
-  if (name.empty()) return ERROR_PATH_NOT_FOUND;
+struct StagedFile::State {
   std::wstring target;
+  bool had_file = false;
+  DWORD attributes = 0;
+  // The new file beside the target; none when the content is held for an in-place write.
+  std::wstring temp_name;
+  HANDLE temp = INVALID_HANDLE_VALUE;
+  StageBuffer staged;
+
+  ~State() { Remove(); }
+
+  void Remove() {
+    if (temp != INVALID_HANDLE_VALUE) ::CloseHandle(temp);
+    temp = INVALID_HANDLE_VALUE;
+    if (!temp_name.empty()) ::DeleteFileW(temp_name.c_str());
+    temp_name.clear();
+  }
+
+  auto TempWriter() {
+    return [this](std::string_view bytes) { return WriteAll(temp, bytes); };
+  }
+
+  ErrorCode Fail(ErrorCode code) {
+    staged.SetFailure(code);
+    Remove();
+    return code;
+  }
+};
+
+StagedFile::StagedFile() = default;
+StagedFile::StagedFile(StagedFile&& other) noexcept = default;
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept = default;
+StagedFile::~StagedFile() = default;
+
+ErrorCode StagedFile::Open(const std::string& name) {
+  state_.reset();
+  if (name.empty()) return ERROR_PATH_NOT_FOUND;
+  auto state = std::make_unique<State>();
+  std::wstring& target = state->target;
   if (ErrorCode code = Widen(name, target)) return code;
   if (ErrorCode code = FullName(target)) return code;
 
   DWORD attributes = ::GetFileAttributesW(target.c_str());
-  const bool had_file = attributes != INVALID_FILE_ATTRIBUTES;
-  if (had_file) {
+  state->attributes = attributes;
+  state->had_file = attributes != INVALID_FILE_ATTRIBUTES;
+  if (state->had_file) {
     // The read-only attribute is checked here rather than left to the rename, which not every
     // file system refuses (nor every emulation of one).
     if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
@@ -230,53 +278,104 @@ ErrorCode ReplaceFileWhole(const std::string& name, std::string_view bytes) {
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!probe.valid()) return LastError();
     // A device or a pipe is never swapped for a plain file.
-    if (::GetFileType(probe.get()) != FILE_TYPE_DISK) return ERROR_INVALID_PARAMETER;
+    if (::GetFileType(probe.get()) != FILE_TYPE_DISK) return kNotRegularFile;
   } else {
     ErrorCode code = LastError();
     if (code != ERROR_FILE_NOT_FOUND) return code;
   }
 
-  std::wstring temp_name;
-  HANDLE temp_handle = INVALID_HANDLE_VALUE;
-  if (ErrorCode code = CreateTempBeside(target, temp_name, temp_handle)) return code;
-  Handle temp(temp_handle);
-  auto fail = [&](ErrorCode code) {
-    if (temp.valid()) temp.Close();
-    ::DeleteFileW(temp_name.c_str());
-    return code;
-  };
-  if (ErrorCode code = WriteAll(temp.get(), bytes)) return fail(code);
-  if (!::FlushFileBuffers(temp.get())) return fail(LastError());
-  if (ErrorCode code = temp.Close()) return fail(code);
+  if (ErrorCode code = CreateTempBeside(target, state->temp_name, state->temp)) {
+    state->temp_name.clear();
+    state->temp = INVALID_HANDLE_VALUE;
+    // The folder refuses a new file but the file itself may be written (the probe above): it is
+    // written in place at Commit.
+    if (!state->had_file || code != ERROR_ACCESS_DENIED) return code;
+    state->staged.HoldForInPlace();
+  }
+  state_ = std::move(state);
+  return 0;
+}
 
-  if (had_file) {
+ErrorCode StagedFile::Write(const char* data, std::size_t size) {
+  if (!state_) return ERROR_INVALID_HANDLE;
+  State& state = *state_;
+  if (ErrorCode code = state.staged.Write(data, size, state.TempWriter())) return state.Fail(code);
+  return 0;
+}
+
+ErrorCode StagedFile::Finish() {
+  if (!state_) return ERROR_INVALID_HANDLE;
+  State& state = *state_;
+  if (ErrorCode code = state.staged.Flush(state.TempWriter())) return state.Fail(code);
+  if (!state.staged.InPlace() && !::FlushFileBuffers(state.temp)) return state.Fail(LastError());
+  return 0;
+}
+
+ErrorCode StagedFile::Commit() {
+  if (ErrorCode code = Finish()) return code;
+  std::unique_ptr<State> spent = std::move(state_);
+  State& state = *spent;
+  const std::wstring& target = state.target;
+  if (state.staged.InPlace()) {
+    const std::string& held = state.staged.Held();
+    Handle file(::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return LastError();
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return kNotRegularFile;
+    // The space is claimed first, so a full disk fails before any old byte changes.
+    LARGE_INTEGER size;
+    LARGE_INTEGER old_size;
+    size.QuadPart = static_cast<LONGLONG>(held.size());
+    if (!::GetFileSizeEx(file.get(), &old_size)) return LastError();
+    if (size.QuadPart > old_size.QuadPart &&
+        (!::SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) ||
+         !::SetEndOfFile(file.get()))) {
+      return LastError();
+    }
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) return LastError();
+    if (ErrorCode code = WriteAll(file.get(), held)) return code;
+    if (!::SetEndOfFile(file.get())) return LastError();
+    if (!::FlushFileBuffers(file.get())) return LastError();
+    return file.Close();
+  }
+  HANDLE temp = state.temp;
+  state.temp = INVALID_HANDLE_VALUE;
+  if (!::CloseHandle(temp)) return state.Fail(LastError());
+  const std::wstring& temp_name = state.temp_name;
+
+  if (state.had_file) {
     // ReplaceFileW keeps the old file's attributes, access list and creation time. The
     // attributes are also given to the new file first, for systems whose ReplaceFileW is a
     // plain rename (Wine).
     constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                       FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    if ((attributes & kKeptAttributes) != 0) {
-      ::SetFileAttributesW(temp_name.c_str(), attributes & kKeptAttributes);
+    if ((state.attributes & kKeptAttributes) != 0) {
+      ::SetFileAttributesW(temp_name.c_str(), state.attributes & kKeptAttributes);
     }
     if (::ReplaceFileW(target.c_str(), temp_name.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                        nullptr, nullptr)) {
+      state.temp_name.clear();
       return 0;
     }
     ErrorCode code = LastError();
     // The old file could not be removed: it is in use or protected.
-    if (code == ERROR_UNABLE_TO_REMOVE_REPLACED) return fail(ERROR_ACCESS_DENIED);
+    if (code == ERROR_UNABLE_TO_REMOVE_REPLACED) return state.Fail(ERROR_ACCESS_DENIED);
     // Otherwise the old file went away in the meantime, or was moved aside and the new one not
     // moved in (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the new file, complete, takes the name.
     if (code != ERROR_FILE_NOT_FOUND && code != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-      return fail(code);
+      return state.Fail(code);
     }
   }
   if (!::MoveFileExW(temp_name.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return fail(LastError());
+    return state.Fail(LastError());
   }
+  state.temp_name.clear();
   return 0;
 }
+
+void StagedFile::Discard() { state_.reset(); }
 
 std::string ExecutableFileName() {
   // The name can be longer than MAX_PATH; grow the buffer until the whole name fits.
@@ -308,6 +407,12 @@ ErrorCode SetCurrentDirectory(const std::string& folder) {
   if (folder.empty()) return ERROR_PATH_NOT_FOUND;
   if (ErrorCode code = Widen(folder, wide)) return code;
   return ::SetCurrentDirectoryW(wide.c_str()) ? 0 : LastError();
+}
+
+std::string FullFileName(const std::string& name) {
+  std::wstring wide;
+  if (name.empty() || Widen(name, wide) != 0 || FullName(wide) != 0) return {};
+  return Narrow(wide.data(), wide.size());
 }
 
 }  // namespace orva::platform

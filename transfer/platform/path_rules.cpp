@@ -94,7 +94,7 @@ int InOutCode(int error) {
 #endif
       return 101;
   }
-  return error;
+  return kNoInOutCode;
 }
 
 }  // namespace posix
@@ -140,8 +140,12 @@ int InOutCode(int error) {
       return 3;
     case 112:  // disk full
       return 101;
+    case 101:  // a semaphore error, not a full disk
+      return kNoInOutCode;
   }
   if (error >= 19 && error <= 31) return error + 131;
+  // Bit 29 marks errors that are not the system's (our own "not a regular file").
+  if ((error & 0x20000000) != 0) return kNoInOutCode;
   return error;
 }
 

@@ -50,7 +50,8 @@ ErrorCode ProbeReplaceFile(const std::string& name) {
   if (ErrorCode code = FullWideName(target)) return code;
 
   DWORD attributes = ::GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
+  const bool had_file = attributes != INVALID_FILE_ATTRIBUTES;
+  if (had_file) {
     if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
       return ERROR_ACCESS_DENIED;
     }
@@ -60,7 +61,7 @@ ErrorCode ProbeReplaceFile(const std::string& name) {
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return LastError();
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return ERROR_INVALID_PARAMETER;
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return NotRegularFileError();
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) target = FinalName(file.get(), target);
   } else if (ErrorCode code = LastError(); code != ERROR_FILE_NOT_FOUND) {
     return code;  // a missing folder, a file where a folder should be
@@ -73,7 +74,10 @@ ErrorCode ProbeReplaceFile(const std::string& name) {
   Handle directory(::CreateFileW(folder.c_str(), FILE_ADD_FILE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  return directory.valid() ? 0 : LastError();
+  if (directory.valid()) return 0;
+  const ErrorCode refused = LastError();
+  // A file that may be written (opened for writing above) is then rewritten in place.
+  return had_file && refused == ERROR_ACCESS_DENIED ? 0 : refused;
 }
 
 }  // namespace orva::platform
