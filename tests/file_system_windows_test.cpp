@@ -75,7 +75,8 @@ TEST(ReplaceFileWholeWindowsTest, ReadOnlyAttributeRefusedAndUnchanged) {
   EXPECT_EQ(ReadBytes(file), "keep me");
   EXPECT_NE(Attributes(file) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"locked.lpi"});
-  EXPECT_EQ(path_rules::native::InOutCode(ReplaceFileWhole(Utf8Name(file), "")), 5);
+  EXPECT_EQ(path_rules::native::InOutCode(ReplaceFileWhole(Utf8Name(file), "")),
+            InOutErrorCode::kAccessDenied);
 }
 
 TEST(ReplaceFileWholeWindowsTest, ReplacesWholeAndKeepsAttributes) {
@@ -137,7 +138,7 @@ TEST(ReplaceFileWholeWindowsTest, FileInUseRefusedAndUnchanged) {
     ASSERT_TRUE(reader.valid());
     ErrorCode code = ReplaceFileWhole(Utf8Name(file), "lost");
     EXPECT_EQ(code, ERROR_SHARING_VIOLATION);
-    EXPECT_EQ(path_rules::native::InOutCode(code), 5);
+    EXPECT_EQ(path_rules::native::InOutCode(code), InOutErrorCode::kAccessDenied);
   }
   EXPECT_EQ(ReadBytes(file), "keep me");
   EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"open.lpi"});
@@ -180,7 +181,7 @@ TEST(ReplaceFileWholeWindowsTest, FullDiskLeavesOldFileIntact) {
     WriteSdkLocationFile(Utf8Name(folder / "demo" / "app.lpi"), std::string(200000, 's'), "");
     ADD_FAILURE() << "no error";
   } catch (const InOutError& error) {
-    EXPECT_EQ(error.Code(), 101);
+    EXPECT_EQ(error.Code(), InOutErrorCode::kDiskFull);
     EXPECT_STREQ(error.what(), "Disk Full");
   }
   EXPECT_EQ(Listing(folder), (std::vector<std::wstring>{L"demo", L"project.lpi"}));
@@ -389,7 +390,7 @@ TEST(ErrorTextWindowsTest, CodeWithoutSystemText) {
 
 TEST(ErrorTextWindowsTest, DiskFullIsTheSystemsDiskFull) {
   EXPECT_EQ(DiskFullError(), ERROR_DISK_FULL);
-  EXPECT_EQ(path_rules::native::InOutCode(DiskFullError()), 101);
+  EXPECT_EQ(path_rules::native::InOutCode(DiskFullError()), InOutErrorCode::kDiskFull);
 }
 
 TEST(ProgramFolderWindowsTest, ExecutableFileNameIsThisTest) {
