@@ -170,10 +170,10 @@ TEST(ReplaceFileWholeWindowsTest, FullDiskLeavesOldFileIntact) {
   const std::string old_bytes(20000, 'o');
 
   ASSERT_EQ(ReplaceFileWhole(file, old_bytes), 0);
-  EXPECT_EQ(ReplaceFileWhole(file, std::string(200000, 'n')), DiskFullError());
+  EXPECT_EQ(ReplaceFileWhole(file, std::string(200000, 'n')), ERROR_DISK_FULL);
   EXPECT_EQ(ReadBytes(file), old_bytes);
   EXPECT_EQ(ReplaceFileWhole(Utf8Name(folder / "new.lpi"), std::string(200000, 'n')),
-            DiskFullError());
+            ERROR_DISK_FULL);
   EXPECT_EQ(Listing(folder), std::vector<std::wstring>{L"project.lpi"});
 
   fs::create_directory(folder / "demo");
@@ -389,8 +389,7 @@ TEST(ErrorTextWindowsTest, CodeWithoutSystemText) {
 }
 
 TEST(ErrorTextWindowsTest, DiskFullIsTheSystemsDiskFull) {
-  EXPECT_EQ(DiskFullError(), ERROR_DISK_FULL);
-  EXPECT_EQ(path_rules::native::InOutCode(DiskFullError()), InOutErrorCode::kDiskFull);
+  EXPECT_EQ(path_rules::native::InOutCode(ERROR_DISK_FULL), InOutErrorCode::kDiskFull);
 }
 
 TEST(ProgramFolderWindowsTest, ExecutableFileNameIsThisTest) {

@@ -207,8 +207,6 @@ std::string ErrorText(ErrorCode code) {
 
 ErrorCode NotRegularFileError() { return kNotRegularFile; }
 
-ErrorCode DiskFullError() { return ENOSPC; }
-
 bool IsExistingFile(const std::string& name) {
   struct stat info;
   return !name.empty() && ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);

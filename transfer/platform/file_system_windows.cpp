@@ -175,8 +175,6 @@ std::string ErrorText(ErrorCode code) {
   return text;
 }
 
-ErrorCode DiskFullError() { return ERROR_DISK_FULL; }
-
 ErrorCode NotRegularFileError() { return kNotRegularFile; }
 
 bool IsExistingFile(const std::string& name) {
