@@ -55,8 +55,6 @@ constexpr int kErrorDiskFull = 112;
 constexpr int kErrorDirNotEmpty = 145;
 constexpr int kErrorAlreadyExists = 183;
 constexpr int kErrorFilenameExcedRange = 206;  // file name too long
-// Bit 29 marks errors that are not the system's (our own "not a regular file").
-constexpr int kCustomerErrorBit = 0x20000000;
 
 static_assert(static_cast<int>(InOutErrorCode::kLastDeviceError) -
                       static_cast<int>(InOutErrorCode::kFirstDeviceError) ==
@@ -165,7 +163,7 @@ InOutErrorCode InOutCode(int error) {
     return static_cast<InOutErrorCode>(static_cast<int>(InOutErrorCode::kFirstDeviceError) +
                                        (error - kErrorWriteProtect));
   }
-  if ((error & kCustomerErrorBit) != 0) return InOutErrorCode::kNone;
+  if ((error & kOwnErrorBit) != 0) return InOutErrorCode::kNone;
   // The numbers below 19 (file not found 2 ... invalid drive 15) are the table's own codes.
   return static_cast<InOutErrorCode>(error);
 }

@@ -8,6 +8,10 @@
 
 namespace orva::path_rules {
 
+// Bit 29 marks the platform layer's errors of its own ("not a regular file"): Windows leaves that
+// range to applications and no errno value reaches it, so no system error has their numbers.
+inline constexpr int kOwnErrorBit = 0x20000000;
+
 namespace posix {
 // Only "/" separates folders; a backslash or colon is an ordinary character of a file name.
 bool IsSeparator(char c);
