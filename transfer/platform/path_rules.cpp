@@ -164,7 +164,8 @@ InOutErrorCode InOutCode(int error) {
                                        (error - kErrorWriteProtect));
   }
   if ((error & kOwnErrorBit) != 0) return InOutErrorCode::kNone;
-  // The numbers below 19 (file not found 2 ... invalid drive 15) are the table's own codes.
+  // Any other error keeps its number; below 19 they are the table's own (2 is "File not found",
+  // 5 "Access denied", ...).
   return static_cast<InOutErrorCode>(error);
 }
 
