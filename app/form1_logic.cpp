@@ -95,11 +95,12 @@ void TCustomForm1::AfterConstruction() {
 }
 
 void TCustomForm1::CloseRequested() {
-  // No close-query handler vetoes; the main window is closed with caFree.
+  // No close-query handler vetoes, and the close event leaves the action as it is: the main
+  // window is closed with caFree, which ends the program.
   TCloseAction close_action = caFree;
   FormClose(close_action);
   if (IniPropStorage1) IniPropStorage1->FormClosed(close_action);
-  if (close_action == caFree) TerminateApplication();
+  TerminateApplication();
 }
 
 void TCustomForm1::BeforeDestruction() {

@@ -75,7 +75,8 @@ TEST(ReplaceFileWholeWindowsTest, ReadOnlyAttributeRefusedAndUnchanged) {
   EXPECT_EQ(ReadBytes(file), "keep me");
   EXPECT_NE(Attributes(file) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"locked.lpi"});
-  EXPECT_EQ(path_rules::native::InOutCode(ReplaceFileWhole(Utf8Name(file), "")), 5);
+  EXPECT_EQ(path_rules::native::InOutCode(ReplaceFileWhole(Utf8Name(file), "")),
+            InOutErrorCode::kAccessDenied);
 }
 
 TEST(ReplaceFileWholeWindowsTest, ReplacesWholeAndKeepsAttributes) {
@@ -137,7 +138,7 @@ TEST(ReplaceFileWholeWindowsTest, FileInUseRefusedAndUnchanged) {
     ASSERT_TRUE(reader.valid());
     ErrorCode code = ReplaceFileWhole(Utf8Name(file), "lost");
     EXPECT_EQ(code, ERROR_SHARING_VIOLATION);
-    EXPECT_EQ(path_rules::native::InOutCode(code), 5);
+    EXPECT_EQ(path_rules::native::InOutCode(code), InOutErrorCode::kAccessDenied);
   }
   EXPECT_EQ(ReadBytes(file), "keep me");
   EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"open.lpi"});
@@ -169,10 +170,10 @@ TEST(ReplaceFileWholeWindowsTest, FullDiskLeavesOldFileIntact) {
   const std::string old_bytes(20000, 'o');
 
   ASSERT_EQ(ReplaceFileWhole(file, old_bytes), 0);
-  EXPECT_EQ(ReplaceFileWhole(file, std::string(200000, 'n')), DiskFullError());
+  EXPECT_EQ(ReplaceFileWhole(file, std::string(200000, 'n')), ERROR_DISK_FULL);
   EXPECT_EQ(ReadBytes(file), old_bytes);
   EXPECT_EQ(ReplaceFileWhole(Utf8Name(folder / "new.lpi"), std::string(200000, 'n')),
-            DiskFullError());
+            ERROR_DISK_FULL);
   EXPECT_EQ(Listing(folder), std::vector<std::wstring>{L"project.lpi"});
 
   fs::create_directory(folder / "demo");
@@ -180,7 +181,7 @@ TEST(ReplaceFileWholeWindowsTest, FullDiskLeavesOldFileIntact) {
     WriteSdkLocationFile(Utf8Name(folder / "demo" / "app.lpi"), std::string(200000, 's'), "");
     ADD_FAILURE() << "no error";
   } catch (const InOutError& error) {
-    EXPECT_EQ(error.Code(), 101);
+    EXPECT_EQ(error.Code(), InOutErrorCode::kDiskFull);
     EXPECT_STREQ(error.what(), "Disk Full");
   }
   EXPECT_EQ(Listing(folder), (std::vector<std::wstring>{L"demo", L"project.lpi"}));
@@ -388,8 +389,7 @@ TEST(ErrorTextWindowsTest, CodeWithoutSystemText) {
 }
 
 TEST(ErrorTextWindowsTest, DiskFullIsTheSystemsDiskFull) {
-  EXPECT_EQ(DiskFullError(), ERROR_DISK_FULL);
-  EXPECT_EQ(path_rules::native::InOutCode(DiskFullError()), 101);
+  EXPECT_EQ(path_rules::native::InOutCode(ERROR_DISK_FULL), InOutErrorCode::kDiskFull);
 }
 
 TEST(ProgramFolderWindowsTest, ExecutableFileNameIsThisTest) {

@@ -1,4 +1,5 @@
 #include "file_system.h"
+#include "path_rules.h"
 #include "replace_target_posix.h"
 #include "stage_buffer.h"
 
@@ -18,8 +19,7 @@
 namespace orva::platform {
 namespace {
 
-// Far above every errno value, in the range Windows leaves to applications.
-constexpr ErrorCode kNotRegularFile = 0x20000001;
+constexpr ErrorCode kNotRegularFile = path_rules::kOwnErrorBit | 1;
 
 // Closes a descriptor on every path.
 class Descriptor {
@@ -206,8 +206,6 @@ std::string ErrorText(ErrorCode code) {
 }
 
 ErrorCode NotRegularFileError() { return kNotRegularFile; }
-
-ErrorCode DiskFullError() { return ENOSPC; }
 
 bool IsExistingFile(const std::string& name) {
   struct stat info;

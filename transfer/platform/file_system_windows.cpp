@@ -2,6 +2,7 @@
 // Win32 call, so any file name the system can hold reaches it unchanged.
 #include "file_system.h"
 
+#include "platform/path_rules.h"
 #include "platform/stage_buffer.h"
 #include "platform/windows_api.h"
 // windows.h maps SetCurrentDirectory to its A or W form; ours is a function of that very name.
@@ -20,8 +21,7 @@
 namespace orva::platform {
 namespace {
 
-// In the range Windows leaves to applications (bit 29), so no system error has this number.
-constexpr ErrorCode kNotRegularFile = 0x20000001;
+constexpr ErrorCode kNotRegularFile = path_rules::kOwnErrorBit | 1;
 
 // Closes a handle on every path.
 class Handle {
@@ -174,8 +174,6 @@ std::string ErrorText(ErrorCode code) {
   ::LocalFree(buffer);
   return text;
 }
-
-ErrorCode DiskFullError() { return ERROR_DISK_FULL; }
 
 ErrorCode NotRegularFileError() { return kNotRegularFile; }
 
