@@ -1,8 +1,10 @@
 #include "application.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -55,13 +57,12 @@ void TApplication::Terminate() {
 
 int TApplication::Run() {
   if (main_widget_ && show_main_form_ && !terminated_) {
-    // Centre the whole window, frame included, as far as the frame is known before showing.
     main_widget_->winId();
-    const QRect screen = main_widget_->screen()->availableGeometry();
-    const QSize frame = main_widget_->frameGeometry().size();
-    main_widget_->move(screen.x() + (screen.width() - frame.width()) / 2,
-                       screen.y() + (screen.height() - frame.height()) / 2);
+    CentreMainForm(false);
     main_widget_->show();
+    // A window manager puts its frame round the window only as it maps it; centre the frame
+    // again once it is known.
+    if (QWindow* window = main_widget_->windowHandle()) window->installEventFilter(this);
   }
   if (terminated_) {
     // A stopped copy still handles what is pending once, then ends.
@@ -71,6 +72,55 @@ int TApplication::Run() {
   }
   DestroyMainForm(true);
   return 0;
+}
+
+QMargins TApplication::FrameMargins() const {
+  const QWindow* window = main_widget_->windowHandle();
+  return window != nullptr ? window->frameMargins() : QMargins();
+}
+
+void TApplication::CentreMainForm(bool shown) {
+  // The whole window, frame included, in the middle of the screen's work area. Before it is
+  // shown Qt places the frame itself; once shown, it is placed by its client area, which every
+  // window manager takes literally (some take a frame position for the client's).
+  centred_margins_ = FrameMargins();
+  const QRect screen = main_widget_->screen()->availableGeometry();
+  const QSize size = main_widget_->size().grownBy(centred_margins_);
+  const QPoint frame(screen.x() + (screen.width() - size.width()) / 2,
+                     screen.y() + (screen.height() - size.height()) / 2);
+  QWindow* window = main_widget_->windowHandle();
+  if (shown && window != nullptr) {
+    window->setPosition(frame + QPoint(centred_margins_.left(), centred_margins_.top()));
+  } else {
+    main_widget_->move(frame);
+  }
+}
+
+bool TApplication::eventFilter(QObject* watched, QEvent* event) {
+  QWindow* window = main_widget_ ? main_widget_->windowHandle() : nullptr;
+  if (watched != window || window == nullptr) return QApplication::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Expose:
+    case QEvent::Move:
+    case QEvent::Resize: {
+      // A window manager may finish the frame in steps, and before it has reparented the
+      // window the margins can come out negative, which is no frame at all.
+      const QMargins margins = FrameMargins();
+      if (margins != centred_margins_ && margins.left() >= 0 && margins.top() >= 0 &&
+          margins.right() >= 0 && margins.bottom() >= 0) {
+        CentreMainForm(true);
+      }
+      break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+      // From here on the user places the window.
+      window->removeEventFilter(this);
+      break;
+    default:
+      break;
+  }
+  return QApplication::eventFilter(watched, event);
 }
 
 void TApplication::DestroyMainForm(bool report_errors) {

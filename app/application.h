@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -89,6 +90,7 @@ class TApplication : public QApplication {
   bool Terminated() const { return terminated_; }
 
   bool notify(QObject* receiver, QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  signals:
   void TerminationRequested();
@@ -96,6 +98,12 @@ class TApplication : public QApplication {
  private:
   // The main window's logic, while the window exists.
   TCustomForm1* MainForm() const { return dynamic_cast<TCustomForm1*>(main_widget_.data()); }
+
+  // How far the main window's frame reaches beyond its client area on each side.
+  QMargins FrameMargins() const;
+  // Moves the main window so that its frame, as far as it is known, is centred on its screen;
+  // `shown` once the window is on the screen.
+  void CentreMainForm(bool shown);
 
   // The program's end: the main window's destruction hook, then the window itself.
   void DestroyMainForm(bool report_errors);
@@ -105,6 +113,7 @@ class TApplication : public QApplication {
   QString title_;
   ErrorDialog error_dialog_;
   QPointer<QWidget> main_widget_;
+  QMargins centred_margins_;
   bool show_main_form_ = true;
   bool terminated_ = false;
   bool halting_ = false;

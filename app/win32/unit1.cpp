@@ -210,6 +210,15 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {
       }
       // Enter and Escape (IDOK, IDCANCEL without a control) mean nothing to this window.
       return 0;
+    case WM_NOTIFY: {
+      // The grid draws its own current cell and lines.
+      LRESULT answer = 0;
+      if (ValueListEditor1 &&
+          ValueListEditor1->Notify(*reinterpret_cast<const NMHDR*>(l_param), answer)) {
+        return answer;
+      }
+      break;
+    }
     case DM_GETDEFID: {
       // Enter clicks the button that has the focus, and nothing else.
       HWND focus = ::GetFocus();

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 #include <cstdlib>
 #include <memory>
@@ -72,6 +73,7 @@ class Unit1Test : public QObject {
   void TabsThroughGridAndButtons();
   void GridIgnoresTypingDoubleClickAndDelete();
   void ArrowsAndMouseMoveTheCurrentCell();
+  void GridShowsNoTooltips();
   void Button1ReadsTheChosenProject();
   void CancelledDialogChangesNothing();
   void DialogProposesTheLastChosenPathToBothButtons();
@@ -305,6 +307,24 @@ void Unit1Test::ArrowsAndMouseMoveTheCurrentCell() {
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                     grid->visualRect(grid->model()->index(0, 0)).center());
   QCOMPARE(current(), QPoint(1, 5));
+}
+
+void Unit1Test::GridShowsNoTooltips() {
+  CreateWindow();
+  ShowWindow();
+  // A value wider than its cell, where a tooltip would be most tempting.
+  form_->Grid().SetValue(5, std::string(300, 'L'));
+  auto* grid = form_->ValueListEditor1;
+  for (int row = 0; row <= 7; ++row) {
+    for (int column = 0; column <= 1; ++column) {
+      const QModelIndex cell = grid->model()->index(row, column);
+      QVERIFY(!cell.data(Qt::ToolTipRole).isValid());
+      const QPoint at = grid->visualRect(cell).center();
+      QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(grid->viewport(), &help);
+      QVERIFY(QToolTip::text().isEmpty());
+    }
+  }
 }
 
 void Unit1Test::Button1ReadsTheChosenProject() {
