@@ -15,6 +15,8 @@
 #include "errors.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "platform/project_files.h"
+#include "platform/wide_text_windows.h"
 #include "sdk_location_file.h"
 #include "test_support.h"
 #include "xml_reader.h"
@@ -155,6 +157,73 @@ TEST(ReplaceFileWholeWindowsTest, NamesThatAreNoNamesRefused) {
   EXPECT_EQ(ReplaceFileWhole(not_utf8, "x"), ERROR_NO_UNICODE_TRANSLATION);
   EXPECT_FALSE(IsExistingFile(not_utf8));
   EXPECT_TRUE(Listing(dir.path()).empty());
+}
+
+// Names convert exactly or not at all; text to show gets U+FFFD for what does not convert.
+TEST(WideTextWindowsTest, NamesAreRefusedWhereTextIsReplaced) {
+  struct ToWideCase {
+    std::string utf8;
+    ErrorCode name_code;
+    std::wstring name;  // when name_code is 0
+    std::wstring text;
+  };
+  const std::vector<ToWideCase> to_wide = {
+      {"", 0, L"", L""},
+      {"plain.lpi", 0, L"plain.lpi", L"plain.lpi"},
+      {"\xC5\x81\xE4\xB8\xAD\xF0\x9F\x98\x80", 0, L"\u0141\u4E2D\U0001F600",
+       L"\u0141\u4E2D\U0001F600"},
+      {"bad\xFF", ERROR_NO_UNICODE_TRANSLATION, L"", L"bad\uFFFD"},
+      {"cut\xE4\xB8", ERROR_NO_UNICODE_TRANSLATION, L"", L"cut\uFFFD"},
+      {std::string("a\0b", 3), ERROR_INVALID_NAME, L"", std::wstring(L"a\0b", 3)},
+  };
+  for (const ToWideCase& c : to_wide) {
+    SCOPED_TRACE(c.utf8);
+    std::wstring wide = L"old";
+    EXPECT_EQ(WideName(c.utf8, wide), c.name_code);
+    EXPECT_EQ(wide, c.name);
+    EXPECT_EQ(WideText(c.utf8), c.text);
+  }
+
+  struct ToUtf8Case {
+    std::wstring wide;
+    ErrorCode name_code;
+    std::string name;  // when name_code is 0
+    std::string text;
+  };
+  const std::vector<ToUtf8Case> to_utf8 = {
+      {L"", 0, "", ""},
+      {L"\u0141\U0001F600", 0, "\xC5\x81\xF0\x9F\x98\x80", "\xC5\x81\xF0\x9F\x98\x80"},
+      {L"a\xD800z", ERROR_NO_UNICODE_TRANSLATION, "", "a\xEF\xBF\xBDz"},
+      {L"end\xDC00", ERROR_NO_UNICODE_TRANSLATION, "", "end\xEF\xBF\xBD"},
+  };
+  for (const ToUtf8Case& c : to_utf8) {
+    SCOPED_TRACE(c.text);
+    std::string name = "old";
+    EXPECT_EQ(platform::Utf8Name(c.wide, name), c.name_code);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(Utf8Text(c.wide), c.text);
+  }
+}
+
+// A file whose name holds a lone surrogate must not be taken for the file whose name holds
+// U+FFFD in its place: the folder is reported, and neither file is listed under a wrong name.
+TEST(WideTextWindowsTest, NameWithoutUtf8FormIsNotTakenForAnother) {
+  TempDir dir;
+  const std::wstring folder = dir.path().wstring();
+  const std::wstring odd = folder + L"\\a\xD800.lpi";
+  HANDLE file = ::CreateFileW(odd.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) GTEST_SKIP() << "this file system refuses a lone surrogate";
+  ::CloseHandle(file);
+  WriteBytes(fs::path(folder + L"\\a\uFFFD.lpi"), "other");
+
+  std::vector<FolderEntry> entries;
+  EXPECT_EQ(ListFolder(Utf8Name(dir.path()), entries), ERROR_NO_UNICODE_TRANSLATION);
+  const ProjectFileListing listing = ListProjectFiles(Utf8Name(dir.path()));
+  EXPECT_TRUE(listing.files.empty());
+  ASSERT_EQ(listing.unreadable.size(), 1u);
+  EXPECT_EQ(listing.unreadable[0].code, ERROR_NO_UNICODE_TRANSLATION);
+  EXPECT_EQ(ReadBytes(fs::path(folder + L"\\a\uFFFD.lpi")), "other");
 }
 
 // A real full disk: a 64 KiB memory file system that scripts/windows-test.sh mounts and names

@@ -870,6 +870,29 @@ TEST_F(SettingsStoreTest, ReadStoredConfigurationReadsLikeRestore) {
   EXPECT_EQ(table.Key(1), "BuildSystem");
 }
 
+// The companion reads the file once and asks the model it read whether it is a settings file.
+TEST(TakeStoredConfiguration, FillsOnlyFromTheStoredSection) {
+  struct Case {
+    const char* text;
+    bool found;
+    const char* ndk_path;
+  };
+  const Case kCases[] = {
+      {"", false, "kept"},
+      {"[Other]\nNdkPath=wrong\n", false, "kept"},
+      {"[ORVA_MELOX]\nUnknown=1\n", false, "kept"},
+      {"[orva_melox]\nNdkPath = /ndk \n", true, "/ndk"},
+      {"[ORVA_MELOX]\nBuildSystem=Ant\n", true, "kept"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    ConfigurationTable table;
+    table.SetValue(2, "kept");
+    EXPECT_EQ(TakeStoredConfiguration(IniFile::Parse(c.text), table), c.found);
+    EXPECT_EQ(table.Value(2), c.ndk_path);
+  }
+}
+
 TEST_F(SettingsStoreTest, ReadStoredConfigurationNeedsAnExistingFile) {
   ConfigurationTable table;
   EXPECT_EQ(FileOpenErrorOf([&] { ReadStoredConfiguration("none.ini", table); }),

@@ -18,12 +18,10 @@
 #include <utility>
 
 #include "close_action.h"
+#include "settings_file.h"
 #include "stored_values.h"
 
 namespace orva {
-
-inline constexpr char kSettingsFileName[] = "ORVA_MELOX.ini";
-inline constexpr char kSettingsSection[] = "ORVA_MELOX";
 
 class TIniPropStorage {
  public:

@@ -61,13 +61,6 @@ bool IsStickyWorldWritable(const struct stat& folder) {
          (folder.st_mode & S_IWOTH) != 0;
 }
 
-std::string FolderOf(const std::string& name) {
-  std::size_t slash = name.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return name.substr(0, slash);
-}
-
 // Creates a new, empty file beside `target`, open for reading too (the in-place fallback reads
 // it back). Mode 0600: its content is the new content of a file that may be private.
 ErrorCode CreateTempBeside(const std::string& target, std::string& temp_name, int& fd) {
@@ -185,6 +178,13 @@ ErrorCode FinalTarget(const std::string& name, std::string& target) {
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& name) {
+  std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return name.substr(0, slash);
+}
 
 ErrorCode FindReplaceTarget(const std::string& name, ReplaceTarget& target) {
   if (name.empty()) return ENOENT;
