@@ -7,6 +7,7 @@
 #include "configuration_places.h"
 #include "configuration_table.h"
 #include "configuration_transfer.h"
+#include "exit_codes.h"
 #include "platform/file_system.h"
 #include "platform/project_files.h"
 #include "settings_file.h"
@@ -158,7 +159,7 @@ class Batch {
       err_ << "orva-transfer: " << written_
            << (call_.dry_run ? " could be written, " : " written, ") << failed_ << " failed\n";
     }
-    return failed_ == 0 && delivered ? 0 : 1;
+    return failed_ == 0 && delivered ? kExitSuccess : kExitFailure;
   }
 
  private:
@@ -182,16 +183,16 @@ int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   switch (ParseWriteCall(args, call, err)) {
     case Parsed::kHelp:
       out << kUsage;
-      return 0;
+      return kExitSuccess;
     case Parsed::kWrong:
       err << kUsage;
-      return 2;
+      return kExitUsage;
     case Parsed::kCall:
       break;
   }
 
   ConfigurationTable table;
-  if (!TakeSourceTable(call.source, table, err)) return 1;
+  if (!TakeSourceTable(call.source, table, err)) return kExitFailure;
   // A value no demo could hold stops the batch once, before any target is touched.
   CheckWritableValues(table);
 

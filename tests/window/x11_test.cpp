@@ -115,14 +115,29 @@ class XWatch {
     return {0, QRect()};
   }
 
-  // Whether a window manager runs: some client redirects the root's children to itself.
+  // Whether a window manager runs and has finished starting: some client redirects the root's
+  // children to itself, and it has announced itself on the root (which it does only once it
+  // manages windows; a window mapped before that may stay unframed).
   bool WindowManagerRuns() {
     auto* attributes = xcb_get_window_attributes_reply(
         connection_, xcb_get_window_attributes(connection_, root_), nullptr);
-    const bool runs = attributes != nullptr &&
-                      (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+    const bool redirected = attributes != nullptr && (attributes->all_event_masks &
+                                                      XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
     free(attributes);
-    return runs;
+    if (!redirected) return false;
+    static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+    auto* atom = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 1, sizeof kCheck - 1, kCheck), nullptr);
+    if (atom == nullptr) return false;
+    const xcb_atom_t check = atom->atom;
+    free(atom);
+    if (check == XCB_ATOM_NONE) return false;
+    auto* reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, root_, check, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    const bool announced = reply != nullptr && xcb_get_property_value_length(reply) > 0;
+    free(reply);
+    return announced;
   }
 
   QSize ScreenSize() const {
@@ -335,7 +350,14 @@ void X11Test::FrameIsCentredUnderAWindowManager() {
     return frame.isValid() && qAbs(frame.center().x() - (screen.width() - 1) / 2) <= 1 &&
            qAbs(frame.center().y() - (screen.height() - 1) / 2) <= 1;
   };
-  QTRY_VERIFY_WITH_TIMEOUT(watch_->Frame(kCaption).first != 0, kWaitMs);
+  for (QDeadlineTimer deadline(kWaitMs);
+       watch_->Frame(kCaption).first == 0 && !deadline.hasExpired();)
+    QTest::qWait(20);
+  // What a failure needs to be understood: is the manager still there, is the window mapped.
+  QVERIFY2(watch_->Frame(kCaption).first != 0,
+           qPrintable(QStringLiteral("no frame around the window; window manager %1, window %2")
+                          .arg(manager.state() == QProcess::Running ? "running" : "ended")
+                          .arg(watch_->MappedWithTitle(kCaption) != 0 ? "mapped" : "not mapped")));
   for (QDeadlineTimer deadline(5000); !centred() && !deadline.hasExpired();) QTest::qWait(20);
   QTest::qWait(300);  // and it stays there
   const QRect frame = watch_->Frame(kCaption).second;
