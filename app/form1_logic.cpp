@@ -29,7 +29,8 @@ TCustomForm1::~TCustomForm1() {
   try {
     BeforeDestruction();
   } catch (...) {
-    // A destructor cannot report; the application runs BeforeDestruction itself first.
+    // A destructor cannot report; at the program's normal end the application has run the hook
+    // already and reported its error.
   }
 }
 

@@ -35,7 +35,7 @@ class TCustomForm1 {
   void IniPropStorage1RestoreProperties(TIniPropStorage& sender);
   void IniPropStorage1SaveProperties(TIniPropStorage& sender);
 
-  // The window's life, driven by the front end and the application:
+  // The window's life, in the order ApplicationLogic drives it:
   // end of loading: the single-instance check; false when this copy must stop. When it throws,
   // the window's creation has failed and destroying it saves nothing.
   bool Loaded();

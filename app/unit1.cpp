@@ -30,11 +30,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 TForm1::~TForm1() {
-  try {
-    BeforeDestruction();
-  } catch (...) {
-    // Reported by the application, which runs the destruction hook before deleting the window.
-  }
   // The grid shows the table of TCustomForm1, which goes before the child widgets would.
   delete ValueListEditor1;
 }

@@ -93,11 +93,6 @@ TForm1::TForm1() {
 }
 
 TForm1::~TForm1() {
-  try {
-    BeforeDestruction();
-  } catch (...) {
-    // Reported by the application, which runs the destruction hook before deleting the window.
-  }
   ValueListEditor1.reset();
   if (window_ != nullptr) {
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
