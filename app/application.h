@@ -62,9 +62,7 @@ class TApplication : public QApplication, public ApplicationLogic {
   void TerminationRequested();
 
  protected:
-  TCustomForm1* MainForm() const override {
-    return dynamic_cast<TCustomForm1*>(main_widget_.data());
-  }
+  Form1Logic* MainForm() const override { return dynamic_cast<Form1Logic*>(main_widget_.data()); }
   ErrorAnswer AskErrorDialog(const std::string& caption, const std::string& text) override;
   void ShowMainFormCentred() override;
   void RunLoop() override;

@@ -23,7 +23,7 @@ void ApplicationLogic::Stop() {
   Terminate();
 }
 
-void ApplicationLogic::FormCreated(TCustomForm1& form) {
+void ApplicationLogic::FormCreated(Form1Logic& form) {
   try {
     form.AfterConstruction();
   } catch (...) {
@@ -44,7 +44,7 @@ int ApplicationLogic::Run() {
 }
 
 void ApplicationLogic::DestroyMainForm() {
-  if (TCustomForm1* form = MainForm()) {
+  if (Form1Logic* form = MainForm()) {
     try {
       form->BeforeDestruction();
     } catch (...) {
@@ -56,7 +56,7 @@ void ApplicationLogic::DestroyMainForm() {
 
 void ApplicationLogic::Halt() {
   halting_ = true;
-  if (TCustomForm1* form = MainForm()) {
+  if (Form1Logic* form = MainForm()) {
     try {
       form->BeforeDestruction();
     } catch (...) {

@@ -68,7 +68,7 @@ class ApplicationLogic {
 
   // The seam a front end implements.
   // The main window's logic, while the window exists.
-  virtual TCustomForm1* MainForm() const = 0;
+  virtual Form1Logic* MainForm() const = 0;
   // Shows the error dialog and gives the user's answer.
   virtual ErrorAnswer AskErrorDialog(const std::string& caption, const std::string& text) = 0;
   // Shows the main window centred on its screen.
@@ -87,7 +87,7 @@ class ApplicationLogic {
  private:
   // A stopped copy, or a window that could not be created: nothing is shown, the loop ends.
   void Stop();
-  void FormCreated(TCustomForm1& form);
+  void FormCreated(Form1Logic& form);
   // The program's end: the main window's destruction hook, then the window itself.
   void DestroyMainForm();
   // Abort in the error dialog: end now, as the program's end would, with exit code 0.

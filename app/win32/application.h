@@ -17,11 +17,11 @@
 namespace orva {
 
 // What the application needs of its main window beyond the logic.
-class TWin32Form {
+class Win32Form {
  public:
-  virtual ~TWin32Form() = default;
+  virtual ~Win32Form() = default;
   virtual HWND Handle() const = 0;
-  virtual TCustomForm1& Logic() = 0;
+  virtual Form1Logic& Logic() = 0;
 };
 
 class TApplication : public ApplicationLogic {
@@ -63,7 +63,7 @@ class TApplication : public ApplicationLogic {
   }
 
  protected:
-  TCustomForm1* MainForm() const override { return main_form_ ? &main_form_->Logic() : nullptr; }
+  Form1Logic* MainForm() const override { return main_form_ ? &main_form_->Logic() : nullptr; }
   ErrorAnswer AskErrorDialog(const std::string& caption, const std::string& text) override;
   void ShowMainFormCentred() override;
   void RunLoop() override;
@@ -83,7 +83,7 @@ class TApplication : public ApplicationLogic {
   HICON icon_ = nullptr;
   HICON small_icon_ = nullptr;
   ErrorDialog error_dialog_;
-  std::unique_ptr<TWin32Form> main_form_;
+  std::unique_ptr<Win32Form> main_form_;
 };
 
 }  // namespace orva

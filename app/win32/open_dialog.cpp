@@ -37,32 +37,32 @@ std::wstring TOpenDialog::FilterList(const std::string& filter) {
 }
 
 bool TOpenDialog::Execute() {
-  const std::wstring title = win32::Widen(settings_.Title);
-  const std::wstring filter = FilterList(settings_.Filter);
-  const std::wstring initial_dir = win32::Widen(settings_.InitialDir);
-  const std::wstring default_ext = win32::Widen(settings_.DefaultExt);
+  const std::wstring title = win32::Widen(settings_.title);
+  const std::wstring filter = FilterList(settings_.filter);
+  const std::wstring initial_dir = win32::Widen(settings_.initial_dir);
+  const std::wstring default_ext = win32::Widen(settings_.default_ext);
 
   OPENFILENAMEW dialog = {};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner_;
   dialog.lpstrFilter = filter.c_str();
-  dialog.nFilterIndex = static_cast<DWORD>(settings_.FilterIndex);
+  dialog.nFilterIndex = static_cast<DWORD>(settings_.filter_index);
   dialog.lpstrInitialDir = initial_dir.empty() ? nullptr : initial_dir.c_str();
   dialog.lpstrTitle = title.c_str();
   dialog.lpstrDefExt = default_ext.empty() ? nullptr : default_ext.c_str();
   // No demand that the file or its folder exist, one file only; the dialog never moves the
   // working directory. The read-only check box is hidden: the tool has no such option.
   dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-  if (settings_.EnableSizing) dialog.Flags |= OFN_ENABLESIZING;
+  if (settings_.enable_sizing) dialog.Flags |= OFN_ENABLESIZING;
 
   std::vector<wchar_t> file(kFileNameCapacity);
-  bool confirmed = RunDialog(dialog, file, win32::Widen(settings_.FileName));
+  bool confirmed = RunDialog(dialog, file, win32::Widen(settings_.file_name));
   // A proposed name the system rejects (it does not open at all then) gives way to an empty one.
   if (!confirmed && ::CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
     confirmed = RunDialog(dialog, file, std::wstring());
   }
   if (!confirmed) return false;
-  settings_.FileName = win32::Narrow(std::wstring_view(file.data()));
+  settings_.file_name = win32::Narrow(std::wstring_view(file.data()));
   return true;
 }
 

@@ -87,7 +87,7 @@ TForm1::TForm1() {
   LayOut();
 
   // The components without a face of their own, in the same order.
-  OpenDialog1 = std::make_unique<TOpenDialog>(OpenDialogSettings(), window_);
+  OpenDialog1 = std::make_unique<TOpenDialog>(DialogSettings(), window_);
   CreateIniPropStorage1();
   CreateUniqueInstance1();
 }

@@ -82,13 +82,13 @@ TEST(InstanceLockFileNameTest, VeryLongNamesStayLegalAndDistinct) {
 }
 
 TEST(OpenDialogSettingsTest, DefaultsOfTheTransferDialog) {
-  const TOpenDialogSettings settings;
-  EXPECT_EQ(settings.Title, "Open existing file");
-  EXPECT_EQ(settings.FileName, "controls.ctpr");
-  EXPECT_EQ(settings.FilterIndex, 1);
-  EXPECT_EQ(settings.DefaultExt, "");
+  const OpenDialogSettings settings;
+  EXPECT_EQ(settings.title, "Open existing file");
+  EXPECT_EQ(settings.file_name, "controls.ctpr");
+  EXPECT_EQ(settings.filter_index, 1);
+  EXPECT_EQ(settings.default_ext, "");
   using Pairs = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(FilterPairs(settings.Filter),
+  EXPECT_EQ(FilterPairs(settings.filter),
             (Pairs{{"CodeTyphon Project", "*.ctpr"}, {"Lazarus Project", "*.lpi"}}));
   EXPECT_EQ(FilterPairs("Only a name"), Pairs{});
 }
