@@ -96,11 +96,12 @@ void Form1Logic::AfterConstruction() {
 }
 
 void Form1Logic::CloseRequested() {
-  // No close-query handler vetoes; the main window is closed to be freed.
+  // No close-query handler vetoes, and the close event leaves the action as it is: the main
+  // window is closed to be freed, which ends the program.
   CloseAction close_action = CloseAction::kFree;
   FormClose(close_action);
   if (IniPropStorage1) IniPropStorage1->FormClosed(close_action);
-  if (close_action == CloseAction::kFree) TerminateApplication();
+  TerminateApplication();
 }
 
 void Form1Logic::BeforeDestruction() {

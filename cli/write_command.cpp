@@ -2,13 +2,11 @@
 #include <exception>
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 #include "commands.h"
 #include "configuration_places.h"
 #include "configuration_table.h"
 #include "configuration_transfer.h"
-#include "ini_prop_storage.h"
 #include "platform/file_system.h"
 #include "platform/project_files.h"
 #include "settings_file.h"
@@ -69,13 +67,6 @@ Parsed ParseWriteCall(const Arguments& args, WriteCall& call, std::ostream& err)
   return have_source && !call.targets.empty() ? Parsed::kCall : Parsed::kWrong;
 }
 
-bool HoldsStoredValues(const IniFile& settings) {
-  for (std::string_view key : kConfigurationKeys) {
-    if (settings.FindValue(kSettingsSection, key)) return true;
-  }
-  return false;
-}
-
 bool HoldsAnyPlace(const xml::Document& document) {
   for (const ConfigurationPlace& place : kRowPlaces) {
     if (FindPlace(document, place)) return true;
@@ -105,11 +96,10 @@ bool TakeSourceTable(const TableSource& source, ConfigurationTable& table, std::
     }
     case TableSource::Kind::kSettingsFile:
       // Likewise a file with none of the stored values is not the window's settings file.
-      if (!HoldsStoredValues(ReadExistingSettingsFile(source.file_name))) {
+      if (!TakeStoredConfiguration(ReadExistingSettingsFile(source.file_name), table)) {
         err << "orva-transfer: " << quoted << " holds no stored values\n";
         return false;
       }
-      ReadStoredConfiguration(source.file_name, table);
       return true;
   }
   return false;

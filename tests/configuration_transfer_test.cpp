@@ -282,7 +282,7 @@ TEST_P(RefusedPropertiesTest, AccessDeniedAndNothingChanged) {
     WriteConfiguration(demo, TableWith(kSourceValues));
     ADD_FAILURE() << "no error";
   } catch (const InOutError& error) {
-    EXPECT_EQ(error.Code(), 5);
+    EXPECT_EQ(error.Code(), InOutErrorCode::kAccessDenied);
     EXPECT_STREQ(error.what(), "Access denied");
   }
   EXPECT_EQ(ReadBytes(demo), demo_bytes);

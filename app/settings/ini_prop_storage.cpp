@@ -13,11 +13,6 @@ TIniPropStorage::TIniPropStorage() : ini_file_path_(platform::FullFileName(ini_f
   for (std::string_view key : kConfigurationKeys) stored_values_.Add(key);
 }
 
-void TIniPropStorage::SetIniFileName(std::string name) {
-  ini_file_name_ = std::move(name);
-  ini_file_path_ = platform::FullFileName(ini_file_name_);
-}
-
 void TIniPropStorage::Restore() {
   if (!active_) return;
   const IniFile model = ReadSettingsFile(ini_file_path_, ini_file_name_);

@@ -18,12 +18,10 @@
 #include <utility>
 
 #include "close_action.h"
+#include "settings_file.h"
 #include "stored_values.h"
 
 namespace orva {
-
-inline constexpr char kSettingsFileName[] = "ORVA_MELOX.ini";
-inline constexpr char kSettingsSection[] = "ORVA_MELOX";
 
 class TIniPropStorage {
  public:
@@ -35,11 +33,10 @@ class TIniPropStorage {
   TIniPropStorage(const TIniPropStorage&) = delete;
   TIniPropStorage& operator=(const TIniPropStorage&) = delete;
 
+  // The tool's one settings file and section; the file's folder is the current one when the
+  // store is made.
   const std::string& IniFileName() const { return ini_file_name_; }
-  // The folder of a relative name is fixed now, from the current folder.
-  void SetIniFileName(std::string name);
   const std::string& IniSection() const { return ini_section_; }
-  void SetIniSection(std::string section) { ini_section_ = std::move(section); }
   // While false, Restore and Save do nothing.
   bool Active() const { return active_; }
   void SetActive(bool active) { active_ = active; }
@@ -71,9 +68,9 @@ class TIniPropStorage {
 
  private:
   std::string ini_file_name_ = kSettingsFileName;
-  // The file that is read and written: the name's full form, fixed when the name was set, so a
-  // later change of the current folder (or its removal) never moves the file. Messages still
-  // show the name as set.
+  // The file that is read and written: the name's full form, fixed when the store was made, so
+  // a later change of the current folder (or its removal) never moves the file. Messages still
+  // show the bare name.
   std::string ini_file_path_;
   std::string ini_section_ = kSettingsSection;
   bool active_ = true;

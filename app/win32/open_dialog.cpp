@@ -4,9 +4,12 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "wide_text.h"
+#include "errors.h"
+#include "platform/wide_text_windows.h"
 
 namespace orva {
 namespace {
@@ -27,9 +30,9 @@ bool RunDialog(OPENFILENAMEW& dialog, std::vector<wchar_t>& file, const std::wst
 std::wstring TOpenDialog::FilterList(const std::string& filter) {
   std::wstring list;
   for (const auto& [name, pattern] : FilterPairs(filter)) {
-    list += win32::Widen(name);
+    list += platform::WideText(name);
     list += L'\0';
-    list += win32::Widen(pattern);
+    list += platform::WideText(pattern);
     list += L'\0';
   }
   list += L'\0';
@@ -37,10 +40,10 @@ std::wstring TOpenDialog::FilterList(const std::string& filter) {
 }
 
 bool TOpenDialog::Execute() {
-  const std::wstring title = win32::Widen(settings_.title);
+  const std::wstring title = platform::WideText(settings_.title);
   const std::wstring filter = FilterList(settings_.filter);
-  const std::wstring initial_dir = win32::Widen(settings_.initial_dir);
-  const std::wstring default_ext = win32::Widen(settings_.default_ext);
+  const std::wstring initial_dir = platform::WideText(settings_.initial_dir);
+  const std::wstring default_ext = platform::WideText(settings_.default_ext);
 
   OPENFILENAMEW dialog = {};
   dialog.lStructSize = sizeof dialog;
@@ -56,13 +59,20 @@ bool TOpenDialog::Execute() {
   if (settings_.enable_sizing) dialog.Flags |= OFN_ENABLESIZING;
 
   std::vector<wchar_t> file(kFileNameCapacity);
-  bool confirmed = RunDialog(dialog, file, win32::Widen(settings_.file_name));
+  bool confirmed = RunDialog(dialog, file, platform::WideText(settings_.file_name));
   // A proposed name the system rejects (it does not open at all then) gives way to an empty one.
   if (!confirmed && ::CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
     confirmed = RunDialog(dialog, file, std::wstring());
   }
   if (!confirmed) return false;
-  settings_.file_name = win32::Narrow(std::wstring_view(file.data()));
+  // The chosen name is the file that is then read: one with no UTF-8 form is refused here
+  // rather than turned into a name that may be another file's.
+  const std::wstring_view chosen(file.data());
+  std::string name;
+  if (platform::ErrorCode code = platform::Utf8Name(chosen, name)) {
+    throw FileOpenError(platform::Utf8Text(chosen), platform::ErrorText(code));
+  }
+  settings_.file_name = std::move(name);
   return true;
 }
 

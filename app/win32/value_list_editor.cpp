@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "dpi.h"
-#include "wide_text.h"
+#include "platform/wide_text_windows.h"
 
 namespace orva {
 namespace {
@@ -31,7 +31,7 @@ TValueListEditor::TValueListEditor(HWND parent, int control_id) {
     ::SetWindowLongPtrW(header, GWL_STYLE, ::GetWindowLongPtrW(header, GWL_STYLE) | HDS_NOSIZING);
   }
   for (int column = kKeyColumn; column <= kValueColumn; ++column) {
-    std::wstring title = win32::Widen(ConfigurationTable().Cell(column, kTitleRow));
+    std::wstring title = platform::WideText(ConfigurationTable().Cell(column, kTitleRow));
     LVCOLUMNW item = {};
     item.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
     item.pszText = title.data();
@@ -129,7 +129,7 @@ std::string TValueListEditor::Cells(int column, int row) const {
 
 void TValueListEditor::ShowCell(int column, int row) {
   if (table_ == nullptr || row < kFirstRow || row > kLastRow) return;
-  std::wstring text = win32::Widen(table_->Cell(column, row));
+  std::wstring text = platform::WideText(table_->Cell(column, row));
   LVITEMW item = {};
   item.iSubItem = column;
   item.pszText = text.data();

@@ -443,23 +443,35 @@ int CurrentCell(const std::wstring& caption, const std::wstring& expected,
     ::SendMessageW(grid, WM_KEYUP, code, 0);
   }
   ::RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  ::Sleep(300);  // until the painted pixels reach the screen
 
+  // The painted pixels reach the screen some time after the paint; on a busy machine that can
+  // take longer than any fixed pause, so the screen is read again until it shows the expected
+  // cell or five seconds have passed.
   const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
-  const ClientPicture picture(grid);
-  std::wstring drawn;
-  for (int item = 0; item < 7; ++item) {
-    const RECT row = row_rect(item);
-    const int middle = (row.top + row.bottom) / 2;
-    // Near each cell's right end, clear of its text and of the line right of it.
-    const int ends[] = {row.left + key_width - 4, row.left + key_width + value_width - 4};
-    for (int column = 0; column < 2; ++column) {
-      if (picture.At(ends[column], middle) == highlight) {
-        drawn += (drawn.empty() ? L"" : L" ") + std::to_wstring(column) + L"," +
-                 std::to_wstring(item + 1);
+  const auto drawn_cells = [&](const ClientPicture& picture) {
+    std::wstring drawn;
+    for (int item = 0; item < 7; ++item) {
+      const RECT row = row_rect(item);
+      const int middle = (row.top + row.bottom) / 2;
+      // Near each cell's right end, clear of its text and of the line right of it.
+      const int ends[] = {row.left + key_width - 4, row.left + key_width + value_width - 4};
+      for (int column = 0; column < 2; ++column) {
+        if (picture.At(ends[column], middle) == highlight) {
+          drawn += (drawn.empty() ? L"" : L" ") + std::to_wstring(column) + L"," +
+                   std::to_wstring(item + 1);
+        }
       }
     }
+    return drawn;
+  };
+  std::wstring drawn;
+  for (DWORD waited = 0;; waited += kPollMs) {
+    ::Sleep(kPollMs);
+    drawn = drawn_cells(ClientPicture(grid));
+    if (drawn == expected || waited >= 5000) break;
   }
+  ::Sleep(300);  // the rest of the paint (the lines) settles too
+  const ClientPicture picture(grid);
   Print(L"current cell drawn at: " + (drawn.empty() ? L"none" : drawn));
   Check(drawn == expected, L"the current cell is " + expected);
 
