@@ -34,8 +34,8 @@ class TApplication : public QApplication, public ApplicationLogic {
   static ErrorAnswer ShowErrorMessageBox(const QString& caption, const QString& text);
 
   // Runs `handler` as an event handler: an error it raises goes to the error dialog here, before
-  // it could unwind through toolkit code. Without an application object the error goes on to the
-  // caller, which Qt lets through.
+  // it could unwind through toolkit code. Without an application object there is no dialog, and
+  // the error goes on to the caller.
   template <class Handler>
   static void Dispatch(Handler&& handler) {
     try {
