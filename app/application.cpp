@@ -7,10 +7,6 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
-
-#include "error_dialog_text.h"
-#include "platform/file_system.h"
 
 namespace orva {
 namespace {
@@ -32,47 +28,37 @@ TApplication::ErrorAnswer TApplication::ShowErrorMessageBox(const QString& capti
 }
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv),
-      title_(FromUtf8(ApplicationTitle(platform::ExecutableFileName()))),
-      error_dialog_(ShowErrorMessageBox) {
+    : QApplication(argc, argv), error_dialog_(ShowErrorMessageBox) {
   // Closing the main window ends the program through its own close sequence.
   setQuitOnLastWindowClosed(false);
 }
 
-TApplication::~TApplication() { DestroyMainForm(false); }
+TApplication::~TApplication() { DeleteMainForm(); }
 
-void TApplication::HandleException() { ShowException(CurrentExceptionMessage()); }
-
-void TApplication::ShowException(const std::string& message) {
-  if (halting_) return;
-  const ErrorAnswer answer = error_dialog_(title_, FromUtf8(ErrorDialogText(message)));
-  if (answer == ErrorAnswer::kAbort) Halt();
+ApplicationLogic::ErrorAnswer TApplication::AskErrorDialog(const std::string& caption,
+                                                           const std::string& text) {
+  return error_dialog_(FromUtf8(caption), FromUtf8(text));
 }
 
-void TApplication::Terminate() {
-  terminated_ = true;
+void TApplication::OnTerminate() {
   quit();
   emit TerminationRequested();
 }
 
-int TApplication::Run() {
-  if (main_widget_ && show_main_form_ && !terminated_) {
-    main_widget_->winId();
-    CentreMainForm(false);
-    main_widget_->show();
-    // A window manager puts its frame round the window only as it maps it; centre the frame
-    // again once it is known.
-    if (QWindow* window = main_widget_->windowHandle()) window->installEventFilter(this);
-  }
-  if (terminated_) {
-    // A stopped copy still handles what is pending once, then ends.
-    processEvents();
-  } else {
-    exec();
-  }
-  DestroyMainForm(true);
-  return 0;
+void TApplication::ShowMainFormCentred() {
+  main_widget_->winId();
+  CentreMainForm(false);
+  main_widget_->show();
+  // A window manager puts its frame round the window only as it maps it; centre the frame
+  // again once it is known.
+  if (QWindow* window = main_widget_->windowHandle()) window->installEventFilter(this);
 }
+
+void TApplication::RunLoop() { exec(); }
+
+void TApplication::ProcessPendingOnce() { processEvents(); }
+
+void TApplication::DeleteMainForm() { delete main_widget_.data(); }
 
 QMargins TApplication::FrameMargins() const {
   const QWindow* window = main_widget_->windowHandle();
@@ -123,28 +109,7 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
   return QApplication::eventFilter(watched, event);
 }
 
-void TApplication::DestroyMainForm(bool report_errors) {
-  if (TCustomForm1* form = MainForm()) {
-    if (report_errors) {
-      Dispatch([form] { form->BeforeDestruction(); });
-    } else {
-      try {
-        form->BeforeDestruction();
-      } catch (...) {
-      }
-    }
-  }
-  delete main_widget_.data();
-}
-
-void TApplication::Halt() {
-  halting_ = true;
-  if (TCustomForm1* form = MainForm()) {
-    try {
-      form->BeforeDestruction();
-    } catch (...) {
-    }
-  }
+void TApplication::EndProcess() {
   // Leave from inside the event that failed without unwinding back into the toolkit; the files
   // are already complete (every write replaces its file whole) and the kernel releases the
   // single-instance lock.

@@ -89,10 +89,6 @@ std::string TValueListEditor::Cells(int column, int row) const {
   return table_ == nullptr ? std::string() : std::string(table_->Cell(column, row));
 }
 
-void TValueListEditor::SetCells(int column, int row, const std::string& text) {
-  if (table_ != nullptr) table_->SetCell(column, row, text);
-}
-
 void TValueListEditor::keyboardSearch(const QString& /*search*/) {}
 
 }  // namespace orva

@@ -481,7 +481,7 @@ TEST_F(SettingsStoreTest, ReadOnlyFileIsLeftAsItWasWithoutError) {
   EXPECT_EQ(store.StoredValues()[0].Value(), "Ant");
   store.StoredValues()[0].SetValue("Gradle");
   EXPECT_NO_THROW(store.Save());
-  EXPECT_NO_THROW(store.FormClosed(caFree));
+  EXPECT_NO_THROW(store.FormClosed(CloseAction::kFree));
   EXPECT_EQ(saved, 0);  // the first write failed, so the handler was skipped
   EXPECT_EQ(SettingsBytes(), before);
 }
@@ -537,7 +537,7 @@ TEST_F(SettingsStoreTest, UnreadableFileStopsRestoreAndSaveWithFileOpenError) {
   EXPECT_EQ(FileOpenErrorOf([&] { store.Restore(); }), expected);
   EXPECT_EQ(FileOpenErrorOf([&] { store.Save(); }), expected);
   // The close hook passes it on too, and the destruction hook stays attached for a later try.
-  EXPECT_EQ(FileOpenErrorOf([&] { store.FormClosed(caFree); }), expected);
+  EXPECT_EQ(FileOpenErrorOf([&] { store.FormClosed(CloseAction::kFree); }), expected);
   EXPECT_TRUE(store.DestructionHookAttached());
   EXPECT_EQ(events, 0);
   EXPECT_EQ(StoredValuesOf(store), Values(7, ""));
@@ -691,7 +691,7 @@ TEST_F(SettingsCloseTest, CloseLeavesTheGridsValuesAfterTwoSaves) {
   store_->Save();                          // FormClose
   EXPECT_EQ(SettingsBytes(), kStartFile);  // the first save still carries the start-up values
 
-  store_->FormClosed(caFree);
+  store_->FormClosed(CloseAction::kFree);
   EXPECT_EQ(SettingsBytes(), kGridFile);
   EXPECT_FALSE(store_->DestructionHookAttached());
   EXPECT_EQ(saves_, 2);
@@ -710,7 +710,7 @@ TEST_F(SettingsCloseTest, FirstStartClosedAtOnceLeavesThe99ByteFile) {
   store_->FormCreated();
   EXPECT_EQ(Grid(), Values(7, ""));
   store_->Save();
-  store_->FormClosed(caFree);
+  store_->FormClosed(CloseAction::kFree);
   store_->FormDestroying();
   EXPECT_EQ(SettingsBytes(), kFirstFile);
   EXPECT_EQ(saves_, 2);
@@ -762,7 +762,7 @@ TEST_F(SettingsCloseTest, EverySingleValueRewritesTheFile) {
   FillGrid(kGridValues);
   store_->Save();  // FormClose
   EXPECT_EQ(counter.Take(kFile), 7);
-  store_->FormClosed(caFree);
+  store_->FormClosed(CloseAction::kFree);
   EXPECT_EQ(counter.Take(kFile), 7);
   store_->FormDestroying();
   EXPECT_EQ(counter.Take(kFile), 0);
@@ -774,7 +774,8 @@ TEST_F(SettingsCloseTest, CloseActionsOtherThanFreeDoNotSave) {
   WriteSettings(kStartFile);
   store_->FormCreated();
   FillGrid(kGridValues);
-  for (TCloseAction action : {caNone, caHide, caMinimize}) store_->FormClosed(action);
+  for (CloseAction action : {CloseAction::kNone, CloseAction::kHide, CloseAction::kMinimize})
+    store_->FormClosed(action);
   EXPECT_EQ(saves_, 0);
   EXPECT_TRUE(store_->DestructionHookAttached());
   EXPECT_EQ(SettingsBytes(), kStartFile);
@@ -812,7 +813,7 @@ TEST_P(StoredRoundTripTest, CloseThenRestartGivesTheValuesBack) {
   store_->FormCreated();
   FillGrid(values);
   store_->Save();
-  store_->FormClosed(caFree);
+  store_->FormClosed(CloseAction::kFree);
   const std::string first_file = SettingsBytes();
 
   // Three more starts, each closed at once: nothing wears off, and the file stays the same.
@@ -828,7 +829,7 @@ TEST_P(StoredRoundTripTest, CloseThenRestartGivesTheValuesBack) {
     for (int row = kFirstRow; row <= kLastRow; ++row) shown.emplace_back(grid.Value(row));
     EXPECT_EQ(shown, values) << "start " << start;
     store.Save();
-    store.FormClosed(caFree);
+    store.FormClosed(CloseAction::kFree);
     EXPECT_EQ(SettingsBytes(), first_file) << "start " << start;
   }
 }

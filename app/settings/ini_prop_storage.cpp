@@ -46,8 +46,8 @@ void TIniPropStorage::Save() {
 
 void TIniPropStorage::FormCreated() { Restore(); }
 
-void TIniPropStorage::FormClosed(TCloseAction action) {
-  if (action != caFree) return;
+void TIniPropStorage::FormClosed(CloseAction action) {
+  if (action != CloseAction::kFree) return;
   Save();
   destruction_hook_attached_ = false;
 }

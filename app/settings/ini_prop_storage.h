@@ -5,7 +5,7 @@
 //   - at the end of the window's creation, after its own creation event: FormCreated()
 //     (runs Restore; its FileOpenError goes to the error dialog like any handler's error);
 //   - after the window's own close event, with the same close action: FormClosed(action)
-//     (on caFree: Save, then the destruction hook is detached; a FileOpenError stops the close);
+//     (on kFree: Save, then the destruction hook is detached; a FileOpenError stops the close);
 //   - just before the window is destroyed: FormDestroying() (Save, only while
 //     DestructionHookAttached(); it can throw FileOpenError, so call it before the window's
 //     destructor runs, or catch there).
@@ -62,7 +62,7 @@ class TIniPropStorage {
 
   // The window's hooks; see the top of this file.
   void FormCreated();
-  void FormClosed(TCloseAction action);
+  void FormClosed(CloseAction action);
   void FormDestroying();
   bool DestructionHookAttached() const { return destruction_hook_attached_; }
 

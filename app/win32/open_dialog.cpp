@@ -40,26 +40,26 @@ std::wstring TOpenDialog::FilterList(const std::string& filter) {
 }
 
 bool TOpenDialog::Execute() {
-  const std::wstring title = platform::WideText(settings_.Title);
-  const std::wstring filter = FilterList(settings_.Filter);
-  const std::wstring initial_dir = platform::WideText(settings_.InitialDir);
-  const std::wstring default_ext = platform::WideText(settings_.DefaultExt);
+  const std::wstring title = platform::WideText(settings_.title);
+  const std::wstring filter = FilterList(settings_.filter);
+  const std::wstring initial_dir = platform::WideText(settings_.initial_dir);
+  const std::wstring default_ext = platform::WideText(settings_.default_ext);
 
   OPENFILENAMEW dialog = {};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner_;
   dialog.lpstrFilter = filter.c_str();
-  dialog.nFilterIndex = static_cast<DWORD>(settings_.FilterIndex);
+  dialog.nFilterIndex = static_cast<DWORD>(settings_.filter_index);
   dialog.lpstrInitialDir = initial_dir.empty() ? nullptr : initial_dir.c_str();
   dialog.lpstrTitle = title.c_str();
   dialog.lpstrDefExt = default_ext.empty() ? nullptr : default_ext.c_str();
   // No demand that the file or its folder exist, one file only; the dialog never moves the
   // working directory. The read-only check box is hidden: the tool has no such option.
   dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-  if (settings_.EnableSizing) dialog.Flags |= OFN_ENABLESIZING;
+  if (settings_.enable_sizing) dialog.Flags |= OFN_ENABLESIZING;
 
   std::vector<wchar_t> file(kFileNameCapacity);
-  bool confirmed = RunDialog(dialog, file, platform::WideText(settings_.FileName));
+  bool confirmed = RunDialog(dialog, file, platform::WideText(settings_.file_name));
   // A proposed name the system rejects (it does not open at all then) gives way to an empty one.
   if (!confirmed && ::CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
     confirmed = RunDialog(dialog, file, std::wstring());
@@ -72,7 +72,7 @@ bool TOpenDialog::Execute() {
   if (platform::ErrorCode code = platform::Utf8Name(chosen, name)) {
     throw FileOpenError(platform::Utf8Text(chosen), platform::ErrorText(code));
   }
-  settings_.FileName = std::move(name);
+  settings_.file_name = std::move(name);
   return true;
 }
 

@@ -87,17 +87,12 @@ TForm1::TForm1() {
   LayOut();
 
   // The components without a face of their own, in the same order.
-  OpenDialog1 = std::make_unique<TOpenDialog>(OpenDialogSettings(), window_);
+  OpenDialog1 = std::make_unique<TOpenDialog>(DialogSettings(), window_);
   CreateIniPropStorage1();
   CreateUniqueInstance1();
 }
 
 TForm1::~TForm1() {
-  try {
-    BeforeDestruction();
-  } catch (...) {
-    // Reported by the application, which runs the destruction hook before deleting the window.
-  }
   ValueListEditor1.reset();
   if (window_ != nullptr) {
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);

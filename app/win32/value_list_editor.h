@@ -39,9 +39,9 @@ class TValueListEditor {
   // The parent passes on the list view's notifications; true when the grid answered one.
   bool Notify(const NMHDR& header, LRESULT& result);
 
-  // Cell access by (column, row); row 0 is the title row.
+  // The text of the cell at (column, row); row 0 is the title row. The handlers change cells
+  // through the table the grid shows.
   std::string Cells(int column, int row) const;
-  void SetCells(int column, int row, const std::string& text);
 
   // Places the grid (client coordinates of the parent) and sizes its columns for `dpi`.
   void SetBounds(const RECT& bounds, UINT dpi);

@@ -350,7 +350,7 @@ void Unit1Test::Button1ReadsTheChosenProject() {
   QCOMPARE(sight.directory + "/", Q(program_folder_));
   QCOMPARE(sight.working_directory + "/", Q(program_folder_));
   QCOMPARE(std::filesystem::current_path(), dir_->path());
-  QCOMPARE(form_->OpenDialogSettings().FileName, project);
+  QCOMPARE(form_->DialogSettings().file_name, project);
 }
 
 void Unit1Test::CancelledDialogChangesNothing() {
@@ -361,8 +361,8 @@ void Unit1Test::CancelledDialogChangesNothing() {
   ClickButton(form_->Button2);
   QCOMPARE(sights_.size(), std::size_t{2});
   QCOMPARE(Cell(1, 3), "/kept");
-  QCOMPARE(form_->OpenDialogSettings().FileName, "controls.ctpr");
-  QCOMPARE(form_->OpenDialogSettings().InitialDir, program_folder_);
+  QCOMPARE(form_->DialogSettings().file_name, "controls.ctpr");
+  QCOMPARE(form_->DialogSettings().initial_dir, program_folder_);
   QCOMPARE(std::filesystem::current_path(), dir_->path());
   QVERIFY(error_dialogs_.empty());
 }
