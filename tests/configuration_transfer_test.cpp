@@ -494,10 +494,13 @@ TEST_F(TransferTest, ValuesAProjectFileCanHoldAreWrittenAndLoadAgain) {
   EXPECT_EQ(TableValues(table), values);
 }
 
-TEST_F(TransferTest, BytesNotUtf8AreNotRefused) {
+TEST_F(TransferTest, BytesNotUtf8AreNotRefusedAndLoadAgain) {
   const std::string demo = Place("demo.lpi", "AppDemo1.lpi");
   EXPECT_TRUE(WriteConfiguration(demo, TableWith(With(6, "arm\x80\xFF"))));
   EXPECT_NE(ReadBytes(demo).find("<TargetCPU Value=\"arm\x80\xFF\"/>"), std::string::npos);
+  ConfigurationTable table;
+  ASSERT_TRUE(ReadConfiguration(demo, table));
+  EXPECT_EQ(table.Value(6), "arm\x80\xFF");
 }
 
 }  // namespace
