@@ -1,14 +1,12 @@
 #include "application.h"
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
-
-#include "error_dialog_text.h"
-#include "platform/file_system.h"
 
 namespace orva {
 namespace {
@@ -30,71 +28,88 @@ TApplication::ErrorAnswer TApplication::ShowErrorMessageBox(const QString& capti
 }
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv),
-      title_(FromUtf8(ApplicationTitle(platform::ExecutableFileName()))),
-      error_dialog_(ShowErrorMessageBox) {
+    : QApplication(argc, argv), error_dialog_(ShowErrorMessageBox) {
   // Closing the main window ends the program through its own close sequence.
   setQuitOnLastWindowClosed(false);
 }
 
-TApplication::~TApplication() { DestroyMainForm(false); }
+TApplication::~TApplication() { DeleteMainForm(); }
 
-void TApplication::HandleException() { ShowException(CurrentExceptionMessage()); }
-
-void TApplication::ShowException(const std::string& message) {
-  if (halting_) return;
-  const ErrorAnswer answer = error_dialog_(title_, FromUtf8(ErrorDialogText(message)));
-  if (answer == ErrorAnswer::kAbort) Halt();
+ApplicationLogic::ErrorAnswer TApplication::AskErrorDialog(const std::string& caption,
+                                                           const std::string& text) {
+  return error_dialog_(FromUtf8(caption), FromUtf8(text));
 }
 
-void TApplication::Terminate() {
-  terminated_ = true;
+void TApplication::OnTerminate() {
   quit();
   emit TerminationRequested();
 }
 
-int TApplication::Run() {
-  if (main_widget_ && show_main_form_ && !terminated_) {
-    // Centre the whole window, frame included, as far as the frame is known before showing.
-    main_widget_->winId();
-    const QRect screen = main_widget_->screen()->availableGeometry();
-    const QSize frame = main_widget_->frameGeometry().size();
-    main_widget_->move(screen.x() + (screen.width() - frame.width()) / 2,
-                       screen.y() + (screen.height() - frame.height()) / 2);
-    main_widget_->show();
-  }
-  if (terminated_) {
-    // A stopped copy still handles what is pending once, then ends.
-    processEvents();
+void TApplication::ShowMainFormCentred() {
+  main_widget_->winId();
+  CentreMainForm(false);
+  main_widget_->show();
+  // A window manager puts its frame round the window only as it maps it; centre the frame
+  // again once it is known.
+  if (QWindow* window = main_widget_->windowHandle()) window->installEventFilter(this);
+}
+
+void TApplication::RunLoop() { exec(); }
+
+void TApplication::ProcessPendingOnce() { processEvents(); }
+
+void TApplication::DeleteMainForm() { delete main_widget_.data(); }
+
+QMargins TApplication::FrameMargins() const {
+  const QWindow* window = main_widget_->windowHandle();
+  return window != nullptr ? window->frameMargins() : QMargins();
+}
+
+void TApplication::CentreMainForm(bool shown) {
+  // The whole window, frame included, in the middle of the screen's work area. Before it is
+  // shown Qt places the frame itself; once shown, it is placed by its client area, which every
+  // window manager takes literally (some take a frame position for the client's).
+  centred_margins_ = FrameMargins();
+  const QRect screen = main_widget_->screen()->availableGeometry();
+  const QSize size = main_widget_->size().grownBy(centred_margins_);
+  const QPoint frame(screen.x() + (screen.width() - size.width()) / 2,
+                     screen.y() + (screen.height() - size.height()) / 2);
+  QWindow* window = main_widget_->windowHandle();
+  if (shown && window != nullptr) {
+    window->setPosition(frame + QPoint(centred_margins_.left(), centred_margins_.top()));
   } else {
-    exec();
+    main_widget_->move(frame);
   }
-  DestroyMainForm(true);
-  return 0;
 }
 
-void TApplication::DestroyMainForm(bool report_errors) {
-  if (TCustomForm1* form = MainForm()) {
-    if (report_errors) {
-      Dispatch([form] { form->BeforeDestruction(); });
-    } else {
-      try {
-        form->BeforeDestruction();
-      } catch (...) {
+bool TApplication::eventFilter(QObject* watched, QEvent* event) {
+  QWindow* window = main_widget_ ? main_widget_->windowHandle() : nullptr;
+  if (watched != window || window == nullptr) return QApplication::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Expose:
+    case QEvent::Move:
+    case QEvent::Resize: {
+      // A window manager may finish the frame in steps, and before it has reparented the
+      // window the margins can come out negative, which is no frame at all.
+      const QMargins margins = FrameMargins();
+      if (margins != centred_margins_ && margins.left() >= 0 && margins.top() >= 0 &&
+          margins.right() >= 0 && margins.bottom() >= 0) {
+        CentreMainForm(true);
       }
+      break;
     }
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+      // From here on the user places the window.
+      window->removeEventFilter(this);
+      break;
+    default:
+      break;
   }
-  delete main_widget_.data();
+  return QApplication::eventFilter(watched, event);
 }
 
-void TApplication::Halt() {
-  halting_ = true;
-  if (TCustomForm1* form = MainForm()) {
-    try {
-      form->BeforeDestruction();
-    } catch (...) {
-    }
-  }
+void TApplication::EndProcess() {
   // Leave from inside the event that failed without unwinding back into the toolkit; the files
   // are already complete (every write replaces its file whole) and the kernel releases the
   // single-instance lock.

@@ -6,6 +6,9 @@
 
 namespace orva {
 
+// The user's answer in the error dialog: OK goes on, Abort ends the program.
+enum class ErrorAnswer { kOk, kAbort };
+
 // The application title: the executable's file name without its folder and its extension.
 std::string ApplicationTitle(const std::string& executable_file_name);
 

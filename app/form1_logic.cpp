@@ -25,15 +25,16 @@ class WorkingDirectoryKeeper {
 
 }  // namespace
 
-TCustomForm1::~TCustomForm1() {
+Form1Logic::~Form1Logic() {
   try {
     BeforeDestruction();
   } catch (...) {
-    // A destructor cannot report; the application runs BeforeDestruction itself first.
+    // A destructor cannot report; at the program's normal end the application has run the hook
+    // already and reported its error.
   }
 }
 
-void TCustomForm1::CreateIniPropStorage1() {
+void Form1Logic::CreateIniPropStorage1() {
   IniPropStorage1 = std::make_unique<TIniPropStorage>();
   IniPropStorage1->SetOnRestoreProperties(
       [this](TIniPropStorage& sender) { IniPropStorage1RestoreProperties(sender); });
@@ -41,44 +42,44 @@ void TCustomForm1::CreateIniPropStorage1() {
       [this](TIniPropStorage& sender) { IniPropStorage1SaveProperties(sender); });
 }
 
-void TCustomForm1::CreateUniqueInstance1() {
+void Form1Logic::CreateUniqueInstance1() {
   UniqueInstance1 = std::make_unique<TUniqueInstance>();
   UniqueInstance1->Enabled = true;
 }
 
-bool TCustomForm1::ExecuteOpenDialog() {
+bool Form1Logic::ExecuteOpenDialog() {
   WorkingDirectoryKeeper keeper;
-  if (!open_dialog_.InitialDir.empty()) platform::SetCurrentDirectory(open_dialog_.InitialDir);
+  if (!open_dialog_.initial_dir.empty()) platform::SetCurrentDirectory(open_dialog_.initial_dir);
   return RunOpenDialog();
 }
 
-void TCustomForm1::Button1Click() {
-  open_dialog_.InitialDir = path_rules::FolderWithSeparator(platform::ExecutableFileName());
+void Form1Logic::Button1Click() {
+  open_dialog_.initial_dir = path_rules::FolderWithSeparator(platform::ExecutableFileName());
   if (!ExecuteOpenDialog()) return;
-  ReadConfiguration(open_dialog_.FileName, grid_);
+  ReadConfiguration(open_dialog_.file_name, grid_);
 }
 
-void TCustomForm1::Button2Click() {
-  open_dialog_.InitialDir = path_rules::FolderWithSeparator(platform::ExecutableFileName());
+void Form1Logic::Button2Click() {
+  open_dialog_.initial_dir = path_rules::FolderWithSeparator(platform::ExecutableFileName());
   if (!ExecuteOpenDialog()) return;
-  WriteConfiguration(open_dialog_.FileName, grid_);
+  WriteConfiguration(open_dialog_.file_name, grid_);
 }
 
-void TCustomForm1::Button3Click() { CloseWindow(); }
+void Form1Logic::Button3Click() { CloseWindow(); }
 
-void TCustomForm1::FormClose(TCloseAction& /*close_action*/) {
+void Form1Logic::FormClose(CloseAction& /*close_action*/) {
   if (IniPropStorage1) IniPropStorage1->Save();
 }
 
-void TCustomForm1::IniPropStorage1RestoreProperties(TIniPropStorage& sender) {
+void Form1Logic::IniPropStorage1RestoreProperties(TIniPropStorage& sender) {
   CopyStoredValuesToTable(sender.StoredValues(), grid_);
 }
 
-void TCustomForm1::IniPropStorage1SaveProperties(TIniPropStorage& sender) {
+void Form1Logic::IniPropStorage1SaveProperties(TIniPropStorage& sender) {
   CopyTableToStoredValues(grid_, sender.StoredValues());
 }
 
-bool TCustomForm1::Loaded() {
+bool Form1Logic::Loaded() {
   if (!UniqueInstance1) return true;
   try {
     return UniqueInstance1->Loaded();
@@ -90,19 +91,20 @@ bool TCustomForm1::Loaded() {
   }
 }
 
-void TCustomForm1::AfterConstruction() {
+void Form1Logic::AfterConstruction() {
   if (IniPropStorage1) IniPropStorage1->FormCreated();
 }
 
-void TCustomForm1::CloseRequested() {
-  // No close-query handler vetoes; the main window is closed with caFree.
-  TCloseAction close_action = caFree;
+void Form1Logic::CloseRequested() {
+  // No close-query handler vetoes, and the close event leaves the action as it is: the main
+  // window is closed to be freed, which ends the program.
+  CloseAction close_action = CloseAction::kFree;
   FormClose(close_action);
   if (IniPropStorage1) IniPropStorage1->FormClosed(close_action);
-  if (close_action == caFree) TerminateApplication();
+  TerminateApplication();
 }
 
-void TCustomForm1::BeforeDestruction() {
+void Form1Logic::BeforeDestruction() {
   if (destruction_hook_done_) return;
   destruction_hook_done_ = true;
   if (IniPropStorage1) IniPropStorage1->FormDestroying();

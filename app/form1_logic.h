@@ -1,6 +1,10 @@
+// Fixed names: TForm1 (Form1, unit Unit1), its components (ValueListEditor1, OpenDialog1, ...),
+// its six handlers, FindChildIndex, FindItemIndex, and the toolkit classes they stand for. All
+// else as the core: types without a "T", snake_case fields and locals, kConstants, enum class.
+//
 // The main window's behaviour without any toolkit: the grid's table, the settings store, the
 // dialog settings, the single-instance guard, the six event handlers and the close sequence.
-// A front end (Qt here, native Win32 in win32/) derives from TCustomForm1, creates its widgets,
+// A front end (Qt here, native Win32 in win32/) derives from Form1Logic, creates its widgets,
 // and implements the small seam at the bottom: run the dialog, close the window, stop the program.
 #pragma once
 
@@ -14,28 +18,28 @@
 
 namespace orva {
 
-class TCustomForm1 {
+class Form1Logic {
  public:
-  TCustomForm1() = default;
-  TCustomForm1(const TCustomForm1&) = delete;
-  TCustomForm1& operator=(const TCustomForm1&) = delete;
+  Form1Logic() = default;
+  Form1Logic(const Form1Logic&) = delete;
+  Form1Logic& operator=(const Form1Logic&) = delete;
   // Runs the destruction hook if nobody did (errors are dropped here: see BeforeDestruction).
-  virtual ~TCustomForm1();
+  virtual ~Form1Logic();
 
   // The configuration the grid shows; the handlers change it through its cells.
   ConfigurationTable& Grid() { return grid_; }
   const ConfigurationTable& Grid() const { return grid_; }
-  TOpenDialogSettings& OpenDialogSettings() { return open_dialog_; }
+  OpenDialogSettings& DialogSettings() { return open_dialog_; }
 
   // Event handlers.
   void Button1Click();  // read a configuration from a project file
   void Button2Click();  // write the configuration into a demo project
   void Button3Click();  // close the window
-  void FormClose(TCloseAction& close_action);
+  void FormClose(CloseAction& close_action);
   void IniPropStorage1RestoreProperties(TIniPropStorage& sender);
   void IniPropStorage1SaveProperties(TIniPropStorage& sender);
 
-  // The window's life, driven by the front end and the application:
+  // The window's life, in the order ApplicationLogic drives it:
   // end of loading: the single-instance check; false when this copy must stop. When it throws,
   // the window's creation has failed and destroying it saves nothing.
   bool Loaded();
@@ -57,8 +61,8 @@ class TCustomForm1 {
   void CreateUniqueInstance1();
 
   // The seam a front end implements.
-  // Shows the dialog built from OpenDialogSettings() modally; on confirmation stores the chosen
-  // full path in its FileName and returns true.
+  // Shows the dialog built from DialogSettings() modally; on confirmation stores the chosen
+  // full path in its file_name and returns true.
   virtual bool RunOpenDialog() = 0;
   // Asks the window to close; the toolkit's close request then reaches CloseRequested().
   virtual void CloseWindow() = 0;
@@ -70,7 +74,7 @@ class TCustomForm1 {
   bool ExecuteOpenDialog();
 
   ConfigurationTable grid_;
-  TOpenDialogSettings open_dialog_;
+  OpenDialogSettings open_dialog_;
   bool destruction_hook_done_ = false;  // ran, or must not run
 };
 

@@ -22,7 +22,11 @@ int main(int argc, char** argv) {
   // The form is laid out at 96 DPI; Qt scales it by the screen's density (exact factors).
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
       Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-  orva::TApplication application(argc, argv);
+  // The program has no options, and Qt's own (-platform, -reverse, -qwindowtitle, ...) would
+  // change the window or hide it while it holds the single-instance lock: Qt sees only the name.
+  int toolkit_argc = argc > 0 ? 1 : 0;
+  char* toolkit_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+  orva::TApplication application(toolkit_argc, toolkit_argv);
   application.setWindowIcon(MainIcon());
   application.CreateForm<orva::TForm1>();
   return application.Run();

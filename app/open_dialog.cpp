@@ -19,35 +19,35 @@ std::optional<QString> RunModally(QFileDialog& dialog) {
 
 }  // namespace
 
-TOpenDialog::TOpenDialog(TOpenDialogSettings& settings, QWidget* parent)
+TOpenDialog::TOpenDialog(OpenDialogSettings& settings, QWidget* parent)
     : settings_(settings), parent_(parent), chooser_(RunModally) {}
 
-void TOpenDialog::Prepare(const TOpenDialogSettings& settings, QFileDialog& dialog) {
-  dialog.setWindowTitle(FromUtf8(settings.Title));
+void TOpenDialog::Prepare(const OpenDialogSettings& settings, QFileDialog& dialog) {
+  dialog.setWindowTitle(FromUtf8(settings.title));
   // Qt's own dialog, the same on every desktop (and one that can be inspected).
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // The file need not exist: the handlers check that themselves.
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setViewMode(settings.ViewDetail ? QFileDialog::Detail : QFileDialog::List);
-  dialog.setSizeGripEnabled(settings.EnableSizing);
-  dialog.setDefaultSuffix(FromUtf8(settings.DefaultExt));
+  dialog.setViewMode(settings.view_detail ? QFileDialog::Detail : QFileDialog::List);
+  dialog.setSizeGripEnabled(settings.enable_sizing);
+  dialog.setDefaultSuffix(FromUtf8(settings.default_ext));
 
   QStringList filters;
-  for (const auto& [name, pattern] : FilterPairs(settings.Filter)) {
+  for (const auto& [name, pattern] : FilterPairs(settings.filter)) {
     QString patterns = FromUtf8(pattern);
     patterns.replace(';', ' ');
     filters << FromUtf8(name) + " (" + patterns + ")";
   }
   dialog.setNameFilters(filters);
-  if (settings.FilterIndex >= 1 && settings.FilterIndex <= filters.size()) {
-    dialog.selectNameFilter(filters[settings.FilterIndex - 1]);
+  if (settings.filter_index >= 1 && settings.filter_index <= filters.size()) {
+    dialog.selectNameFilter(filters[settings.filter_index - 1]);
   }
 
-  if (!settings.InitialDir.empty()) dialog.setDirectory(FromUtf8(settings.InitialDir));
+  if (!settings.initial_dir.empty()) dialog.setDirectory(FromUtf8(settings.initial_dir));
   // The proposed name goes into the name field as it is, a full path included, so the dialog
   // still opens in the initial folder (selectFile would move to the file's own folder).
-  const QString file_name = FromUtf8(settings.FileName);
+  const QString file_name = FromUtf8(settings.file_name);
   if (auto* name_field = dialog.findChild<QLineEdit*>("fileNameEdit")) {
     name_field->setText(file_name);
   } else {
@@ -61,7 +61,7 @@ bool TOpenDialog::Execute() {
   const std::optional<QString> chosen = chooser_(dialog);
   if (!chosen) return false;
   const QByteArray path = chosen->toUtf8();
-  settings_.FileName.assign(path.constData(), static_cast<std::size_t>(path.size()));
+  settings_.file_name.assign(path.constData(), static_cast<std::size_t>(path.size()));
   return true;
 }
 

@@ -1,5 +1,5 @@
 // TOpenDialog: the Qt face of the file-open dialog settings. Each run builds a QFileDialog from
-// TOpenDialogSettings, runs it through the chooser and writes the chosen full path back.
+// OpenDialogSettings, runs it through the chooser and writes the chosen full path back.
 #pragma once
 
 #include <QFileDialog>
@@ -17,19 +17,19 @@ class TOpenDialog {
   // default runs it modally; tests put their own chooser here instead.
   using Chooser = std::function<std::optional<QString>(QFileDialog& dialog)>;
 
-  TOpenDialog(TOpenDialogSettings& settings, QWidget* parent);
+  TOpenDialog(OpenDialogSettings& settings, QWidget* parent);
 
   void SetChooser(Chooser chooser) { chooser_ = std::move(chooser); }
 
-  // Shows the dialog; on confirmation FileName becomes the chosen full path. True if confirmed.
+  // Shows the dialog; on confirmation file_name becomes the chosen full path. True if confirmed.
   bool Execute();
 
   // Prepares `dialog` from the settings (title, filter, selected type, options, initial folder
   // and the proposed name).
-  static void Prepare(const TOpenDialogSettings& settings, QFileDialog& dialog);
+  static void Prepare(const OpenDialogSettings& settings, QFileDialog& dialog);
 
  private:
-  TOpenDialogSettings& settings_;
+  OpenDialogSettings& settings_;
   QWidget* parent_;
   Chooser chooser_;
 };

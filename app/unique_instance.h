@@ -38,7 +38,6 @@ class TUniqueInstance {
  public:
   bool Enabled = false;
   std::string Identifier;
-  int UpdateInterval = 1000;  // only used when other copies' command lines are received
 
   // The single-instance check: false when another copy runs, so this one must not show its
   // window and must end. Throws when the channel cannot be opened.

@@ -14,6 +14,7 @@
 
 #include "errors.h"
 #include "platform/file_system.h"
+#include "text_bytes.h"
 #include "unique_instance.h"
 
 namespace orva::platform {
@@ -28,7 +29,7 @@ std::string EscapedNamePart(const std::string& text, bool fold_case) {
   std::string part;
   for (const char raw : text) {
     char c = raw;
-    if (fold_case && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (fold_case) c = AsciiLower(c);
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                        c == '.' || c == '_' || c == '-';
     if (plain) {

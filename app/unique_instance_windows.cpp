@@ -2,9 +2,9 @@
 // name. FindWindowW compares titles without regard to case and sees the current desktop only,
 // which gives the one-copy-per-desktop rule. A session-local mutex makes look-up and opening one
 // step, so two copies started at the same instant cannot both open the channel.
+#include "platform/wide_text_windows.h"
 #include "platform/windows_api.h"
 
-#include <climits>
 #include <string>
 
 #include "errors.h"
@@ -21,20 +21,6 @@ HWND channel_window = nullptr;
 
 // How long a copy waits for another one that is in the middle of the same check.
 constexpr DWORD kCheckLockTimeoutMs = 10000;
-
-// UTF-8 to UTF-16; false when `text` is not valid UTF-8.
-bool Widen(const std::string& text, std::wstring& wide) {
-  wide.clear();
-  if (text.empty()) return true;
-  if (text.size() > static_cast<std::size_t>(INT_MAX)) return false;
-  const int length = static_cast<int>(text.size());
-  const int needed =
-      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-  if (needed <= 0) return false;
-  wide.resize(static_cast<std::size_t>(needed));
-  return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(),
-                               needed) == needed;
-}
 
 // "Local\" and the channel name in lower case, so names that differ only in case share the lock
 // as they share the channel; a backslash is not allowed in the rest of a kernel object's name.
@@ -88,7 +74,8 @@ bool InstanceChannelIsOpen() { return channel_window != nullptr; }
 
 ChannelOpening OpenInstanceChannel(const std::string& name) {
   std::wstring wide_name;
-  if (!Widen(name, wide_name)) throw Error("Failed to create message window " + name);
+  // Refused, not guessed at: a guess could be the channel of another program.
+  if (WideName(name, wide_name) != 0) throw Error("Failed to create message window " + name);
 
   CheckLock lock(CheckLockName(wide_name));
   if (::FindWindowW(kChannelWindowClass, wide_name.c_str()) != nullptr) {

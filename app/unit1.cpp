@@ -17,7 +17,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   StatusBar1->addWidget(panel, 1);
 
   // The components without a face of their own, in the same order.
-  OpenDialog1 = std::make_unique<TOpenDialog>(OpenDialogSettings(), this);
+  OpenDialog1 = std::make_unique<TOpenDialog>(DialogSettings(), this);
   CreateIniPropStorage1();
   CreateUniqueInstance1();
 
@@ -30,12 +30,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 TForm1::~TForm1() {
-  try {
-    BeforeDestruction();
-  } catch (...) {
-    // Reported by the application, which runs the destruction hook before deleting the window.
-  }
-  // The grid shows the table of TCustomForm1, which goes before the child widgets would.
+  // The grid shows the table of Form1Logic, which goes before the child widgets would.
   delete ValueListEditor1;
 }
 

@@ -1,7 +1,7 @@
 // Unit1: the main window TForm1 (object Form1) in Qt.
 //
-// How the window maps onto the core: TForm1 is a QWidget and a TCustomForm1 (form1_logic.h).
-// Everything the window does lives in TCustomForm1, which owns the configuration table the grid
+// How the window maps onto the core: TForm1 is a QWidget and a Form1Logic (form1_logic.h).
+// Everything the window does lives in Form1Logic, which owns the configuration table the grid
 // shows, the settings store IniPropStorage1, the dialog settings and the single-instance guard
 // UniqueInstance1, and implements the six handlers and the close sequence against a small seam.
 // TForm1 only adds the widgets of unit1.ui (ValueListEditor1 over the table, Button1 to Button3,
@@ -19,7 +19,7 @@
 
 namespace orva {
 
-class TForm1 : public QWidget, public TCustomForm1, private Ui::TForm1 {
+class TForm1 : public QWidget, public Form1Logic, private Ui::TForm1 {
   Q_OBJECT
 
  public:
@@ -27,14 +27,14 @@ class TForm1 : public QWidget, public TCustomForm1, private Ui::TForm1 {
   ~TForm1() override;
 
   // The window's components, in the order they are declared (the visible ones come from the
-  // form description as inherited fields; the store and the guard from TCustomForm1).
+  // form description as inherited fields; the store and the guard from Form1Logic).
   using Ui::TForm1::Button1;
   using Ui::TForm1::Button2;
   using Ui::TForm1::Button3;
-  // IniPropStorage1: TCustomForm1
+  // IniPropStorage1: Form1Logic
   std::unique_ptr<TOpenDialog> OpenDialog1;
   using Ui::TForm1::StatusBar1;
-  // UniqueInstance1: TCustomForm1
+  // UniqueInstance1: Form1Logic
   using Ui::TForm1::ValueListEditor1;
 
  protected:

@@ -33,8 +33,6 @@ QVariant ConfigurationTableModel::data(const QModelIndex& index, int role) const
       const std::string_view text = table_.Cell(index.column(), index.row());
       return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     }
-    case Qt::ToolTipRole:
-      return title_row ? QVariant() : data(index, Qt::DisplayRole);
     case Qt::BackgroundRole:
       // The title row looks like a header, yet keeps the grid lines of the data rows.
       return title_row ? QVariant(QApplication::palette().brush(QPalette::Button)) : QVariant();
@@ -89,10 +87,6 @@ void TValueListEditor::SetTable(ConfigurationTable& table) {
 
 std::string TValueListEditor::Cells(int column, int row) const {
   return table_ == nullptr ? std::string() : std::string(table_->Cell(column, row));
-}
-
-void TValueListEditor::SetCells(int column, int row, const std::string& text) {
-  if (table_ != nullptr) table_->SetCell(column, row, text);
 }
 
 void TValueListEditor::keyboardSearch(const QString& /*search*/) {}

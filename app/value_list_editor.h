@@ -39,9 +39,9 @@ class TValueListEditor : public QTableView {
   // Shows `table`, which must outlive the grid; the current cell becomes column 1 of row 1.
   void SetTable(ConfigurationTable& table);
 
-  // Cell access by (column, row); row 0 is the title row.
+  // The text of the cell at (column, row); row 0 is the title row. The handlers change cells
+  // through the table the grid shows.
   std::string Cells(int column, int row) const;
-  void SetCells(int column, int row, const std::string& text);
 
   int Col() const { return currentIndex().column(); }
   int Row() const { return currentIndex().row(); }

@@ -1,5 +1,6 @@
 #include "arguments.h"
 
+#include "platform/wide_text_windows.h"
 #include "platform/windows_api.h"
 // After windows.h, whose types it uses.
 #include <shellapi.h>
@@ -7,18 +8,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 
 namespace orva::cli {
 namespace {
-
-std::string ToUtf8(const wchar_t* wide) {
-  int needed = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (needed <= 1) return {};
-  std::string text(static_cast<std::size_t>(needed), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), needed, nullptr, nullptr);
-  text.pop_back();  // the terminating NUL
-  return text;
-}
 
 // The console's code page belongs to the console, not to us: give the old one back on exit,
 // after everything written in UTF-8 has reached it.
@@ -48,7 +41,17 @@ Arguments ProgramArguments(int argc, char** argv) {
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (wide == nullptr) return argc > 1 ? Arguments(argv + 1, argv + argc) : Arguments();
   Arguments args;
-  for (int i = 1; i < count; ++i) args.push_back(ToUtf8(wide[i]));
+  for (int i = 1; i < count; ++i) {
+    // Most arguments are file names: one with no UTF-8 form is refused, not guessed at, since
+    // the guess may name another file.
+    std::string arg;
+    if (platform::ErrorCode code = platform::Utf8Name(wide[i], arg)) {
+      std::cerr << "orva-transfer: argument " << i << " \"" << platform::Utf8Text(wide[i])
+                << "\": " << platform::ErrorText(code) << '\n';
+      std::exit(2);
+    }
+    args.push_back(std::move(arg));
+  }
   ::LocalFree(wide);
   return args;
 }

@@ -5,6 +5,7 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "exit_codes.h"
 #include "orva_version.h"
 
 int main(int argc, char** argv) {
@@ -12,15 +13,15 @@ int main(int argc, char** argv) {
   Arguments args = ProgramArguments(argc, argv);
   if (args.empty()) {
     std::cerr << kUsage;
-    return 2;
+    return kExitUsage;
   }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     std::cout << kUsage;
-    return 0;
+    return kExitSuccess;
   }
   if (args[0] == "--version" || args[0] == "-V") {
     std::cout << "orva-transfer " ORVA_VERSION_STRING "\n";
-    return 0;
+    return kExitSuccess;
   }
   const std::string command = args[0];
   args.erase(args.begin());
@@ -29,9 +30,9 @@ int main(int argc, char** argv) {
     if (command == "read") return ReadCommand(args, std::cout, std::cerr);
     if (command == "write") return WriteCommand(args, std::cout, std::cerr);
     std::cerr << "orva-transfer: unknown command '" << command << "'\n\n" << kUsage;
-    return 2;
+    return kExitUsage;
   } catch (const std::exception& error) {
     std::cerr << error.what() << '\n';
-    return 1;
+    return kExitFailure;
   }
 }

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "configuration_table.h"
 #include "configuration_transfer.h"
+#include "exit_codes.h"
 #include "value_text.h"
 
 namespace orva::cli {
@@ -13,9 +14,9 @@ namespace {
 // A listing that did not reach its file (a full disk, a closed pipe) is a failure, not a success.
 int Delivered(std::ostream& out, std::ostream& err) {
   out.flush();
-  if (out) return 0;
+  if (out) return kExitSuccess;
   err << "orva-transfer: the values could not be written out\n";
-  return 1;
+  return kExitFailure;
 }
 
 }  // namespace
@@ -34,13 +35,13 @@ int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   }
   if (names != 1) {
     err << kUsage;
-    return 2;
+    return kExitUsage;
   }
 
   ConfigurationTable table;
   if (!ReadConfiguration(project, table)) {
     err << "orva-transfer: \"" << project << "\" is not an existing file\n";
-    return 1;
+    return kExitFailure;
   }
 
   if (!json) {

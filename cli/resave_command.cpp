@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "exit_codes.h"
 
 #include "xml_reader.h"
 #include "xml_writer.h"
@@ -10,15 +11,15 @@ namespace orva::cli {
 int ResaveCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     out << kUsage;
-    return 0;
+    return kExitSuccess;
   }
   if (args.empty() || args.size() > 2) {
     err << kUsage;
-    return 2;
+    return kExitUsage;
   }
   xml::Document document = xml::Load(args[0]);
   xml::Save(document, args.size() == 2 ? args[1] : args[0]);
-  return 0;
+  return kExitSuccess;
 }
 
 }  // namespace orva::cli

@@ -2,17 +2,17 @@
 #include <exception>
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 #include "commands.h"
 #include "configuration_places.h"
 #include "configuration_table.h"
 #include "configuration_transfer.h"
-#include "ini_prop_storage.h"
+#include "exit_codes.h"
 #include "platform/file_system.h"
 #include "platform/project_files.h"
 #include "settings_file.h"
 #include "stored_configuration.h"
+#include "writable_values.h"
 #include "write_dry_run.h"
 #include "xml_reader.h"
 
@@ -68,13 +68,6 @@ Parsed ParseWriteCall(const Arguments& args, WriteCall& call, std::ostream& err)
   return have_source && !call.targets.empty() ? Parsed::kCall : Parsed::kWrong;
 }
 
-bool HoldsStoredValues(const IniFile& settings) {
-  for (std::string_view key : kConfigurationKeys) {
-    if (settings.FindValue(kSettingsSection, key)) return true;
-  }
-  return false;
-}
-
 bool HoldsAnyPlace(const xml::Document& document) {
   for (const ConfigurationPlace& place : kRowPlaces) {
     if (FindPlace(document, place)) return true;
@@ -104,11 +97,10 @@ bool TakeSourceTable(const TableSource& source, ConfigurationTable& table, std::
     }
     case TableSource::Kind::kSettingsFile:
       // Likewise a file with none of the stored values is not the window's settings file.
-      if (!HoldsStoredValues(ReadExistingSettingsFile(source.file_name))) {
+      if (!TakeStoredConfiguration(ReadExistingSettingsFile(source.file_name), table)) {
         err << "orva-transfer: " << quoted << " holds no stored values\n";
         return false;
       }
-      ReadStoredConfiguration(source.file_name, table);
       return true;
   }
   return false;
@@ -167,7 +159,7 @@ class Batch {
       err_ << "orva-transfer: " << written_
            << (call_.dry_run ? " could be written, " : " written, ") << failed_ << " failed\n";
     }
-    return failed_ == 0 && delivered ? 0 : 1;
+    return failed_ == 0 && delivered ? kExitSuccess : kExitFailure;
   }
 
  private:
@@ -191,16 +183,18 @@ int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   switch (ParseWriteCall(args, call, err)) {
     case Parsed::kHelp:
       out << kUsage;
-      return 0;
+      return kExitSuccess;
     case Parsed::kWrong:
       err << kUsage;
-      return 2;
+      return kExitUsage;
     case Parsed::kCall:
       break;
   }
 
   ConfigurationTable table;
-  if (!TakeSourceTable(call.source, table, err)) return 1;
+  if (!TakeSourceTable(call.source, table, err)) return kExitFailure;
+  // A value no demo could hold stops the batch once, before any target is touched.
+  CheckWritableValues(table);
 
   Batch batch(call, table, out, err);
   for (const std::string& target : call.targets) {

@@ -10,6 +10,7 @@
 #include "platform/write_probe.h"
 #include "sdk_location_file.h"
 #include "value_text.h"
+#include "writable_values.h"
 #include "xml_reader.h"
 #include "xml_writer.h"
 
@@ -73,6 +74,9 @@ std::string_view PropertiesState(const std::string& path, const std::string& con
 
 bool ShowDryRun(const std::string& shown_name, const std::string& file_name,
                 const ConfigurationTable& table, std::ostream& out) {
+  // The write's own checks in its own order, with its own errors: the values, loading,
+  // local.properties, then the saved form and the project file.
+  CheckWritableValues(table);
   if (!platform::IsExistingFile(file_name)) return false;
   xml::Document document = xml::Load(file_name);
   const PlaceValues before = ValuesOf(document);
@@ -97,15 +101,15 @@ bool ShowDryRun(const std::string& shown_name, const std::string& file_name,
   }
 
   out << shown_name << '\n';
-  bool any_row_changes = false;
+  bool any_row_shown = false;
   for (int row = kFirstRow; row <= kLastRow; ++row) {
     const PlaceValue& old_value = before.rows[row - kFirstRow];
     const PlaceValue& new_value = after.rows[row - kFirstRow];
     if (new_value.found && old_value.found && old_value.value == new_value.value) continue;
     ShowChange(out, table.Key(row), old_value, new_value);
-    any_row_changes = true;
+    any_row_shown = true;
   }
-  if (!any_row_changes) out << "  the seven values: unchanged\n";
+  if (!any_row_shown) out << "  the seven values: unchanged\n";
   ShowChange(out, kMinSdkPlace.name, before.min_sdk, after.min_sdk);
   ShowChange(out, kSupportPlace.name, before.support, after.support);
 

@@ -5,8 +5,9 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --parallel
-if [ -x build/app/orva-demo-config ]; then
+# Only what is started below: the test suite is scripts/test.sh's business.
+if grep -q '^ORVA_BUILD_APP:BOOL=ON$' build/CMakeCache.txt; then
+  cmake --build build --parallel --target orva-demo-config
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: the window needs a graphical session. Without one, run it under Xvfb:"
     echo "  xvfb-run -a build/app/orva-demo-config"
@@ -14,4 +15,5 @@ if [ -x build/app/orva-demo-config ]; then
   fi
   exec build/app/orva-demo-config
 fi
+cmake --build build --parallel --target orva-transfer
 exec build/cli/orva-transfer --help

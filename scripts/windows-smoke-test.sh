@@ -233,6 +233,16 @@ check "the window appears with its caption" probe wait-window "$caption" 60000
 check "client area, controls, columns and tab order at 96 DPI" probe check-layout "$caption"
 check "height fixed, width at least 800, the value column grows" probe check-sizing "$caption"
 check "no settings file: the grid shows the title row and seven keys, empty" grid_shows_empty_table
+check "the current cell starts at column 1 of row 1" probe current-cell "$caption" 1,1
+check "Left, Down, Down move it to column 0 of row 3" \
+  probe current-cell "$caption" 0,3 left down down
+check "Right moves it to column 1; Up stops at row 1" \
+  probe current-cell "$caption" 1,1 right up up up up
+check "End goes to row 7, Left to its key" probe current-cell "$caption" 0,7 end left
+check "a click makes a cell current, Home goes to row 1" \
+  probe current-cell "$caption" 1,1 click:1,5 home
+check "  ... and a click on a key makes that cell current" \
+  probe current-cell "$caption" 0,4 click:0,4
 
 # 2. Later copies on the same desktop end at once; the stopped copy still saves once.
 check "a second copy ends by itself with exit code 0" run_copy "$work/second"

@@ -2,7 +2,7 @@
 // run, the options, the refused source and the version.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -263,6 +263,26 @@ TEST_F(CliBatchTest, SourceWithSomePlacesStillWrites) {
   EXPECT_EQ(ReadBytes(tree() / "one" / "local.properties"), "sdk.dir=\r\nndk.dir=\r\n");
 }
 
+// A value a saved demo could not hold stops the write before any file; the dry run says so in the
+// same words.
+TEST_F(CliBatchTest, UnwritableValueStopsDryRunAndWriteAlike) {
+  const std::string odd = temp_.File("source/odd.lpi");
+  WriteBytes(odd,
+             "<?xml version=\"1.1\"?>\n<CONFIG><CompilerOptions><CodeGeneration>"
+             "<TargetCPU Value=\"a&#x1;b\"/></CodeGeneration></CompilerOptions></CONFIG>\n");
+  const Snapshot before = TakeSnapshot(tree());
+  ProcessResult dry = Transfer({"write", "--dry-run", "--from", odd, Tree("")});
+  ProcessResult real = Transfer({"write", "--from", odd, Tree("")});
+  EXPECT_EQ(dry.exit_code, 1);
+  EXPECT_EQ(real.exit_code, 1);
+  EXPECT_EQ(dry.out, "");
+  EXPECT_NE(dry.err.find("TargetCPU"), std::string::npos) << dry.err;
+  EXPECT_EQ(dry.err, real.err);
+  // Said once for the whole batch, not once for each demo.
+  EXPECT_EQ(std::count(real.err.begin(), real.err.end(), '\n'), 1) << real.err;
+  EXPECT_EQ(TakeSnapshot(tree()), before);
+}
+
 TEST_F(CliBatchTest, UnknownOptionWritesNothing) {
   const Snapshot before = TakeSnapshot(tree());
   const std::vector<std::vector<std::string>> calls = {
@@ -404,6 +424,25 @@ TEST_P(CliDryRunFailureTest, ReportsTheWritesOwnError) {
 }
 
 void Chmod(const fs::path& path, fs::perms perms) { fs::permissions(path, perms); }
+
+// A folder the walk may not read is reported with its own name; the demos beside it are written.
+TEST_F(CliBatchTest, UnreadableFolderIsReportedAndTheRestWritten) {
+  const OrdinaryUser user = FindOrdinaryUser();
+  if (!user.available) GTEST_SKIP() << "running as root and no way to run as another user";
+  GiveTree(tree(), user);
+  Chmod(tree() / "two", fs::perms::none);
+  std::vector<std::string> args = user.prefix;
+  args.insert(args.end(), {ORVA_TRANSFER_EXE, "write", "--verbose", "--from", source_, Tree("")});
+  ProcessResult run =
+      test::RunProcess(args[0], {args.begin() + 1, args.end()}, test::Utf8Name(temp_.path()));
+  Chmod(tree() / "two", fs::perms::owner_all);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out,
+            Tree("one/app/one.lpi") + ": written\n" + Tree("three/app/three.LPI") + ": written\n");
+  EXPECT_EQ(run.err, Tree("two") + ": cannot list this folder: Permission denied\n" +
+                         "orva-transfer: 2 written, 1 failed\n");
+  EXPECT_FALSE(fs::exists(tree() / "two" / "deep" / "local.properties"));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliDryRunFailureTest,

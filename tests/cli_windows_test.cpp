@@ -107,6 +107,30 @@ TEST(CliWindowsTest, ArgumentsKeepQuotesAndBackslashes) {
   EXPECT_EQ(RunTransfer({"read", "", "x"}).exit_code, 2u);
 }
 
+// An argument with a lone surrogate has no UTF-8 form; turned into U+FFFD it would name the
+// other file beside it. The program refuses it instead of reading that file.
+TEST(CliWindowsTest, ArgumentWithoutUtf8FormIsRefused) {
+  TempDir dir;
+  WriteBytes(dir.path() / L"a\uFFFD.lpi", kProject);
+  const std::wstring program =
+      test::Utf8Path(path_rules::FolderWithSeparator(platform::ExecutableFileName()) +
+                     "..\\cli\\orva-transfer.exe")
+          .wstring();
+  std::wstring command_line =
+      L"\"" + program + L"\" read \"" + dir.path().wstring() + L"\\a\xD800.lpi\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                               CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process));
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hProcess);
+  ::CloseHandle(process.hThread);
+  EXPECT_EQ(code, 2u);
+}
+
 // The folder walk takes names outside every ANSI code page whole and leaves out folders hidden by
 // their attribute; the dry run beside it writes nothing.
 TEST(CliWindowsTest, FolderOfDemosWithHiddenFolder) {

@@ -128,6 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
                  ProjectWith({Item("Item0", "NdkPath", "/first"), kFullItems[0],
                               Item("Item2", "NdkPath", "/second")}),
                  {"Gradle", "/second", "", "libapp.so", "/ndk/lib", "arm", "-Xd"}},
+        // Unlike the groups under it, CompilerOptions is the first of its name.
+        ReadCase{"FirstCompilerOptionsOnly",
+                 E("CONFIG", {E("CompilerOptions", {Group("Target", "Filename", "first.so"),
+                                                    Group("Other", "CustomOptions", "-first")}),
+                              E("CompilerOptions", {Group("Target", "Filename", "second.so"),
+                                                    Group("SearchPaths", "Libraries", "/lib2"),
+                                                    Group("Other", "CustomOptions", "-second")})}),
+                 {"", "", "", "first.so", "", "", "-first"}},
         // Filename is looked for in the last Target only; the first one's is not used.
         ReadCase{"LastTargetOnly",
                  E("CONFIG", {E("CompilerOptions", {Group("Target", "Filename", "first.so"),
@@ -299,6 +307,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "<CONFIG><ProjectOptions><CustomData><Item0 Name=\"SdkPath\" Value=\"/sdk\"/>"
                   "<Item1 Name=\"MinSdk\" Value=\"18\"/></CustomData></ProjectOptions>"
                   "<Target><Filename Value=\"old.so\"/></Target></CONFIG>"},
+        WriteCase{"FirstOfTwoCompilerOptions",
+                  E("CONFIG", {E("CompilerOptions", {Group("Target", "Filename", "first.so")}),
+                               E("CompilerOptions", {Group("Target", "Filename", "second.so"),
+                                                     Group("SearchPaths", "Libraries", "old")})}),
+                  kNewValues,
+                  "<CONFIG><CompilerOptions><Target><Filename Value=\"new.so\"/></Target>"
+                  "</CompilerOptions><CompilerOptions><Target><Filename Value=\"second.so\"/>"
+                  "</Target><SearchPaths><Libraries Value=\"old\"/></SearchPaths>"
+                  "</CompilerOptions></CONFIG>"},
         WriteCase{"TargetMissingSearchPathsPresent",
                   E("CONFIG", {E("CompilerOptions", {Group("SearchPaths", "Libraries", "old"),
                                                      Group("Other", "Filename", "old.so")})}),

@@ -282,7 +282,7 @@ TEST_P(RefusedPropertiesTest, AccessDeniedAndNothingChanged) {
     WriteConfiguration(demo, TableWith(kSourceValues));
     ADD_FAILURE() << "no error";
   } catch (const InOutError& error) {
-    EXPECT_EQ(error.Code(), 5);
+    EXPECT_EQ(error.Code(), InOutErrorCode::kAccessDenied);
     EXPECT_STREQ(error.what(), "Access denied");
   }
   EXPECT_EQ(ReadBytes(demo), demo_bytes);
@@ -494,10 +494,13 @@ TEST_F(TransferTest, ValuesAProjectFileCanHoldAreWrittenAndLoadAgain) {
   EXPECT_EQ(TableValues(table), values);
 }
 
-TEST_F(TransferTest, BytesNotUtf8AreNotRefused) {
+TEST_F(TransferTest, BytesNotUtf8AreNotRefusedAndLoadAgain) {
   const std::string demo = Place("demo.lpi", "AppDemo1.lpi");
   EXPECT_TRUE(WriteConfiguration(demo, TableWith(With(6, "arm\x80\xFF"))));
   EXPECT_NE(ReadBytes(demo).find("<TargetCPU Value=\"arm\x80\xFF\"/>"), std::string::npos);
+  ConfigurationTable table;
+  ASSERT_TRUE(ReadConfiguration(demo, table));
+  EXPECT_EQ(table.Value(6), "arm\x80\xFF");
 }
 
 }  // namespace

@@ -313,7 +313,7 @@ TEST(StreamedSaveTest, FullDiskMidSaveLeavesOldFileAndNothingBeside) {
     FAIL() << "saving succeeded";
   } catch (const FileCreateError& error) {
     EXPECT_EQ(std::string(error.what()),
-              "Unable to create file \"" + file + "\": " + ErrorText(DiskFullError()));
+              "Unable to create file \"" + file + "\": " + ErrorText(ENOSPC));
   }
   EXPECT_EQ(ReadBytes(file), old_bytes);
   EXPECT_EQ(Listing(disk.path()), std::vector<std::string>{"project.lpi"});

@@ -15,6 +15,8 @@
 #include "errors.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "platform/project_files.h"
+#include "platform/wide_text_windows.h"
 #include "sdk_location_file.h"
 #include "test_support.h"
 #include "xml_reader.h"
@@ -75,7 +77,8 @@ TEST(ReplaceFileWholeWindowsTest, ReadOnlyAttributeRefusedAndUnchanged) {
   EXPECT_EQ(ReadBytes(file), "keep me");
   EXPECT_NE(Attributes(file) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"locked.lpi"});
-  EXPECT_EQ(path_rules::native::InOutCode(ReplaceFileWhole(Utf8Name(file), "")), 5);
+  EXPECT_EQ(path_rules::native::InOutCode(ReplaceFileWhole(Utf8Name(file), "")),
+            InOutErrorCode::kAccessDenied);
 }
 
 TEST(ReplaceFileWholeWindowsTest, ReplacesWholeAndKeepsAttributes) {
@@ -137,7 +140,7 @@ TEST(ReplaceFileWholeWindowsTest, FileInUseRefusedAndUnchanged) {
     ASSERT_TRUE(reader.valid());
     ErrorCode code = ReplaceFileWhole(Utf8Name(file), "lost");
     EXPECT_EQ(code, ERROR_SHARING_VIOLATION);
-    EXPECT_EQ(path_rules::native::InOutCode(code), 5);
+    EXPECT_EQ(path_rules::native::InOutCode(code), InOutErrorCode::kAccessDenied);
   }
   EXPECT_EQ(ReadBytes(file), "keep me");
   EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"open.lpi"});
@@ -156,6 +159,73 @@ TEST(ReplaceFileWholeWindowsTest, NamesThatAreNoNamesRefused) {
   EXPECT_TRUE(Listing(dir.path()).empty());
 }
 
+// Names convert exactly or not at all; text to show gets U+FFFD for what does not convert.
+TEST(WideTextWindowsTest, NamesAreRefusedWhereTextIsReplaced) {
+  struct ToWideCase {
+    std::string utf8;
+    ErrorCode name_code;
+    std::wstring name;  // when name_code is 0
+    std::wstring text;
+  };
+  const std::vector<ToWideCase> to_wide = {
+      {"", 0, L"", L""},
+      {"plain.lpi", 0, L"plain.lpi", L"plain.lpi"},
+      {"\xC5\x81\xE4\xB8\xAD\xF0\x9F\x98\x80", 0, L"\u0141\u4E2D\U0001F600",
+       L"\u0141\u4E2D\U0001F600"},
+      {"bad\xFF", ERROR_NO_UNICODE_TRANSLATION, L"", L"bad\uFFFD"},
+      {"cut\xE4\xB8", ERROR_NO_UNICODE_TRANSLATION, L"", L"cut\uFFFD"},
+      {std::string("a\0b", 3), ERROR_INVALID_NAME, L"", std::wstring(L"a\0b", 3)},
+  };
+  for (const ToWideCase& c : to_wide) {
+    SCOPED_TRACE(c.utf8);
+    std::wstring wide = L"old";
+    EXPECT_EQ(WideName(c.utf8, wide), c.name_code);
+    EXPECT_EQ(wide, c.name);
+    EXPECT_EQ(WideText(c.utf8), c.text);
+  }
+
+  struct ToUtf8Case {
+    std::wstring wide;
+    ErrorCode name_code;
+    std::string name;  // when name_code is 0
+    std::string text;
+  };
+  const std::vector<ToUtf8Case> to_utf8 = {
+      {L"", 0, "", ""},
+      {L"\u0141\U0001F600", 0, "\xC5\x81\xF0\x9F\x98\x80", "\xC5\x81\xF0\x9F\x98\x80"},
+      {L"a\xD800z", ERROR_NO_UNICODE_TRANSLATION, "", "a\xEF\xBF\xBDz"},
+      {L"end\xDC00", ERROR_NO_UNICODE_TRANSLATION, "", "end\xEF\xBF\xBD"},
+  };
+  for (const ToUtf8Case& c : to_utf8) {
+    SCOPED_TRACE(c.text);
+    std::string name = "old";
+    EXPECT_EQ(platform::Utf8Name(c.wide, name), c.name_code);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(Utf8Text(c.wide), c.text);
+  }
+}
+
+// A file whose name holds a lone surrogate must not be taken for the file whose name holds
+// U+FFFD in its place: the folder is reported, and neither file is listed under a wrong name.
+TEST(WideTextWindowsTest, NameWithoutUtf8FormIsNotTakenForAnother) {
+  TempDir dir;
+  const std::wstring folder = dir.path().wstring();
+  const std::wstring odd = folder + L"\\a\xD800.lpi";
+  HANDLE file = ::CreateFileW(odd.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) GTEST_SKIP() << "this file system refuses a lone surrogate";
+  ::CloseHandle(file);
+  WriteBytes(fs::path(folder + L"\\a\uFFFD.lpi"), "other");
+
+  std::vector<FolderEntry> entries;
+  EXPECT_EQ(ListFolder(Utf8Name(dir.path()), entries), ERROR_NO_UNICODE_TRANSLATION);
+  const ProjectFileListing listing = ListProjectFiles(Utf8Name(dir.path()));
+  EXPECT_TRUE(listing.files.empty());
+  ASSERT_EQ(listing.unreadable.size(), 1u);
+  EXPECT_EQ(listing.unreadable[0].code, ERROR_NO_UNICODE_TRANSLATION);
+  EXPECT_EQ(ReadBytes(fs::path(folder + L"\\a\uFFFD.lpi")), "other");
+}
+
 // A real full disk: a 64 KiB memory file system that scripts/windows-test.sh mounts and names
 // in ORVA_SMALL_DISK. The old file must survive a write that does not fit, the unfinished new
 // file must not stay behind, and local.properties reports it as "Disk Full".
@@ -169,10 +239,10 @@ TEST(ReplaceFileWholeWindowsTest, FullDiskLeavesOldFileIntact) {
   const std::string old_bytes(20000, 'o');
 
   ASSERT_EQ(ReplaceFileWhole(file, old_bytes), 0);
-  EXPECT_EQ(ReplaceFileWhole(file, std::string(200000, 'n')), DiskFullError());
+  EXPECT_EQ(ReplaceFileWhole(file, std::string(200000, 'n')), ERROR_DISK_FULL);
   EXPECT_EQ(ReadBytes(file), old_bytes);
   EXPECT_EQ(ReplaceFileWhole(Utf8Name(folder / "new.lpi"), std::string(200000, 'n')),
-            DiskFullError());
+            ERROR_DISK_FULL);
   EXPECT_EQ(Listing(folder), std::vector<std::wstring>{L"project.lpi"});
 
   fs::create_directory(folder / "demo");
@@ -180,7 +250,7 @@ TEST(ReplaceFileWholeWindowsTest, FullDiskLeavesOldFileIntact) {
     WriteSdkLocationFile(Utf8Name(folder / "demo" / "app.lpi"), std::string(200000, 's'), "");
     ADD_FAILURE() << "no error";
   } catch (const InOutError& error) {
-    EXPECT_EQ(error.Code(), 101);
+    EXPECT_EQ(error.Code(), InOutErrorCode::kDiskFull);
     EXPECT_STREQ(error.what(), "Disk Full");
   }
   EXPECT_EQ(Listing(folder), (std::vector<std::wstring>{L"demo", L"project.lpi"}));
@@ -388,8 +458,7 @@ TEST(ErrorTextWindowsTest, CodeWithoutSystemText) {
 }
 
 TEST(ErrorTextWindowsTest, DiskFullIsTheSystemsDiskFull) {
-  EXPECT_EQ(DiskFullError(), ERROR_DISK_FULL);
-  EXPECT_EQ(path_rules::native::InOutCode(DiskFullError()), 101);
+  EXPECT_EQ(path_rules::native::InOutCode(ERROR_DISK_FULL), InOutErrorCode::kDiskFull);
 }
 
 TEST(ProgramFolderWindowsTest, ExecutableFileNameIsThisTest) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,8 +103,13 @@ TEST_F(SettingsStoreTest, DefaultsAreTheToolsSettings) {
   for (std::size_t i = 0; i < std::size(names); ++i) {
     EXPECT_EQ(store.StoredValues()[i].Name(), names[i]);
     EXPECT_EQ(store.StoredValues()[i].Value(), "");
-    EXPECT_EQ(store.StoredValues()[i].KeyString(), "");
   }
+  // The values go into the file as plain text, neither scrambled nor encoded.
+  SetStoredValues(store, {"Gradle", "/ndk r25", "/sdk", "x.so", "a;b", "arm64", "-O2"});
+  store.Save();
+  EXPECT_EQ(SettingsBytes(),
+            Lines({"[ORVA_MELOX]", "BuildSystem=Gradle", "NdkPath=/ndk r25", "SdkPath=/sdk",
+                   "Filename=x.so", "Libraries=a;b", "TargetCPU=arm64", "CustomOptions=-O2"}));
 }
 
 TEST_F(SettingsStoreTest, FirstSaveWritesEightLinesOf99Bytes) {
@@ -475,7 +481,7 @@ TEST_F(SettingsStoreTest, ReadOnlyFileIsLeftAsItWasWithoutError) {
   EXPECT_EQ(store.StoredValues()[0].Value(), "Ant");
   store.StoredValues()[0].SetValue("Gradle");
   EXPECT_NO_THROW(store.Save());
-  EXPECT_NO_THROW(store.FormClosed(caFree));
+  EXPECT_NO_THROW(store.FormClosed(CloseAction::kFree));
   EXPECT_EQ(saved, 0);  // the first write failed, so the handler was skipped
   EXPECT_EQ(SettingsBytes(), before);
 }
@@ -531,7 +537,7 @@ TEST_F(SettingsStoreTest, UnreadableFileStopsRestoreAndSaveWithFileOpenError) {
   EXPECT_EQ(FileOpenErrorOf([&] { store.Restore(); }), expected);
   EXPECT_EQ(FileOpenErrorOf([&] { store.Save(); }), expected);
   // The close hook passes it on too, and the destruction hook stays attached for a later try.
-  EXPECT_EQ(FileOpenErrorOf([&] { store.FormClosed(caFree); }), expected);
+  EXPECT_EQ(FileOpenErrorOf([&] { store.FormClosed(CloseAction::kFree); }), expected);
   EXPECT_TRUE(store.DestructionHookAttached());
   EXPECT_EQ(events, 0);
   EXPECT_EQ(StoredValuesOf(store), Values(7, ""));
@@ -636,12 +642,12 @@ class SettingsCloseTest : public InWorkingFolder {
  protected:
   void SetUp() override {
     InWorkingFolder::SetUp();
-    // The store takes its file's folder when it is made, which for this member was before the
-    // move into the test's folder; naming the file again fixes it here.
-    store_.SetIniFileName(kFile);
-    store_.SetOnRestoreProperties(
+    // The store takes its file's folder when it is made, so it is made once the test is in its
+    // folder.
+    store_.emplace();
+    store_->SetOnRestoreProperties(
         [this](TIniPropStorage& sender) { CopyStoredValuesToTable(sender.StoredValues(), grid_); });
-    store_.SetOnSaveProperties([this](TIniPropStorage& sender) {
+    store_->SetOnSaveProperties([this](TIniPropStorage& sender) {
       ++saves_;
       CopyTableToStoredValues(grid_, sender.StoredValues());
     });
@@ -657,7 +663,7 @@ class SettingsCloseTest : public InWorkingFolder {
   }
 
   ConfigurationTable grid_;
-  TIniPropStorage store_;
+  std::optional<TIniPropStorage> store_;
   int saves_ = 0;
 };
 
@@ -672,26 +678,26 @@ const std::string kGridFile =
 
 TEST_F(SettingsCloseTest, CreationRestoresTheGrid) {
   WriteSettings(kStartFile);
-  store_.FormCreated();
+  store_->FormCreated();
   EXPECT_EQ(Grid(), kStartValues);
   EXPECT_EQ(grid_.Key(6), "TargetCPU");
 }
 
 TEST_F(SettingsCloseTest, CloseLeavesTheGridsValuesAfterTwoSaves) {
   WriteSettings(kStartFile);
-  store_.FormCreated();
+  store_->FormCreated();
   FillGrid(kGridValues);
 
-  store_.Save();                           // FormClose
+  store_->Save();                          // FormClose
   EXPECT_EQ(SettingsBytes(), kStartFile);  // the first save still carries the start-up values
 
-  store_.FormClosed(caFree);
+  store_->FormClosed(CloseAction::kFree);
   EXPECT_EQ(SettingsBytes(), kGridFile);
-  EXPECT_FALSE(store_.DestructionHookAttached());
+  EXPECT_FALSE(store_->DestructionHookAttached());
   EXPECT_EQ(saves_, 2);
 
   FillGrid(kStartValues);
-  store_.FormDestroying();  // detached: no third save
+  store_->FormDestroying();  // detached: no third save
   EXPECT_EQ(saves_, 2);
   EXPECT_EQ(SettingsBytes(), kGridFile);
 
@@ -701,11 +707,11 @@ TEST_F(SettingsCloseTest, CloseLeavesTheGridsValuesAfterTwoSaves) {
 }
 
 TEST_F(SettingsCloseTest, FirstStartClosedAtOnceLeavesThe99ByteFile) {
-  store_.FormCreated();
+  store_->FormCreated();
   EXPECT_EQ(Grid(), Values(7, ""));
-  store_.Save();
-  store_.FormClosed(caFree);
-  store_.FormDestroying();
+  store_->Save();
+  store_->FormClosed(CloseAction::kFree);
+  store_->FormDestroying();
   EXPECT_EQ(SettingsBytes(), kFirstFile);
   EXPECT_EQ(saves_, 2);
 }
@@ -751,14 +757,14 @@ TEST_F(SettingsCloseTest, EverySingleValueRewritesTheFile) {
   WriteSettings(kStartFile);
   counter.Take(kFile);
 
-  store_.FormCreated();
+  store_->FormCreated();
   EXPECT_EQ(counter.Take(kFile), 0);  // restoring only reads
   FillGrid(kGridValues);
-  store_.Save();  // FormClose
+  store_->Save();  // FormClose
   EXPECT_EQ(counter.Take(kFile), 7);
-  store_.FormClosed(caFree);
+  store_->FormClosed(CloseAction::kFree);
   EXPECT_EQ(counter.Take(kFile), 7);
-  store_.FormDestroying();
+  store_->FormDestroying();
   EXPECT_EQ(counter.Take(kFile), 0);
   EXPECT_EQ(SettingsBytes(), kGridFile);
 }
@@ -766,11 +772,12 @@ TEST_F(SettingsCloseTest, EverySingleValueRewritesTheFile) {
 
 TEST_F(SettingsCloseTest, CloseActionsOtherThanFreeDoNotSave) {
   WriteSettings(kStartFile);
-  store_.FormCreated();
+  store_->FormCreated();
   FillGrid(kGridValues);
-  for (TCloseAction action : {caNone, caHide, caMinimize}) store_.FormClosed(action);
+  for (CloseAction action : {CloseAction::kNone, CloseAction::kHide, CloseAction::kMinimize})
+    store_->FormClosed(action);
   EXPECT_EQ(saves_, 0);
-  EXPECT_TRUE(store_.DestructionHookAttached());
+  EXPECT_TRUE(store_->DestructionHookAttached());
   EXPECT_EQ(SettingsBytes(), kStartFile);
 }
 
@@ -779,13 +786,13 @@ TEST_F(SettingsCloseTest, WindowDestroyedWithoutCloseSavesOnceWithTheRestoredVal
   WriteSettings(
       Lines({"[Keep]", "k=1", "[ORVA_MELOX]", "BuildSystem=Ant", "NdkPath=/ndk1", "SdkPath=/sdk1",
              "Filename=a.so", "Libraries=/lib1", "TargetCPU=arm", "CustomOptions=-O1"}));
-  store_.FormCreated();
+  store_->FormCreated();
   FillGrid(kGridValues);  // reaches the stored values only after the writes
-  store_.FormDestroying();
+  store_->FormDestroying();
   EXPECT_EQ(saves_, 1);
-  EXPECT_FALSE(store_.DestructionHookAttached());
+  EXPECT_FALSE(store_->DestructionHookAttached());
   EXPECT_EQ(SettingsBytes(), Lines({"[Keep]", "k=1", ""}) + kStartFile);
-  store_.FormDestroying();
+  store_->FormDestroying();
   EXPECT_EQ(saves_, 1);
 }
 
@@ -803,10 +810,10 @@ class StoredRoundTripTest : public SettingsCloseTest,
 
 TEST_P(StoredRoundTripTest, CloseThenRestartGivesTheValuesBack) {
   const Values& values = GetParam().values;
-  store_.FormCreated();
+  store_->FormCreated();
   FillGrid(values);
-  store_.Save();
-  store_.FormClosed(caFree);
+  store_->Save();
+  store_->FormClosed(CloseAction::kFree);
   const std::string first_file = SettingsBytes();
 
   // Three more starts, each closed at once: nothing wears off, and the file stays the same.
@@ -822,7 +829,7 @@ TEST_P(StoredRoundTripTest, CloseThenRestartGivesTheValuesBack) {
     for (int row = kFirstRow; row <= kLastRow; ++row) shown.emplace_back(grid.Value(row));
     EXPECT_EQ(shown, values) << "start " << start;
     store.Save();
-    store.FormClosed(caFree);
+    store.FormClosed(CloseAction::kFree);
     EXPECT_EQ(SettingsBytes(), first_file) << "start " << start;
   }
 }
@@ -862,6 +869,29 @@ TEST_F(SettingsStoreTest, ReadStoredConfigurationReadsLikeRestore) {
   EXPECT_EQ(table.Value(6), "kept");
   EXPECT_EQ(table.Value(7), "-dA\n-dB");
   EXPECT_EQ(table.Key(1), "BuildSystem");
+}
+
+// The companion reads the file once and asks the model it read whether it is a settings file.
+TEST(TakeStoredConfiguration, FillsOnlyFromTheStoredSection) {
+  struct Case {
+    const char* text;
+    bool found;
+    const char* ndk_path;
+  };
+  const Case kCases[] = {
+      {"", false, "kept"},
+      {"[Other]\nNdkPath=wrong\n", false, "kept"},
+      {"[ORVA_MELOX]\nUnknown=1\n", false, "kept"},
+      {"[orva_melox]\nNdkPath = /ndk \n", true, "/ndk"},
+      {"[ORVA_MELOX]\nBuildSystem=Ant\n", true, "kept"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    ConfigurationTable table;
+    table.SetValue(2, "kept");
+    EXPECT_EQ(TakeStoredConfiguration(IniFile::Parse(c.text), table), c.found);
+    EXPECT_EQ(table.Value(2), c.ndk_path);
+  }
 }
 
 TEST_F(SettingsStoreTest, ReadStoredConfigurationNeedsAnExistingFile) {

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "test_support.h"
+
 namespace orva::path_rules {
 namespace {
 
@@ -63,11 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"ColonInsideName", R"(C:\a\b:c.lpi)", R"(C:\a\b:\..\local.properties)"}),
     CaseName);
 
+using enum InOutErrorCode;
+
 struct CodeCase {
   const char* name;
   friend void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
   int error;
-  int code;
+  InOutErrorCode code;
 };
 
 class PosixInOutCodeTest : public ::testing::TestWithParam<CodeCase> {};
@@ -78,21 +82,24 @@ TEST_P(PosixInOutCodeTest, MapsErrno) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, PosixInOutCodeTest,
-    ::testing::Values(CodeCase{"EACCES", EACCES, 5}, CodeCase{"EPERM", EPERM, 5},
-                      CodeCase{"EROFS", EROFS, 5}, CodeCase{"EISDIR", EISDIR, 5},
-                      CodeCase{"ETXTBSY", ETXTBSY, 5}, CodeCase{"EBUSY", EBUSY, 5},
-                      CodeCase{"EEXIST", EEXIST, 5}, CodeCase{"ENOTEMPTY", ENOTEMPTY, 5},
-                      CodeCase{"ENOENT", ENOENT, 3}, CodeCase{"ENOTDIR", ENOTDIR, 3},
-                      CodeCase{"ENAMETOOLONG", ENAMETOOLONG, 3}, CodeCase{"EMFILE", EMFILE, 4},
-                      CodeCase{"ENFILE", ENFILE, 4}, CodeCase{"EBADF", EBADF, 6},
-                      CodeCase{"ENOSPC", ENOSPC, 101}, CodeCase{"EFBIG", EFBIG, 101},
-                      CodeCase{"EIO", EIO, kNoInOutCode}, CodeCase{"ELOOP", ELOOP, kNoInOutCode},
-                      CodeCase{"EINVAL", EINVAL, kNoInOutCode}),
+    ::testing::Values(
+        CodeCase{"EACCES", EACCES, kAccessDenied}, CodeCase{"EPERM", EPERM, kAccessDenied},
+        CodeCase{"EROFS", EROFS, kAccessDenied}, CodeCase{"EISDIR", EISDIR, kAccessDenied},
+        CodeCase{"ETXTBSY", ETXTBSY, kAccessDenied}, CodeCase{"EBUSY", EBUSY, kAccessDenied},
+        CodeCase{"EEXIST", EEXIST, kAccessDenied}, CodeCase{"ENOTEMPTY", ENOTEMPTY, kAccessDenied},
+        CodeCase{"ENOENT", ENOENT, kInvalidFileName},
+        CodeCase{"ENOTDIR", ENOTDIR, kInvalidFileName},
+        CodeCase{"ENAMETOOLONG", ENAMETOOLONG, kInvalidFileName},
+        CodeCase{"EMFILE", EMFILE, kTooManyOpenFiles},
+        CodeCase{"ENFILE", ENFILE, kTooManyOpenFiles}, CodeCase{"EBADF", EBADF, kInvalidFileHandle},
+        CodeCase{"ENOSPC", ENOSPC, kDiskFull}, CodeCase{"EFBIG", EFBIG, kDiskFull},
+        CodeCase{"EIO", EIO, kNone}, CodeCase{"ELOOP", ELOOP, kNone},
+        CodeCase{"EINVAL", EINVAL, kNone}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
 
 #ifdef EDQUOT  // MinGW's errno.h has no quota error
 INSTANTIATE_TEST_SUITE_P(Quota, PosixInOutCodeTest,
-                         ::testing::Values(CodeCase{"EDQUOT", EDQUOT, 101}),
+                         ::testing::Values(CodeCase{"EDQUOT", EDQUOT, kDiskFull}),
                          [](const ::testing::TestParamInfo<CodeCase>& info) {
                            return std::string(info.param.name);
                          });
@@ -106,16 +113,21 @@ TEST_P(WindowsInOutCodeTest, MapsWin32Errors) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, WindowsInOutCodeTest,
-    ::testing::Values(CodeCase{"FileNotFound", 2, 2}, CodeCase{"PathNotFound", 3, 3},
-                      CodeCase{"TooManyOpenFiles", 4, 4}, CodeCase{"AccessDenied", 5, 5},
-                      CodeCase{"InvalidHandle", 6, 6}, CodeCase{"InvalidDrive", 15, 15},
-                      CodeCase{"Error18KeepsItsNumber", 18, 18}, CodeCase{"WriteProtect", 19, 150},
-                      CodeCase{"GenFailure", 31, 162}, CodeCase{"SharingViolation", 32, 5},
-                      CodeCase{"LockViolation", 33, 33}, CodeCase{"DiskFull", 112, 101},
-                      CodeCase{"DirNotEmpty", 145, 5}, CodeCase{"AlreadyExists", 183, 5},
-                      CodeCase{"FilenameTooLong", 206, 3}, CodeCase{"HandleDiskFull", 39, 39},
-                      CodeCase{"SemaphoreNotDiskFull", 101, kNoInOutCode},
-                      CodeCase{"OurOwnError", 0x20000001, kNoInOutCode}),
+    ::testing::Values(
+        CodeCase{"FileNotFound", 2, kFileNotFound}, CodeCase{"PathNotFound", 3, kInvalidFileName},
+        CodeCase{"TooManyOpenFiles", 4, kTooManyOpenFiles},
+        CodeCase{"AccessDenied", 5, kAccessDenied},
+        CodeCase{"InvalidHandle", 6, kInvalidFileHandle},
+        CodeCase{"InvalidDrive", 15, kInvalidDrive},
+        CodeCase{"Error18KeepsItsNumber", 18, InOutErrorCode{18}},
+        CodeCase{"WriteProtect", 19, InOutErrorCode{150}},
+        CodeCase{"GenFailure", 31, InOutErrorCode{162}},
+        CodeCase{"SharingViolation", 32, kAccessDenied},
+        CodeCase{"LockViolation", 33, InOutErrorCode{33}}, CodeCase{"DiskFull", 112, kDiskFull},
+        CodeCase{"DirNotEmpty", 145, kAccessDenied}, CodeCase{"AlreadyExists", 183, kAccessDenied},
+        CodeCase{"FilenameTooLong", 206, kInvalidFileName},
+        CodeCase{"HandleDiskFull", 39, InOutErrorCode{39}},
+        CodeCase{"SemaphoreNotDiskFull", 101, kNone}, CodeCase{"OurOwnError", 0x20000001, kNone}),
     [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32

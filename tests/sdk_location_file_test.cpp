@@ -86,10 +86,12 @@ struct MessageCase {
 
 class InOutErrorMessageTest : public ::testing::TestWithParam<MessageCase> {};
 
+// The codes by number: the number is what a user reads in the "Unknown" messages.
 TEST_P(InOutErrorMessageTest, FixedTextForTheCode) {
-  EXPECT_EQ(InOutErrorMessage(GetParam().code), GetParam().message);
-  InOutError error(GetParam().code);
-  EXPECT_EQ(error.Code(), GetParam().code);
+  const InOutErrorCode code{GetParam().code};
+  EXPECT_EQ(InOutErrorMessage(code), GetParam().message);
+  InOutError error(code);
+  EXPECT_EQ(error.Code(), code);
   EXPECT_EQ(error.what(), GetParam().message);
 }
 
@@ -156,7 +158,7 @@ TEST_F(SdkLocationFileTest, ReplacesAnOldFileWhole) {
 }
 
 // The error of a failed write: code and message together.
-void ExpectInOutError(const std::string& demo, int code, const std::string& message) {
+void ExpectInOutError(const std::string& demo, InOutErrorCode code, const std::string& message) {
   try {
     WriteSdkLocationFile(demo, "/sdk", "/ndk");
     ADD_FAILURE() << "no error";
@@ -172,14 +174,14 @@ TEST_F(SdkLocationFileTest, ReadOnlyFileIsRefusedAndKept) {
   // No write bit for anyone: refused even for root.
   fs::permissions(Properties(),
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  ExpectInOutError(Demo(), 5, "Access denied");
+  ExpectInOutError(Demo(), InOutErrorCode::kAccessDenied, "Access denied");
   EXPECT_EQ(ReadBytes(Properties()), old);
 }
 
 TEST_F(SdkLocationFileTest, FolderOfThatNameIsRefusedAndKept) {
   fs::create_directory(Properties());
   WriteBytes(Properties() / "inside", "x");
-  ExpectInOutError(Demo(), 5, "Access denied");
+  ExpectInOutError(Demo(), InOutErrorCode::kAccessDenied, "Access denied");
   EXPECT_TRUE(fs::is_directory(Properties()));
   EXPECT_EQ(ReadBytes(Properties() / "inside"), "x");
 }
@@ -192,13 +194,14 @@ TEST_F(SdkLocationFileTest, FolderWithoutWritePermission) {
       << "a Windows folder has no write bit: its read-only attribute does not stop new files";
 #endif
   fs::permissions(temp_.path(), fs::perms::owner_write, fs::perm_options::remove);
-  ExpectInOutError(Demo(), 5, "Access denied");
+  ExpectInOutError(Demo(), InOutErrorCode::kAccessDenied, "Access denied");
   fs::permissions(temp_.path(), fs::perms::owner_write, fs::perm_options::add);
   EXPECT_FALSE(fs::exists(Properties()));
 }
 
 TEST_F(SdkLocationFileTest, MissingFolderOnTheWay) {
-  ExpectInOutError(temp_.File("gone/demo/app.lpi"), 3, "Invalid filename");
+  ExpectInOutError(temp_.File("gone/demo/app.lpi"), InOutErrorCode::kInvalidFileName,
+                   "Invalid filename");
   EXPECT_FALSE(fs::exists(temp_.path() / "local.properties"));
 }
 
@@ -219,12 +222,12 @@ TEST_F(SdkLocationFileTest, UnmappedFailuresGiveTheSystemsText) {
   fs::create_symlink("loop.b", temp_.path() / "loop.a");
   fs::create_symlink("loop.a", temp_.path() / "loop.b");
   fs::create_symlink("loop.a", Properties());
-  ExpectInOutError(Demo(), 0, "Too many levels of symbolic links");
+  ExpectInOutError(Demo(), InOutErrorCode::kNone, "Too many levels of symbolic links");
   EXPECT_TRUE(fs::is_symlink(Properties()));
 
   fs::remove(Properties());
   ASSERT_EQ(::mkfifo(Properties().c_str(), 0600), 0);
-  ExpectInOutError(Demo(), 0, "not a regular file");
+  ExpectInOutError(Demo(), InOutErrorCode::kNone, "not a regular file");
   EXPECT_TRUE(fs::is_fifo(Properties()));
 }
 #endif

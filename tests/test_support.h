@@ -6,8 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
+
+#include "errors.h"
+
+namespace orva {
+// Failures show an input/output error code as its number rather than its bytes.
+inline void PrintTo(InOutErrorCode code, std::ostream* os) { *os << static_cast<int>(code); }
+}  // namespace orva
 
 namespace orva::test {
 

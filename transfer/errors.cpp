@@ -10,31 +10,34 @@ FileOpenError::FileOpenError(const std::string& file_name, const std::string& re
 FileCreateError::FileCreateError(const std::string& file_name, const std::string& reason)
     : Error("Unable to create file \"" + file_name + "\": " + reason) {}
 
-std::string InOutErrorMessage(int code) {
+std::string InOutErrorMessage(InOutErrorCode code) {
   switch (code) {
-    case 2:
+    case InOutErrorCode::kFileNotFound:
       return "File not found";
-    case 3:
+    case InOutErrorCode::kInvalidFileName:
       return "Invalid filename";
-    case 4:
+    case InOutErrorCode::kTooManyOpenFiles:
       return "Too many open files";
-    case 5:
+    case InOutErrorCode::kAccessDenied:
       return "Access denied";
-    case 6:
+    case InOutErrorCode::kInvalidFileHandle:
       return "Invalid file handle";
-    case 15:
+    case InOutErrorCode::kInvalidDrive:
       return "Invalid drive specified";
-    case 101:
+    case InOutErrorCode::kDiskFull:
       return "Disk Full";
+    default:
+      break;
   }
   char text[48];
-  std::snprintf(text, sizeof text, "Unknown Run-Time error : %3.3d", code);
+  std::snprintf(text, sizeof text, "Unknown Run-Time error : %3.3d", static_cast<int>(code));
   return text;
 }
 
-InOutError::InOutError(int code) : Error(InOutErrorMessage(code)), code_(code) {}
+InOutError::InOutError(InOutErrorCode code) : Error(InOutErrorMessage(code)), code_(code) {}
 
-InOutError::InOutError(int code, const std::string& message) : Error(message), code_(code) {}
+InOutError::InOutError(InOutErrorCode code, const std::string& message)
+    : Error(message), code_(code) {}
 
 XmlReadError::XmlReadError(const std::string& uri, int line, int pos, const std::string& reason)
     : Error("In '" + uri + "' (line " + std::to_string(line) + " pos " + std::to_string(pos) +

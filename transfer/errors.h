@@ -25,22 +25,38 @@ class FileCreateError : public Error {
   FileCreateError(const std::string& file_name, const std::string& reason);
 };
 
-// An input/output error of a text file the tool writes: a numeric code with its fixed message
-// ("Access denied", "Disk Full", ...), or, for a failure the code table has no code for, code 0
-// with the system's own text.
-class InOutError : public Error {
- public:
-  explicit InOutError(int code);
-  InOutError(int code, const std::string& message);
-  int Code() const { return code_; }
-
- private:
-  int code_;
+// The codes of the input/output error table. A code without a name here is a system error that
+// kept its own number, shown as "Unknown Run-Time error : NNN".
+enum class InOutErrorCode : int {
+  kNone = 0,  // no code of the table fits: the message is the system's own text
+  kFileNotFound = 2,
+  kInvalidFileName = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidFileHandle = 6,
+  kInvalidDrive = 15,
+  kDiskFull = 101,
+  // The device errors (write-protected disk up to general failure) are numbered from here.
+  kFirstDeviceError = 150,
+  kLastDeviceError = 162,
 };
 
-// The message for an input/output error code, e.g. 5 -> "Access denied",
+// An input/output error of a text file the tool writes: a code with its fixed message
+// ("Access denied", "Disk Full", ...), or, for a failure the code table has no code for,
+// InOutErrorCode::kNone with the system's own text.
+class InOutError : public Error {
+ public:
+  explicit InOutError(InOutErrorCode code);
+  InOutError(InOutErrorCode code, const std::string& message);
+  InOutErrorCode Code() const { return code_; }
+
+ private:
+  InOutErrorCode code_;
+};
+
+// The message for an input/output error code, e.g. kAccessDenied -> "Access denied",
 // 999 -> "Unknown Run-Time error : 999".
-std::string InOutErrorMessage(int code);
+std::string InOutErrorMessage(InOutErrorCode code);
 
 // A file that is not well-formed XML: "In 'URI' (line L pos P): REASON".
 class XmlReadError : public Error {

@@ -72,8 +72,8 @@ void WriteSdkLocationFile(const std::string& project_file_name, std::string_view
 }
 
 InOutError SdkLocationFileError(int native_error) {
-  const int code = path_rules::native::InOutCode(native_error);
-  if (code == path_rules::kNoInOutCode) return InOutError(code, platform::ErrorText(native_error));
+  const InOutErrorCode code = path_rules::native::InOutCode(native_error);
+  if (code == InOutErrorCode::kNone) return InOutError(code, platform::ErrorText(native_error));
   return InOutError(code);
 }
 

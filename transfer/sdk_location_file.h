@@ -14,8 +14,8 @@ void WriteSdkLocationFile(const std::string& project_file_name, std::string_view
                           std::string_view ndk_path);
 
 // The error WriteSdkLocationFile raises for the file system's error `native_error`: the code of
-// the input/output table with its message, or, where the table has none, code 0 with the
-// system's own text.
+// the input/output table with its message, or, where the table has none, InOutErrorCode::kNone
+// with the system's own text.
 InOutError SdkLocationFileError(int native_error);
 
 // The file WriteSdkLocationFile writes for `project_file_name`, and the bytes it writes there.

@@ -4,40 +4,9 @@
 #include <array>
 #include <cstring>
 
+#include "text_bytes.h"
+
 namespace orva::xml::encoding {
-namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
-}
-
-ByteOrderMark DetectByteOrderMark(std::string_view bytes) {
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return ByteOrderMark::kUtf8;
-  if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
-    return ByteOrderMark::kUtf16LittleEndian;
-  }
-  if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") return ByteOrderMark::kUtf16BigEndian;
-  return ByteOrderMark::kNone;
-}
-
-std::size_t ByteOrderMarkSize(ByteOrderMark mark) {
-  switch (mark) {
-    case ByteOrderMark::kNone:
-      return 0;
-    case ByteOrderMark::kUtf8:
-      return 3;
-    case ByteOrderMark::kUtf16LittleEndian:
-    case ByteOrderMark::kUtf16BigEndian:
-      return 2;
-  }
-  return 0;
-}
 
 Charset CharsetNamed(std::string_view name) {
   static constexpr std::array<std::string_view, 2> kUtf8Names = {"UTF-8", "UTF8"};
@@ -46,10 +15,10 @@ Charset CharsetNamed(std::string_view name) {
       "ISO-8859-1", "ISO_8859-1", "ISO8859-1", "ISO_8859-1:1987", "ISO-IR-100", "LATIN1",
       "LATIN-1",    "L1",         "IBM819",    "CP819",           "csISOLatin1"};
   for (std::string_view known : kUtf8Names) {
-    if (EqualsIgnoringCase(name, known)) return Charset::kUtf8;
+    if (EqualsIgnoringAsciiCase(name, known)) return Charset::kUtf8;
   }
   for (std::string_view known : kLatin1Names) {
-    if (EqualsIgnoringCase(name, known)) return Charset::kLatin1;
+    if (EqualsIgnoringAsciiCase(name, known)) return Charset::kLatin1;
   }
   return Charset::kUnknown;
 }

@@ -18,15 +18,7 @@ std::string Latin1ToUtf8(std::string_view bytes) {
       std::count_if(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }));
   std::string result;
   result.reserve(bytes.size() + high);
-  for (char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      result += c;
-    } else {
-      result += static_cast<char>(0xC0 | (byte >> 6));
-      result += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
+  for (char c : bytes) AppendUtf8(static_cast<unsigned char>(c), result);
   return result;
 }
 

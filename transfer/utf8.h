@@ -1,4 +1,5 @@
-// UTF-8 at the byte level, shared by the reader, the error dialog and the companion's output.
+// UTF-8 at the byte level, shared by the reader, the settings store, the error dialog and the
+// companion's output.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,14 @@ bool IsValidUtf8(std::string_view text);
 std::string Latin1ToUtf8(std::string_view bytes);
 
 // Writes the UTF-8 form of `code` (at most U+10FFFF) to `out`; returns the bytes written (1-4).
+// A surrogate gets its three-byte form, so that a lone one (from a character reference or a UTF-16
+// settings file) is kept as it was.
 std::size_t EncodeUtf8(std::uint32_t code, char* out);
+
+// Appends the UTF-8 form of `code` to `out`, as EncodeUtf8 writes it.
+inline void AppendUtf8(std::uint32_t code, std::string& out) {
+  char bytes[4];
+  out.append(bytes, EncodeUtf8(code, bytes));
+}
 
 }  // namespace orva

@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "text_bytes.h"
 #include "text_encoding.h"
 #include "utf8.h"
 #include "xml_load_reasons.h"
@@ -12,8 +13,6 @@
 
 namespace orva::xml {
 namespace {
-
-using encoding::ByteOrderMark;
 
 [[noreturn]] void FailAt(const std::string& file_name, int line, int pos, LoadReason reason,
                          std::string_view argument = {}) {
@@ -32,12 +31,12 @@ Document Load(const std::string& file_name) {
 }
 
 Document Parse(std::string bytes, const std::string& file_name) {
-  const ByteOrderMark mark = encoding::DetectByteOrderMark(bytes);
+  const ByteOrderMark mark = DetectByteOrderMark(bytes);
   // UTF-16 would be the only encoding that is not a superset of ASCII; no project file uses it.
   if (mark == ByteOrderMark::kUtf16LittleEndian || mark == ByteOrderMark::kUtf16BigEndian) {
     FailAt(file_name, 1, 1, LoadReason::kEncodingNotSupported, "UTF-16");
   }
-  const std::size_t start = encoding::ByteOrderMarkSize(mark);
+  const std::size_t start = ByteOrderMarkBytes(mark).size();
   const bool has_utf8_mark = mark == ByteOrderMark::kUtf8;
   encoding::NormaliseLineEnds(bytes);
 

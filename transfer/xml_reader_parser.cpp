@@ -5,6 +5,7 @@
 
 #include "errors.h"
 #include "platform/path_rules.h"
+#include "text_bytes.h"
 #include "utf8.h"
 #include "xml_reader_chars.h"
 
@@ -364,7 +365,7 @@ void XmlParser::ReadProcessingInstruction(bool keep) {
   if (Is(*p_, chars::kWhitespace)) Fail(p_, LoadReason::kWhitespaceNotAllowed);
   std::string_view target = ReadName();
   if (target == "xml") Fail(lt, LoadReason::kXmlDeclarationNotAllowed);
-  if (encoding::EqualsIgnoringCase(target, "xml")) Fail(lt, LoadReason::kUppercaseXmlDeclaration);
+  if (EqualsIgnoringAsciiCase(target, "xml")) Fail(lt, LoadReason::kUppercaseXmlDeclaration);
   TextRef data;
   if (StartsWith(p_, "?>")) {
     p_ += 2;

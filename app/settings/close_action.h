@@ -1,8 +1,8 @@
-// What closing a window does with it; the settings store saves on caFree.
+// What closing a window does with it; the settings store saves when the window is freed.
 #pragma once
 
 namespace orva {
 
-enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum class CloseAction { kNone, kHide, kFree, kMinimize };
 
 }  // namespace orva

@@ -1,7 +1,8 @@
 #include "ini_file.h"
 
-#include <algorithm>
 #include <utility>
+
+#include "text_bytes.h"
 
 namespace orva {
 namespace {
@@ -34,17 +35,9 @@ bool IsSectionLine(std::string_view line) {
 
 bool IsCommentLine(std::string_view line) { return line.front() == ';'; }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
-}
 
 std::string StripQuotes(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -116,7 +109,7 @@ std::string IniFile::Serialise() const {
 
 const IniFile::Section* IniFile::FindSection(std::string_view name) const {
   for (const Section& section : sections_) {
-    if (!section.is_leading_block && EqualIgnoringAsciiCase(section.name, name)) return &section;
+    if (!section.is_leading_block && EqualsIgnoringAsciiCase(section.name, name)) return &section;
   }
   return nullptr;
 }
@@ -130,7 +123,7 @@ std::optional<std::string> IniFile::FindValue(std::string_view section_name,
   const Section* section = FindSection(section_name);
   if (section == nullptr) return std::nullopt;
   for (const Line& line : section->lines) {
-    if (!line.is_comment && EqualIgnoringAsciiCase(line.key, key)) return line.value;
+    if (!line.is_comment && EqualsIgnoringAsciiCase(line.key, key)) return line.value;
   }
   return std::nullopt;
 }
@@ -149,7 +142,7 @@ void IniFile::WriteString(std::string_view section_name, std::string_view key,
     section = &sections_.back();
   }
   for (Line& line : section->lines) {
-    if (!line.is_comment && EqualIgnoringAsciiCase(line.key, key)) {
+    if (!line.is_comment && EqualsIgnoringAsciiCase(line.key, key)) {
       line.value = value;
       return;
     }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text_encoding.h"
+#include "ini_encoding.h"
 
 namespace orva {
 
@@ -68,8 +68,5 @@ std::string StripQuotes(std::string_view value);
 
 // True for the bytes 00 to 20, which reading strips from both ends of a line, a key and a value.
 bool IsBlankByte(char c);
-
-// True when `a` and `b` are equal but for the case of the letters A-Z.
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace orva

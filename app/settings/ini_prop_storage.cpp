@@ -13,11 +13,6 @@ TIniPropStorage::TIniPropStorage() : ini_file_path_(platform::FullFileName(ini_f
   for (std::string_view key : kConfigurationKeys) stored_values_.Add(key);
 }
 
-void TIniPropStorage::SetIniFileName(std::string name) {
-  ini_file_name_ = std::move(name);
-  ini_file_path_ = platform::FullFileName(ini_file_name_);
-}
-
 void TIniPropStorage::Restore() {
   if (!active_) return;
   const IniFile model = ReadSettingsFile(ini_file_path_, ini_file_name_);
@@ -51,8 +46,8 @@ void TIniPropStorage::Save() {
 
 void TIniPropStorage::FormCreated() { Restore(); }
 
-void TIniPropStorage::FormClosed(TCloseAction action) {
-  if (action != caFree) return;
+void TIniPropStorage::FormClosed(CloseAction action) {
+  if (action != CloseAction::kFree) return;
   Save();
   destruction_hook_attached_ = false;
 }

@@ -5,7 +5,7 @@
 //   - at the end of the window's creation, after its own creation event: FormCreated()
 //     (runs Restore; its FileOpenError goes to the error dialog like any handler's error);
 //   - after the window's own close event, with the same close action: FormClosed(action)
-//     (on caFree: Save, then the destruction hook is detached; a FileOpenError stops the close);
+//     (on kFree: Save, then the destruction hook is detached; a FileOpenError stops the close);
 //   - just before the window is destroyed: FormDestroying() (Save, only while
 //     DestructionHookAttached(); it can throw FileOpenError, so call it before the window's
 //     destructor runs, or catch there).
@@ -18,12 +18,10 @@
 #include <utility>
 
 #include "close_action.h"
+#include "settings_file.h"
 #include "stored_values.h"
 
 namespace orva {
-
-inline constexpr char kSettingsFileName[] = "ORVA_MELOX.ini";
-inline constexpr char kSettingsSection[] = "ORVA_MELOX";
 
 class TIniPropStorage {
  public:
@@ -35,11 +33,10 @@ class TIniPropStorage {
   TIniPropStorage(const TIniPropStorage&) = delete;
   TIniPropStorage& operator=(const TIniPropStorage&) = delete;
 
+  // The tool's one settings file and section; the file's folder is the current one when the
+  // store is made.
   const std::string& IniFileName() const { return ini_file_name_; }
-  // The folder of a relative name is fixed now, from the current folder.
-  void SetIniFileName(std::string name);
   const std::string& IniSection() const { return ini_section_; }
-  void SetIniSection(std::string section) { ini_section_ = std::move(section); }
   // While false, Restore and Save do nothing.
   bool Active() const { return active_; }
   void SetActive(bool active) { active_ = active; }
@@ -65,15 +62,15 @@ class TIniPropStorage {
 
   // The window's hooks; see the top of this file.
   void FormCreated();
-  void FormClosed(TCloseAction action);
+  void FormClosed(CloseAction action);
   void FormDestroying();
   bool DestructionHookAttached() const { return destruction_hook_attached_; }
 
  private:
   std::string ini_file_name_ = kSettingsFileName;
-  // The file that is read and written: the name's full form, fixed when the name was set, so a
-  // later change of the current folder (or its removal) never moves the file. Messages still
-  // show the name as set.
+  // The file that is read and written: the name's full form, fixed when the store was made, so
+  // a later change of the current folder (or its removal) never moves the file. Messages still
+  // show the bare name.
   std::string ini_file_path_;
   std::string ini_section_ = kSettingsSection;
   bool active_ = true;

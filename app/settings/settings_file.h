@@ -8,6 +8,10 @@
 
 namespace orva {
 
+// The window's settings file in the working directory, and its section for the seven values.
+inline constexpr char kSettingsFileName[] = "ORVA_MELOX.ini";
+inline constexpr char kSettingsSection[] = "ORVA_MELOX";
+
 // The largest settings file read. The file holds a few hundred bytes; the cap keeps a damaged or
 // foreign file from taking the memory of its model (many times its size for short lines).
 inline constexpr std::size_t kMaxSettingsFileSize = std::size_t{4} << 20;

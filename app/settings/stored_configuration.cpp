@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ini_prop_storage.h"
 #include "settings_file.h"
 #include "stored_text.h"
 
@@ -32,12 +31,18 @@ void CopyTableToStoredValues(const ConfigurationTable& table, TStoredValues& val
 }
 
 void ReadStoredConfiguration(const std::string& ini_file_name, ConfigurationTable& table) {
-  const IniFile model = ReadExistingSettingsFile(ini_file_name);
+  TakeStoredConfiguration(ReadExistingSettingsFile(ini_file_name), table);
+}
+
+bool TakeStoredConfiguration(const IniFile& model, ConfigurationTable& table) {
+  bool found = false;
   for (int row = kFirstRow; row <= kLastRow; ++row) {
     if (auto text = model.FindValue(kSettingsSection, kConfigurationKeys[EntryIndex(row)])) {
       table.SetValue(row, DecodeStoredText(*text));
+      found = true;
     }
   }
+  return found;
 }
 
 }  // namespace orva

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "configuration_table.h"
+#include "ini_file.h"
 #include "stored_values.h"
 
 namespace orva {
@@ -23,5 +24,9 @@ void CopyTableToStoredValues(const ConfigurationTable& table, TStoredValues& val
 // a missing file (or a folder of that name) is an error, since the caller named the file on
 // purpose: FileOpenError, as for an existing file that cannot be read.
 void ReadStoredConfiguration(const std::string& ini_file_name, ConfigurationTable& table);
+
+// The same fill from a settings file already read; false (and the table untouched) when the
+// section holds none of the seven keys.
+bool TakeStoredConfiguration(const IniFile& model, ConfigurationTable& table);
 
 }  // namespace orva

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "ini_file.h"
+#include "text_bytes.h"
 
 namespace orva {
 
@@ -20,7 +21,7 @@ TStoredValue& TStoredValues::Add(std::string_view name) {
 
 bool TStoredValues::HasOtherNamed(const TStoredValue* self, std::string_view name) const {
   for (const auto& item : items_) {
-    if (item.get() != self && EqualIgnoringAsciiCase(item->name_, name)) return true;
+    if (item.get() != self && EqualsIgnoringAsciiCase(item->name_, name)) return true;
   }
   return false;
 }

@@ -21,9 +21,6 @@ class TStoredValue {
   const std::string& Value() const { return value_; }
   void SetValue(std::string_view value) { value_ = value; }
 
-  // Always empty: values go into the file as plain text.
-  const std::string& KeyString() const { return key_string_; }
-
  private:
   friend class TStoredValues;
   explicit TStoredValue(TStoredValues& owner) : owner_(owner) {}
@@ -31,7 +28,6 @@ class TStoredValue {
   TStoredValues& owner_;
   std::string name_;
   std::string value_;
-  std::string key_string_;
 };
 
 class TStoredValues {

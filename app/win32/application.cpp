@@ -3,17 +3,12 @@
 #include <commctrl.h>
 
 #include <cstdio>
-#include <exception>
-
-#include "error_dialog_text.h"
-#include "platform/file_system.h"
 
 namespace orva {
 
 TApplication* TApplication::instance_ = nullptr;
 
-TApplication::TApplication(HINSTANCE instance)
-    : module_(instance), title_(ApplicationTitle(platform::ExecutableFileName())) {
+TApplication::TApplication(HINSTANCE instance) : module_(instance) {
   instance_ = this;
   INITCOMMONCONTROLSEX controls = {sizeof controls,
                                    ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
@@ -29,54 +24,51 @@ TApplication::TApplication(HINSTANCE instance)
 }
 
 TApplication::~TApplication() {
-  DestroyMainForm(false);
+  // The window's procedure still runs while it is destroyed, so it goes while the application
+  // object is still known.
+  DeleteMainForm();
   instance_ = nullptr;
 }
 
-void TApplication::HandleException() { ShowException(CurrentExceptionMessage()); }
-
-void TApplication::ShowException(const std::string& message) {
-  if (halting_) return;
-  if (error_dialog_(title_, ErrorDialogText(message)) == ErrorAnswer::kAbort) Halt();
+ApplicationLogic::ErrorAnswer TApplication::AskErrorDialog(const std::string& caption,
+                                                           const std::string& text) {
+  return error_dialog_(caption, text);
 }
 
-int TApplication::Run() {
-  if (HWND window = MainWindow(); window != nullptr && show_main_form_ && !terminated_) {
-    // Centred on the work area of the monitor the window was made for.
-    RECT frame;
-    ::GetWindowRect(window, &frame);
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof monitor;
-    ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT& area = monitor.rcWork;
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    ::SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
-                   area.top + (area.bottom - area.top - height) / 2, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ::ShowWindow(window, SW_SHOWNORMAL);
-    ::UpdateWindow(window);
-  }
-  if (terminated_) {
-    // A stopped copy handles what is pending once, then ends.
-    ProcessMessages(true);
-  } else {
-    while (ProcessMessages(false)) ::WaitMessage();
-  }
-  DestroyMainForm(true);
-  return 0;
+void TApplication::ShowMainFormCentred() {
+  // Centred on the work area of the monitor the window was made for.
+  HWND window = MainWindow();
+  RECT frame;
+  ::GetWindowRect(window, &frame);
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const RECT& area = monitor.rcWork;
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  ::SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
+                 area.top + (area.bottom - area.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::ShowWindow(window, SW_SHOWNORMAL);
+  ::UpdateWindow(window);
 }
+
+void TApplication::RunLoop() {
+  while (ProcessMessages(false)) ::WaitMessage();
+}
+
+void TApplication::ProcessPendingOnce() { ProcessMessages(true); }
 
 bool TApplication::ProcessMessages(bool once) {
   // A stopped copy's single round takes at most this many, so handlers that keep posting
   // cannot hold it; the running loop takes all, since WaitMessage would not see those left.
   constexpr int kMaxMessagesOnce = 10000;
   MSG message;
-  for (int taken = 0; (once ? taken < kMaxMessagesOnce : !terminated_) &&
+  for (int taken = 0; (once ? taken < kMaxMessagesOnce : !Terminated()) &&
                       ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);
        ++taken) {
     if (message.message == WM_QUIT) {
-      terminated_ = true;
+      Terminate();
       break;
     }
     // Tab and the arrow keys move between the controls as in a dialog.
@@ -85,31 +77,10 @@ bool TApplication::ProcessMessages(bool once) {
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
-  return !terminated_;
+  return !Terminated();
 }
 
-void TApplication::DestroyMainForm(bool report_errors) {
-  if (!main_form_) return;
-  TCustomForm1& form = main_form_->Logic();
-  if (report_errors) {
-    Dispatch([&form] { form.BeforeDestruction(); });
-  } else {
-    try {
-      form.BeforeDestruction();
-    } catch (...) {
-    }
-  }
-  main_form_.reset();
-}
-
-void TApplication::Halt() {
-  halting_ = true;
-  if (main_form_) {
-    try {
-      main_form_->Logic().BeforeDestruction();
-    } catch (...) {
-    }
-  }
+void TApplication::EndProcess() {
   // Leave from inside the message that failed without unwinding back into the system; the files
   // are already complete (every write replaces its file whole) and the system removes the
   // windows, the single-instance channel among them.

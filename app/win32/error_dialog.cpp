@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "wide_text.h"
+#include "platform/wide_text_windows.h"
 
 namespace orva {
 namespace {
@@ -183,8 +183,8 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM w_param, LPARAM /*
 }  // namespace
 
 ErrorAnswer ShowErrorMessageBox(HWND owner, const std::string& caption, const std::string& text) {
-  const std::wstring wide_caption = win32::Widen(caption);
-  const std::wstring wide_text = win32::Widen(text);
+  const std::wstring wide_caption = platform::WideText(caption);
+  const std::wstring wide_text = platform::WideText(text);
   DialogTemplate dialog(DS_SHELLFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
                         wide_caption, 8, L"MS Shell Dlg");
   dialog.AddControl(kStaticClass, SS_ICON, kIconId, L"");

@@ -7,9 +7,9 @@
 
 #include <string>
 
-namespace orva {
+#include "error_dialog_text.h"
 
-enum class ErrorAnswer { kOk, kAbort };
+namespace orva {
 
 // Shows `text` under the caption `caption` (both UTF-8), owned by `owner` (may be null), and
 // waits for the answer.

@@ -1,5 +1,5 @@
-// TOpenDialog: the system's open-file dialog (GetOpenFileNameW) built from TOpenDialogSettings;
-// the chosen full path goes back into the settings' FileName.
+// TOpenDialog: the system's open-file dialog (GetOpenFileNameW) built from OpenDialogSettings;
+// the chosen full path goes back into the settings' file_name.
 #pragma once
 
 #include "platform/windows_api.h"
@@ -12,9 +12,9 @@ namespace orva {
 
 class TOpenDialog {
  public:
-  TOpenDialog(TOpenDialogSettings& settings, HWND owner) : settings_(settings), owner_(owner) {}
+  TOpenDialog(OpenDialogSettings& settings, HWND owner) : settings_(settings), owner_(owner) {}
 
-  // Shows the dialog modally; on confirmation FileName becomes the chosen full path. True if
+  // Shows the dialog modally; on confirmation file_name becomes the chosen full path. True if
   // confirmed.
   bool Execute();
 
@@ -23,7 +23,7 @@ class TOpenDialog {
   static std::wstring FilterList(const std::string& filter);
 
  private:
-  TOpenDialogSettings& settings_;
+  OpenDialogSettings& settings_;
   HWND owner_;
 };
 

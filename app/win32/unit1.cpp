@@ -87,17 +87,12 @@ TForm1::TForm1() {
   LayOut();
 
   // The components without a face of their own, in the same order.
-  OpenDialog1 = std::make_unique<TOpenDialog>(OpenDialogSettings(), window_);
+  OpenDialog1 = std::make_unique<TOpenDialog>(DialogSettings(), window_);
   CreateIniPropStorage1();
   CreateUniqueInstance1();
 }
 
 TForm1::~TForm1() {
-  try {
-    BeforeDestruction();
-  } catch (...) {
-    // Reported by the application, which runs the destruction hook before deleting the window.
-  }
   ValueListEditor1.reset();
   if (window_ != nullptr) {
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
@@ -210,6 +205,15 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {
       }
       // Enter and Escape (IDOK, IDCANCEL without a control) mean nothing to this window.
       return 0;
+    case WM_NOTIFY: {
+      // The grid draws its own current cell and lines.
+      LRESULT answer = 0;
+      if (ValueListEditor1 &&
+          ValueListEditor1->Notify(*reinterpret_cast<const NMHDR*>(l_param), answer)) {
+        return answer;
+      }
+      break;
+    }
     case DM_GETDEFID: {
       // Enter clicks the button that has the focus, and nothing else.
       HWND focus = ::GetFocus();

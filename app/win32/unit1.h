@@ -1,6 +1,6 @@
 // Unit1: the main window TForm1 (object Form1) in Win32.
 //
-// How the window maps onto the core: TForm1 is a TCustomForm1 (form1_logic.h), which owns the
+// How the window maps onto the core: TForm1 is a Form1Logic (form1_logic.h), which owns the
 // configuration table the grid shows, the settings store IniPropStorage1, the dialog settings
 // and the single-instance guard UniqueInstance1, and implements the six handlers and the close
 // sequence. TForm1 only adds the controls (ValueListEditor1 over the table, Button1 to Button3,
@@ -20,7 +20,7 @@
 
 namespace orva {
 
-class TForm1 : public TCustomForm1, public TWin32Form {
+class TForm1 : public Form1Logic, public Win32Form {
  public:
   // The window's design, in pixels at 96 DPI.
   static constexpr int kClientWidth = 800;
@@ -31,17 +31,17 @@ class TForm1 : public TCustomForm1, public TWin32Form {
   ~TForm1() override;
 
   HWND Handle() const override { return window_; }
-  TCustomForm1& Logic() override { return *this; }
+  Form1Logic& Logic() override { return *this; }
 
   // The window's components, in the order they are declared (the store and the guard come
-  // from TCustomForm1).
+  // from Form1Logic).
   HWND Button1 = nullptr;
   HWND Button2 = nullptr;
   HWND Button3 = nullptr;
-  // IniPropStorage1: TCustomForm1
+  // IniPropStorage1: Form1Logic
   std::unique_ptr<TOpenDialog> OpenDialog1;
   HWND StatusBar1 = nullptr;
-  // UniqueInstance1: TCustomForm1
+  // UniqueInstance1: Form1Logic
   std::unique_ptr<TValueListEditor> ValueListEditor1;
 
  protected:

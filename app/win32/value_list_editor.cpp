@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "dpi.h"
-#include "wide_text.h"
+#include "platform/wide_text_windows.h"
 
 namespace orva {
 namespace {
@@ -23,13 +23,15 @@ TValueListEditor::TValueListEditor(HWND parent, int control_id) {
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)),
                                  ::GetModuleHandleW(nullptr), nullptr);
   if (list_view_ == nullptr) return;
-  ListView_SetExtendedListViewStyle(list_view_, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  // The list view's own grid lines would also cross the empty space under the rows, and its
+  // selection is a whole row: both are drawn here instead (CustomDraw).
+  ListView_SetExtendedListViewStyle(list_view_, LVS_EX_DOUBLEBUFFER);
   // The title row: header items that cannot be dragged to another width.
   if (HWND header = ListView_GetHeader(list_view_)) {
     ::SetWindowLongPtrW(header, GWL_STYLE, ::GetWindowLongPtrW(header, GWL_STYLE) | HDS_NOSIZING);
   }
   for (int column = kKeyColumn; column <= kValueColumn; ++column) {
-    std::wstring title = win32::Widen(ConfigurationTable().Cell(column, kTitleRow));
+    std::wstring title = platform::WideText(ConfigurationTable().Cell(column, kTitleRow));
     LVCOLUMNW item = {};
     item.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
     item.pszText = title.data();
@@ -60,21 +62,74 @@ void TValueListEditor::SetTable(ConfigurationTable& table) {
     ShowCell(kKeyColumn, row);
     ShowCell(kValueColumn, row);
   }
-  ListView_SetItemState(list_view_, ItemOfRow(kFirstRow), LVIS_FOCUSED | LVIS_SELECTED,
-                        LVIS_FOCUSED | LVIS_SELECTED);
+  MoveTo(kValueColumn, kFirstRow);
+}
+
+void TValueListEditor::MoveTo(int column, int row) {
+  if (column < kKeyColumn || column > kValueColumn || row < kFirstRow || row > kLastRow) return;
+  column_ = column;
+  row_ = row;
+  ListView_EnsureVisible(list_view_, ItemOfRow(row), FALSE);
+  ::InvalidateRect(list_view_, nullptr, FALSE);
+}
+
+bool TValueListEditor::Notify(const NMHDR& header, LRESULT& result) {
+  if (header.hwndFrom != list_view_ || header.code != NM_CUSTOMDRAW) return false;
+  result = CustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
+  return true;
+}
+
+LRESULT TValueListEditor::CustomDraw(NMLVCUSTOMDRAW& draw) {
+  switch (draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT:
+      return CDRF_NOTIFYSUBITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+      // No item is ever selected; the current cell alone takes the selection colours.
+      const bool current =
+          static_cast<int>(draw.nmcd.dwItemSpec) == ItemOfRow(row_) && draw.iSubItem == column_;
+      draw.clrText = ::GetSysColor(current ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+      draw.clrTextBk = ::GetSysColor(current ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+      return CDRF_NEWFONT;
+    }
+    case CDDS_ITEMPOSTPAINT:
+      DrawLines(draw.nmcd.hdc, static_cast<int>(draw.nmcd.dwItemSpec));
+      return CDRF_DODEFAULT;
+    default:
+      return CDRF_DODEFAULT;
+  }
+}
+
+void TValueListEditor::DrawLines(HDC dc, int item) {
+  // A line under the row and one right of each cell, so the lines end with the last row.
+  RECT row = {};
+  row.left = LVIR_BOUNDS;
+  if (!::SendMessageW(list_view_, LVM_GETITEMRECT, static_cast<WPARAM>(item),
+                      reinterpret_cast<LPARAM>(&row))) {
+    return;
+  }
+  HPEN pen = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_3DFACE));
+  HGDIOBJ old_pen = ::SelectObject(dc, pen);
+  int right = row.left;
+  for (int column = kKeyColumn; column <= kValueColumn; ++column) {
+    right += ListView_GetColumnWidth(list_view_, column);
+    ::MoveToEx(dc, right - 1, row.top, nullptr);
+    ::LineTo(dc, right - 1, row.bottom);
+  }
+  ::MoveToEx(dc, row.left, row.bottom - 1, nullptr);
+  ::LineTo(dc, right, row.bottom - 1);
+  ::SelectObject(dc, old_pen);
+  ::DeleteObject(pen);
 }
 
 std::string TValueListEditor::Cells(int column, int row) const {
   return table_ == nullptr ? std::string() : std::string(table_->Cell(column, row));
 }
 
-void TValueListEditor::SetCells(int column, int row, const std::string& text) {
-  if (table_ != nullptr) table_->SetCell(column, row, text);
-}
-
 void TValueListEditor::ShowCell(int column, int row) {
   if (table_ == nullptr || row < kFirstRow || row > kLastRow) return;
-  std::wstring text = win32::Widen(table_->Cell(column, row));
+  std::wstring text = platform::WideText(table_->Cell(column, row));
   LVITEMW item = {};
   item.iSubItem = column;
   item.pszText = text.data();
@@ -119,19 +174,49 @@ LRESULT CALLBACK TValueListEditor::SubclassProc(HWND window, UINT message, WPARA
       // Typing does not search the rows: nothing typed has any effect on the grid.
       return 0;
     case WM_KEYDOWN:
-      // Ctrl with the keypad's plus would size every column to its text.
-      if (w_param == VK_ADD && ::GetKeyState(VK_CONTROL) < 0) return 0;
-      break;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-      // A click below the rows would leave no current row: it only takes the focus.
-      LVHITTESTINFO hit = {};
-      hit.pt = {static_cast<short>(LOWORD(l_param)), static_cast<short>(HIWORD(l_param))};
-      if (ListView_HitTest(window, &hit) < 0) {
-        ::SetFocus(window);
-        return 0;
+      // The grid moves its current cell itself: the list view's own keys would select rows.
+      switch (w_param) {
+        case VK_LEFT:
+          grid->MoveTo(kKeyColumn, grid->row_);
+          return 0;
+        case VK_RIGHT:
+          grid->MoveTo(kValueColumn, grid->row_);
+          return 0;
+        case VK_UP:
+          grid->MoveTo(grid->column_, grid->row_ - 1);
+          return 0;
+        case VK_DOWN:
+          grid->MoveTo(grid->column_, grid->row_ + 1);
+          return 0;
+        case VK_PRIOR:
+        case VK_HOME:
+          grid->MoveTo(grid->column_, kFirstRow);
+          return 0;
+        case VK_NEXT:
+        case VK_END:
+          grid->MoveTo(grid->column_, kLastRow);
+          return 0;
+        case VK_ADD:
+          // Ctrl with the keypad's plus would size every column to its text.
+          if (::GetKeyState(VK_CONTROL) < 0) return 0;
+          break;
+        default:
+          break;
       }
       break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK: {
+      // A click makes the cell under it current and takes the focus; below the rows it only
+      // takes the focus. The list view never sees it, so it never selects a row.
+      LVHITTESTINFO hit = {};
+      hit.pt = {static_cast<short>(LOWORD(l_param)), static_cast<short>(HIWORD(l_param))};
+      if (ListView_SubItemHitTest(window, &hit) >= 0) {
+        grid->MoveTo(hit.iSubItem, hit.iItem + kFirstRow);
+      }
+      ::SetFocus(window);
+      return 0;
     }
     case WM_SIZE: {
       const LRESULT result = ::DefSubclassProc(window, message, w_param, l_param);

@@ -11,6 +11,11 @@
 //                                        them ("row N: key|value")
 //   try-to-edit-grid CAPTION             drags the column divider, double-clicks, types: the
 //                                        key column keeps its width and no editor opens
+//   current-cell CAPTION COL,ROW [KEY...]
+//                                        presses the keys (left, right, up, down, home, end) or
+//                                        clicks (click:COL,ROW) in the grid, then reads from the
+//                                        screen which cell is drawn as current: exactly COL,ROW;
+//                                        and nothing is drawn under row 7
 //   click CAPTION BUTTON_TEXT            presses a button of the window
 //   close CAPTION                        asks the window to close, like its close box
 //   open-dialog PATH TIMEOUT_MS          fills the open-file dialog with PATH and presses OK;
@@ -204,8 +209,10 @@ int CheckLayout(const std::wstring& caption, int dpi) {
     const auto style = ::GetWindowLongPtrW(grid, GWL_STYLE);
     Check((style & LVS_TYPEMASK) == LVS_REPORT && !(style & LVS_EDITLABELS),
           L"grid is a report list without label editing");
+    // The grid draws its lines and its current cell itself (current-cell looks at them).
     const LRESULT extended = ::SendMessageW(grid, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
-    Check((extended & LVS_EX_GRIDLINES) != 0, L"grid lines");
+    Check((extended & (LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT)) == 0,
+          L"no whole-row selection and no lines across the empty space");
     // The count is spelled out, not taken from the table's constants: it is what is checked.
     Check(::SendMessageW(grid, LVM_GETITEMCOUNT, 0, 0) == 7, L"seven rows under the title row");
     const LRESULT key_width = ::SendMessageW(grid, LVM_GETCOLUMNWIDTH, 0, 0);
@@ -216,8 +223,8 @@ int CheckLayout(const std::wstring& caption, int dpi) {
     const int expected_value_width = dpi == 96 ? 692 : inside.right - s(100);
     Check(key_width == s(100) && value_width == expected_value_width,
           L"column widths " + std::to_wstring(key_width) + L" and " + std::to_wstring(value_width));
-    Check(::SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 0,
-          L"row 1 is the current row");
+    Check(::SendMessageW(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == -1,
+          L"no row is selected as a whole");
   }
   const std::vector<std::wstring> expected_tabs = {
       L"grid", L"Read Configuration From Your ORVA Project",
@@ -248,6 +255,10 @@ class RemoteBuffer {
   }
   bool valid() const { return address_ != nullptr; }
   char* address() const { return address_; }
+  bool Read(std::size_t offset, void* data, std::size_t size) {
+    return offset + size <= size_ &&
+           ::ReadProcessMemory(process_, address_ + offset, data, size, nullptr) != FALSE;
+  }
   bool Write(std::size_t offset, const void* data, std::size_t size) {
     return offset + size <= size_ &&
            ::WriteProcessMemory(process_, address_ + offset, data, size, nullptr) != FALSE;
@@ -348,6 +359,140 @@ int TryToEditGrid(const std::wstring& caption) {
   ::SendMessageW(grid, WM_KEYDOWN, VK_DELETE, 0);
   ::Sleep(300);
   Check(::FindWindowExW(grid, nullptr, L"Edit", nullptr) == nullptr, L"no cell editor opened");
+  return failed ? 1 : 0;
+}
+
+// What the screen shows of a window's client area, taken once.
+class ClientPicture {
+ public:
+  explicit ClientPicture(HWND window) {
+    RECT client;
+    ::GetClientRect(window, &client);
+    POINT origin = {0, 0};
+    ::ClientToScreen(window, &origin);
+    HDC screen = ::GetDC(nullptr);
+    memory_ = ::CreateCompatibleDC(screen);
+    bitmap_ = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+    old_ = ::SelectObject(memory_, bitmap_);
+    ::BitBlt(memory_, 0, 0, client.right, client.bottom, screen, origin.x, origin.y, SRCCOPY);
+    ::ReleaseDC(nullptr, screen);
+  }
+  ClientPicture(const ClientPicture&) = delete;
+  ClientPicture& operator=(const ClientPicture&) = delete;
+  ~ClientPicture() {
+    ::SelectObject(memory_, old_);
+    ::DeleteObject(bitmap_);
+    ::DeleteDC(memory_);
+  }
+  COLORREF At(int x, int y) const { return ::GetPixel(memory_, x, y); }
+
+ private:
+  HDC memory_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+};
+
+int CurrentCell(const std::wstring& caption, const std::wstring& expected,
+                const std::vector<std::wstring>& keys) {
+  HWND window = MainWindow(caption);
+  HWND grid = window ? ::FindWindowExW(window, nullptr, WC_LISTVIEWW, nullptr) : nullptr;
+  if (grid == nullptr) {
+    Print(L"FAIL no grid in \"" + caption + L"\"");
+    return 1;
+  }
+  // Each row's rectangle, asked in the grid's own process.
+  RemoteBuffer buffer(grid, sizeof(RECT));
+  if (!buffer.valid()) {
+    Print(L"FAIL cannot reach the grid's process");
+    return 1;
+  }
+  const auto row_rect = [&](int item) {
+    RECT rect = {};
+    rect.left = LVIR_BOUNDS;
+    buffer.Write(0, &rect, sizeof rect);
+    ::SendMessageW(grid, LVM_GETITEMRECT, static_cast<WPARAM>(item),
+                   reinterpret_cast<LPARAM>(buffer.address()));
+    buffer.Read(0, &rect, sizeof rect);
+    return rect;
+  };
+  const int key_width = static_cast<int>(::SendMessageW(grid, LVM_GETCOLUMNWIDTH, 0, 0));
+  const int value_width = static_cast<int>(::SendMessageW(grid, LVM_GETCOLUMNWIDTH, 1, 0));
+  for (const std::wstring& key : keys) {
+    int column = 0, row = 0;
+    if (std::swscanf(key.c_str(), L"click:%d,%d", &column, &row) == 2) {
+      // A click in the middle of that cell.
+      const RECT bounds = row_rect(row - 1);
+      const int x = bounds.left + (column == 0 ? key_width / 2 : key_width + value_width / 2);
+      const LPARAM at = MAKELPARAM(x, (bounds.top + bounds.bottom) / 2);
+      ::SendMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      ::SendMessageW(grid, WM_LBUTTONUP, 0, at);
+      continue;
+    }
+    const WPARAM code = key == L"left"    ? VK_LEFT
+                        : key == L"right" ? VK_RIGHT
+                        : key == L"up"    ? VK_UP
+                        : key == L"down"  ? VK_DOWN
+                        : key == L"home"  ? VK_HOME
+                        : key == L"end"   ? VK_END
+                                          : 0;
+    if (code == 0) {
+      Print(L"FAIL unknown key " + key);
+      return 2;
+    }
+    ::SendMessageW(grid, WM_KEYDOWN, code, 0);
+    ::SendMessageW(grid, WM_KEYUP, code, 0);
+  }
+  ::RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+
+  // The painted pixels reach the screen some time after the paint; on a busy machine that can
+  // take longer than any fixed pause, so the screen is read again until it shows the expected
+  // cell or five seconds have passed.
+  const COLORREF highlight = ::GetSysColor(COLOR_HIGHLIGHT);
+  const auto drawn_cells = [&](const ClientPicture& picture) {
+    std::wstring drawn;
+    for (int item = 0; item < 7; ++item) {
+      const RECT row = row_rect(item);
+      const int middle = (row.top + row.bottom) / 2;
+      // Near each cell's right end, clear of its text and of the line right of it.
+      const int ends[] = {row.left + key_width - 4, row.left + key_width + value_width - 4};
+      for (int column = 0; column < 2; ++column) {
+        if (picture.At(ends[column], middle) == highlight) {
+          drawn += (drawn.empty() ? L"" : L" ") + std::to_wstring(column) + L"," +
+                   std::to_wstring(item + 1);
+        }
+      }
+    }
+    return drawn;
+  };
+  std::wstring drawn;
+  for (DWORD waited = 0;; waited += kPollMs) {
+    ::Sleep(kPollMs);
+    drawn = drawn_cells(ClientPicture(grid));
+    if (drawn == expected || waited >= 5000) break;
+  }
+  ::Sleep(300);  // the rest of the paint (the lines) settles too
+  const ClientPicture picture(grid);
+  Print(L"current cell drawn at: " + (drawn.empty() ? L"none" : drawn));
+  Check(drawn == expected, L"the current cell is " + expected);
+
+  // The line right of the key column runs down row 7, and under row 7 the grid is empty.
+  const COLORREF empty = ::GetSysColor(COLOR_WINDOW);
+  const RECT last = row_rect(6);
+  bool line_in_row = false;
+  for (int x = last.left + key_width - 3; x <= last.left + key_width + 2; ++x) {
+    line_in_row = line_in_row || picture.At(x, (last.top + last.bottom) / 2) != empty;
+  }
+  Check(line_in_row, L"a line right of the key column in row 7");
+  RECT client;
+  ::GetClientRect(grid, &client);
+  int marks = 0;
+  for (int y = last.bottom + 2; y < client.bottom - 1; y += 4) {
+    for (int x = client.left; x < client.right; ++x) {
+      if (picture.At(x, y) != empty) ++marks;
+    }
+  }
+  Check(last.bottom + 2 < client.bottom - 1 && marks == 0,
+        L"nothing drawn under row 7 (" + std::to_wstring(marks) + L" pixels)");
   return failed ? 1 : 0;
 }
 
@@ -508,6 +653,9 @@ int main() {
   if (command == L"check-sizing" && args.size() == 2) return CheckSizing(args[1]);
   if (command == L"show-grid" && args.size() == 2) return ShowGrid(args[1]);
   if (command == L"try-to-edit-grid" && args.size() == 2) return TryToEditGrid(args[1]);
+  if (command == L"current-cell" && args.size() >= 3) {
+    return CurrentCell(args[1], args[2], {args.begin() + 3, args.end()});
+  }
   if (command == L"click" && args.size() == 3) return Click(args[1], args[2]);
   if (command == L"close" && args.size() == 2) return Close(args[1]);
   if (command == L"open-dialog" && args.size() == 3) {

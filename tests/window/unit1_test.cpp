@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 #include <cstdlib>
 #include <memory>
@@ -72,6 +73,7 @@ class Unit1Test : public QObject {
   void TabsThroughGridAndButtons();
   void GridIgnoresTypingDoubleClickAndDelete();
   void ArrowsAndMouseMoveTheCurrentCell();
+  void GridShowsNoTooltips();
   void Button1ReadsTheChosenProject();
   void CancelledDialogChangesNothing();
   void DialogProposesTheLastChosenPathToBothButtons();
@@ -307,6 +309,24 @@ void Unit1Test::ArrowsAndMouseMoveTheCurrentCell() {
   QCOMPARE(current(), QPoint(1, 5));
 }
 
+void Unit1Test::GridShowsNoTooltips() {
+  CreateWindow();
+  ShowWindow();
+  // A value wider than its cell, where a tooltip would be most tempting.
+  form_->Grid().SetValue(5, std::string(300, 'L'));
+  auto* grid = form_->ValueListEditor1;
+  for (int row = 0; row <= 7; ++row) {
+    for (int column = 0; column <= 1; ++column) {
+      const QModelIndex cell = grid->model()->index(row, column);
+      QVERIFY(!cell.data(Qt::ToolTipRole).isValid());
+      const QPoint at = grid->visualRect(cell).center();
+      QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(grid->viewport(), &help);
+      QVERIFY(QToolTip::text().isEmpty());
+    }
+  }
+}
+
 void Unit1Test::Button1ReadsTheChosenProject() {
   const std::string project = dir_->File("my project.lpi");
   WriteBytes(project, ProjectFile(kProjectValues));
@@ -330,7 +350,7 @@ void Unit1Test::Button1ReadsTheChosenProject() {
   QCOMPARE(sight.directory + "/", Q(program_folder_));
   QCOMPARE(sight.working_directory + "/", Q(program_folder_));
   QCOMPARE(std::filesystem::current_path(), dir_->path());
-  QCOMPARE(form_->OpenDialogSettings().FileName, project);
+  QCOMPARE(form_->DialogSettings().file_name, project);
 }
 
 void Unit1Test::CancelledDialogChangesNothing() {
@@ -341,8 +361,8 @@ void Unit1Test::CancelledDialogChangesNothing() {
   ClickButton(form_->Button2);
   QCOMPARE(sights_.size(), std::size_t{2});
   QCOMPARE(Cell(1, 3), "/kept");
-  QCOMPARE(form_->OpenDialogSettings().FileName, "controls.ctpr");
-  QCOMPARE(form_->OpenDialogSettings().InitialDir, program_folder_);
+  QCOMPARE(form_->DialogSettings().file_name, "controls.ctpr");
+  QCOMPARE(form_->DialogSettings().initial_dir, program_folder_);
   QCOMPARE(std::filesystem::current_path(), dir_->path());
   QVERIFY(error_dialogs_.empty());
 }

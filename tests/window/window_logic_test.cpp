@@ -1,10 +1,15 @@
 // The window's toolkit-free texts and names: the error dialog, the application title, the
-// single-instance channel and its lock file, the dialog's filter.
+// single-instance channel and its lock file, the dialog's filter; and the program's life in the
+// order both front ends share.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "application_logic.h"
 #include "error_dialog_text.h"
 #include "open_dialog_settings.h"
 #include "unique_instance.h"
@@ -82,15 +87,92 @@ TEST(InstanceLockFileNameTest, VeryLongNamesStayLegalAndDistinct) {
 }
 
 TEST(OpenDialogSettingsTest, DefaultsOfTheTransferDialog) {
-  const TOpenDialogSettings settings;
-  EXPECT_EQ(settings.Title, "Open existing file");
-  EXPECT_EQ(settings.FileName, "controls.ctpr");
-  EXPECT_EQ(settings.FilterIndex, 1);
-  EXPECT_EQ(settings.DefaultExt, "");
+  const OpenDialogSettings settings;
+  EXPECT_EQ(settings.title, "Open existing file");
+  EXPECT_EQ(settings.file_name, "controls.ctpr");
+  EXPECT_EQ(settings.filter_index, 1);
+  EXPECT_EQ(settings.default_ext, "");
   using Pairs = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(FilterPairs(settings.Filter),
+  EXPECT_EQ(FilterPairs(settings.filter),
             (Pairs{{"CodeTyphon Project", "*.ctpr"}, {"Lazarus Project", "*.lpi"}}));
   EXPECT_EQ(FilterPairs("Only a name"), Pairs{});
+}
+
+// A front end that only records what the program's life asks of it.
+class RecordingApplication : public ApplicationLogic {
+ public:
+  struct Halted {};
+
+  template <class Form>
+  Form* Create() {
+    return CreateMainForm<Form>([this](std::unique_ptr<Form> form) {
+      events.push_back("adopt");
+      form_ = std::move(form);
+    });
+  }
+
+  std::vector<std::string> events;
+  ErrorAnswer answer = ErrorAnswer::kOk;
+
+ protected:
+  Form1Logic* MainForm() const override { return form_.get(); }
+  ErrorAnswer AskErrorDialog(const std::string& /*caption*/, const std::string& text) override {
+    events.push_back("dialog " + text.substr(0, text.find('\r')));
+    return answer;
+  }
+  void ShowMainFormCentred() override { events.push_back("show"); }
+  void RunLoop() override { events.push_back("loop"); }
+  void ProcessPendingOnce() override { events.push_back("once"); }
+  void DeleteMainForm() override {
+    events.push_back("delete");
+    form_.reset();
+  }
+  [[noreturn]] void EndProcess() override { throw Halted{}; }
+
+ private:
+  std::unique_ptr<Form1Logic> form_;
+};
+
+// A window without components: its end of loading lets it run, its creation hooks do nothing.
+class PlainForm : public Form1Logic {
+ protected:
+  bool RunOpenDialog() override { return false; }
+  void CloseWindow() override {}
+  void TerminateApplication() override {}
+};
+
+// A window whose creation fails, as when the single-instance channel cannot be opened.
+class FailingForm : public PlainForm {
+ public:
+  FailingForm() { throw std::runtime_error("Failed to create message window x"); }
+};
+
+TEST(ApplicationLogicTest, ARunningCopyIsShownLoopsAndDestroysItsWindow) {
+  RecordingApplication application;
+  EXPECT_NE(application.Create<PlainForm>(), nullptr);
+  EXPECT_TRUE(application.ShowMainForm());
+  EXPECT_EQ(application.Run(), 0);
+  EXPECT_EQ(application.events, (std::vector<std::string>{"adopt", "show", "loop", "delete"}));
+}
+
+TEST(ApplicationLogicTest, AWindowThatCannotBeCreatedIsReportedAndNeverShown) {
+  RecordingApplication application;
+  EXPECT_EQ(application.Create<FailingForm>(), nullptr);
+  EXPECT_FALSE(application.ShowMainForm());
+  EXPECT_TRUE(application.Terminated());
+  EXPECT_EQ(application.Run(), 0);
+  EXPECT_EQ(
+      application.events,
+      (std::vector<std::string>{"dialog Failed to create message window x.", "once", "delete"}));
+}
+
+TEST(ApplicationLogicTest, AbortEndsAtOnceAndReportsNothingMore) {
+  RecordingApplication application;
+  application.Create<PlainForm>();
+  application.answer = ErrorAnswer::kAbort;
+  EXPECT_THROW(application.ShowException("Disk Full"), RecordingApplication::Halted);
+  application.ShowException("Later");
+  EXPECT_EQ(application.events, (std::vector<std::string>{"adopt", "dialog Disk Full."}));
 }
 
 }  // namespace

@@ -26,9 +26,6 @@ std::string ErrorText(ErrorCode code);
 // is neither read (it may never end) nor replaced. Its text is "not a regular file".
 ErrorCode NotRegularFileError();
 
-// The error a write reports when the disk took fewer bytes than asked (ENOSPC, ERROR_DISK_FULL).
-ErrorCode DiskFullError();
-
 // True when `name` is an existing file; a folder of that name does not count.
 bool IsExistingFile(const std::string& name);
 

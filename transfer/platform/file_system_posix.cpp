@@ -1,4 +1,5 @@
 #include "file_system.h"
+#include "path_rules.h"
 #include "replace_target_posix.h"
 #include "stage_buffer.h"
 
@@ -18,8 +19,7 @@
 namespace orva::platform {
 namespace {
 
-// Far above every errno value, in the range Windows leaves to applications.
-constexpr ErrorCode kNotRegularFile = 0x20000001;
+constexpr ErrorCode kNotRegularFile = path_rules::kOwnErrorBit | 1;
 
 // Closes a descriptor on every path.
 class Descriptor {
@@ -59,13 +59,6 @@ ErrorCode WriteAll(int fd, std::string_view bytes) {
 bool IsStickyWorldWritable(const struct stat& folder) {
   return S_ISDIR(folder.st_mode) && (folder.st_mode & S_ISVTX) != 0 &&
          (folder.st_mode & S_IWOTH) != 0;
-}
-
-std::string FolderOf(const std::string& name) {
-  std::size_t slash = name.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return name.substr(0, slash);
 }
 
 // Creates a new, empty file beside `target`, open for reading too (the in-place fallback reads
@@ -186,6 +179,13 @@ ErrorCode FinalTarget(const std::string& name, std::string& target) {
 
 }  // namespace
 
+std::string FolderOf(const std::string& name) {
+  std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return name.substr(0, slash);
+}
+
 ErrorCode FindReplaceTarget(const std::string& name, ReplaceTarget& target) {
   if (name.empty()) return ENOENT;
   if (ErrorCode code = FinalTarget(name, target.path)) return code;
@@ -206,8 +206,6 @@ std::string ErrorText(ErrorCode code) {
 }
 
 ErrorCode NotRegularFileError() { return kNotRegularFile; }
-
-ErrorCode DiskFullError() { return ENOSPC; }
 
 bool IsExistingFile(const std::string& name) {
   struct stat info;

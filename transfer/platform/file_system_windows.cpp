@@ -2,13 +2,14 @@
 // Win32 call, so any file name the system can hold reaches it unchanged.
 #include "file_system.h"
 
+#include "platform/path_rules.h"
 #include "platform/stage_buffer.h"
-#include "platform/windows_api.h"
+#include "platform/wide_names_windows.h"
+#include "platform/wide_text_windows.h"
 // windows.h maps SetCurrentDirectory to its A or W form; ours is a function of that very name.
 #undef SetCurrentDirectory
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,61 +21,12 @@
 namespace orva::platform {
 namespace {
 
-// In the range Windows leaves to applications (bit 29), so no system error has this number.
-constexpr ErrorCode kNotRegularFile = 0x20000001;
+constexpr ErrorCode kNotRegularFile = path_rules::kOwnErrorBit | 1;
 
-// Closes a handle on every path.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (valid()) ::CloseHandle(handle_);
-  }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  HANDLE get() const { return handle_; }
-  // Closes now and reports the close's own error.
-  ErrorCode Close() {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return ::CloseHandle(handle) ? 0 : static_cast<ErrorCode>(::GetLastError());
-  }
-
- private:
-  HANDLE handle_;
-};
-
-ErrorCode LastError() { return static_cast<ErrorCode>(::GetLastError()); }
-
-// UTF-8 to UTF-16. A name that is not valid UTF-8, or that holds a NUL (which would cut it short
-// and name another file), names no file at all and is refused rather than guessed at.
-ErrorCode Widen(const std::string& text, std::wstring& wide) {
-  wide.clear();
-  if (text.empty()) return 0;
-  if (text.find('\0') != std::string::npos) return ERROR_INVALID_NAME;
-  if (text.size() > static_cast<std::size_t>(INT_MAX)) return ERROR_FILENAME_EXCED_RANGE;
-  const int length = static_cast<int>(text.size());
-  int needed =
-      ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-  if (needed <= 0) return LastError();
-  wide.resize(static_cast<std::size_t>(needed));
-  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(),
-                            needed) != needed) {
-    return LastError();
-  }
-  return 0;
-}
-
-// UTF-16 from the system to UTF-8; a lone surrogate (which NTFS allows) becomes U+FFFD.
-std::string Narrow(const wchar_t* wide, std::size_t length) {
-  if (length == 0 || length > static_cast<std::size_t>(INT_MAX)) return {};
-  const int wide_length = static_cast<int>(length);
-  int needed = ::WideCharToMultiByte(CP_UTF8, 0, wide, wide_length, nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) return {};
-  std::string text(static_cast<std::size_t>(needed), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, wide_length, text.data(), needed, nullptr, nullptr);
-  return text;
+// A name the system gives; "" (as for a failed call) when it has no UTF-8 form.
+std::string Utf8NameOrNone(std::wstring_view wide) {
+  std::string name;
+  return Utf8Name(wide, name) == 0 ? name : std::string();
 }
 
 ErrorCode WriteAll(HANDLE file, std::string_view bytes) {
@@ -96,43 +48,13 @@ std::wstring FolderPrefix(const std::wstring& name) {
   return last == std::wstring::npos ? std::wstring() : name.substr(0, last + 1);
 }
 
-// The full name of `name`, resolved the way the system itself resolves it (current folder,
-// "." and ".."), so that the temporary file and the rename see the same folder; ReplaceFileW is
-// not reliable with relative names everywhere.
-ErrorCode FullName(std::wstring& name) {
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length =
-        ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return LastError();
-    if (length < full.size()) {
-      full.resize(length);
-      name = std::move(full);
-      return 0;
-    }
-    full.resize(length);
-  }
-}
-
 // A name that a symbolic link or junction stands for, so that replacing the file rewrites its
 // target and the link stays; an ordinary file keeps its own name.
 std::wstring ResolveLinks(const std::wstring& name, DWORD attributes) {
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return name;
   Handle file(::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file.valid()) return name;
-  std::wstring resolved(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length = ::GetFinalPathNameByHandleW(file.get(), resolved.data(),
-                                               static_cast<DWORD>(resolved.size()),
-                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return name;
-    if (length < resolved.size()) {
-      resolved.resize(length);
-      return resolved;
-    }
-    resolved.resize(length + 1);
-  }
+  return file.valid() ? FinalWideName(file.get(), name) : name;
 }
 
 // Creates a new, empty file beside `target` under a name no other file has.
@@ -170,18 +92,16 @@ std::string ErrorText(ErrorCode code) {
                         buffer[length - 1] == L' ')) {
     --length;
   }
-  std::string text = Narrow(buffer, length);
+  std::string text = Utf8Text(std::wstring_view(buffer, length));
   ::LocalFree(buffer);
   return text;
 }
-
-ErrorCode DiskFullError() { return ERROR_DISK_FULL; }
 
 ErrorCode NotRegularFileError() { return kNotRegularFile; }
 
 bool IsExistingFile(const std::string& name) {
   std::wstring wide;
-  if (name.empty() || Widen(name, wide) != 0) return false;
+  if (name.empty() || WideName(name, wide) != 0) return false;
   DWORD attributes = ::GetFileAttributesW(wide.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
@@ -189,7 +109,7 @@ bool IsExistingFile(const std::string& name) {
 ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t max_size) {
   std::wstring wide;
   if (name.empty()) return ERROR_PATH_NOT_FOUND;
-  if (ErrorCode code = Widen(name, wide)) return code;
+  if (ErrorCode code = WideName(name, wide)) return code;
   // Others may read the file while it loads, but not write it: a file another program has open
   // for writing fails here with the system's sharing-violation text.
   Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -258,8 +178,8 @@ ErrorCode StagedFile::Open(const std::string& name) {
   if (name.empty()) return ERROR_PATH_NOT_FOUND;
   auto state = std::make_unique<State>();
   std::wstring& target = state->target;
-  if (ErrorCode code = Widen(name, target)) return code;
-  if (ErrorCode code = FullName(target)) return code;
+  if (ErrorCode code = WideName(name, target)) return code;
+  if (ErrorCode code = FullWideName(target)) return code;
 
   DWORD attributes = ::GetFileAttributesW(target.c_str());
   state->attributes = attributes;
@@ -383,7 +303,7 @@ std::string ExecutableFileName() {
   for (;;) {
     DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return {};
-    if (length < buffer.size()) return Narrow(buffer.data(), length);
+    if (length < buffer.size()) return Utf8NameOrNone(std::wstring_view(buffer.data(), length));
     if (buffer.size() >= 32768 * 2) return {};
     buffer.resize(buffer.size() * 2);
   }
@@ -398,21 +318,21 @@ std::string CurrentDirectory() {
     DWORD length = ::GetCurrentDirectoryW(needed, buffer.data());
     if (length == 0) return {};
     // Another thread may have changed it between the two calls; then ask again.
-    if (length < needed) return Narrow(buffer.data(), length);
+    if (length < needed) return Utf8NameOrNone(std::wstring_view(buffer.data(), length));
   }
 }
 
 ErrorCode SetCurrentDirectory(const std::string& folder) {
   std::wstring wide;
   if (folder.empty()) return ERROR_PATH_NOT_FOUND;
-  if (ErrorCode code = Widen(folder, wide)) return code;
+  if (ErrorCode code = WideName(folder, wide)) return code;
   return ::SetCurrentDirectoryW(wide.c_str()) ? 0 : LastError();
 }
 
 std::string FullFileName(const std::string& name) {
   std::wstring wide;
-  if (name.empty() || Widen(name, wide) != 0 || FullName(wide) != 0) return {};
-  return Narrow(wide.data(), wide.size());
+  if (name.empty() || WideName(name, wide) != 0 || FullWideName(wide) != 0) return {};
+  return Utf8NameOrNone(wide);
 }
 
 }  // namespace orva::platform

@@ -45,6 +45,22 @@ void AppendEscaped(std::string& uri, const std::string& name) {
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// The Win32 error numbers the table treats apart, under their system names: these rules are
+// tested on every platform, so they cannot take them from the Windows headers.
+constexpr int kErrorWriteProtect = 19;  // the first device error
+constexpr int kErrorGenFailure = 31;    // the last one
+constexpr int kErrorSharingViolation = 32;
+constexpr int kErrorExclSemAlreadyOwned = 101;  // the number of "Disk Full" in the table
+constexpr int kErrorDiskFull = 112;
+constexpr int kErrorDirNotEmpty = 145;
+constexpr int kErrorAlreadyExists = 183;
+constexpr int kErrorFilenameExcedRange = 206;  // file name too long
+
+static_assert(static_cast<int>(InOutErrorCode::kLastDeviceError) -
+                      static_cast<int>(InOutErrorCode::kFirstDeviceError) ==
+                  kErrorGenFailure - kErrorWriteProtect,
+              "each device error has its own code");
+
 }  // namespace
 
 namespace posix {
@@ -67,7 +83,7 @@ std::string SdkLocationFilePath(const std::string& project_file_name) {
   return folder + "/../local.properties";
 }
 
-int InOutCode(int error) {
+InOutErrorCode InOutCode(int error) {
   switch (error) {
     case EACCES:
     case EPERM:
@@ -77,24 +93,24 @@ int InOutCode(int error) {
     case EBUSY:
     case EEXIST:
     case ENOTEMPTY:  // like a file that exists and a folder not empty on Windows
-      return 5;
+      return InOutErrorCode::kAccessDenied;
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
-      return 3;
+      return InOutErrorCode::kInvalidFileName;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return InOutErrorCode::kTooManyOpenFiles;
     case EBADF:
-      return 6;
+      return InOutErrorCode::kInvalidFileHandle;
     case ENOSPC:
     case EFBIG:
 #ifdef EDQUOT  // not in every C library's errno.h (MinGW's lacks it)
     case EDQUOT:
 #endif
-      return 101;
+      return InOutErrorCode::kDiskFull;
   }
-  return kNoInOutCode;
+  return InOutErrorCode::kNone;
 }
 
 }  // namespace posix
@@ -130,23 +146,27 @@ std::string SdkLocationFilePath(const std::string& project_file_name) {
   return folder + "\\..\\local.properties";
 }
 
-int InOutCode(int error) {
+InOutErrorCode InOutCode(int error) {
   switch (error) {
-    case 32:
-    case 145:
-    case 183:  // sharing violation, folder not empty, already exists
-      return 5;
-    case 206:  // file name too long
-      return 3;
-    case 112:  // disk full
-      return 101;
-    case 101:  // a semaphore error, not a full disk
-      return kNoInOutCode;
+    case kErrorSharingViolation:
+    case kErrorDirNotEmpty:
+    case kErrorAlreadyExists:
+      return InOutErrorCode::kAccessDenied;
+    case kErrorFilenameExcedRange:
+      return InOutErrorCode::kInvalidFileName;
+    case kErrorDiskFull:
+      return InOutErrorCode::kDiskFull;
+    case kErrorExclSemAlreadyOwned:  // not a full disk, whatever its number says in the table
+      return InOutErrorCode::kNone;
   }
-  if (error >= 19 && error <= 31) return error + 131;
-  // Bit 29 marks errors that are not the system's (our own "not a regular file").
-  if ((error & 0x20000000) != 0) return kNoInOutCode;
-  return error;
+  if (error >= kErrorWriteProtect && error <= kErrorGenFailure) {
+    return static_cast<InOutErrorCode>(static_cast<int>(InOutErrorCode::kFirstDeviceError) +
+                                       (error - kErrorWriteProtect));
+  }
+  if ((error & kOwnErrorBit) != 0) return InOutErrorCode::kNone;
+  // Any other error keeps its number; below 19 they are the table's own (2 is "File not found",
+  // 5 "Access denied", ...).
+  return static_cast<InOutErrorCode>(error);
 }
 
 }  // namespace windows

@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "errors.h"
+
 namespace orva::path_rules {
 
-// No code of the input/output error table fits: the failure is shown in the system's own words.
-inline constexpr int kNoInOutCode = 0;
+// Bit 29 marks the platform layer's errors of its own ("not a regular file"): Windows leaves that
+// range to applications and no errno value reaches it, so no system error has their numbers.
+inline constexpr int kOwnErrorBit = 0x20000000;
 
 namespace posix {
 // Only "/" separates folders; a backslash or colon is an ordinary character of a file name.
@@ -18,9 +21,9 @@ std::string FileUri(const std::string& name);
 // "/../local.properties", F being the folder part without its last "/" (empty for a file at the
 // root or a bare name).
 std::string SdkLocationFilePath(const std::string& project_file_name);
-// An errno value as an input/output error code ("Access denied" is 5, "Disk Full" 101, ...);
-// kNoInOutCode for any other, whose number would mean something else in the table.
-int InOutCode(int error);
+// An errno value as an input/output error code (kAccessDenied, kDiskFull, ...); kNone for any
+// other, whose number would mean something else in the table.
+InOutErrorCode InOutCode(int error);
 }  // namespace posix
 
 namespace windows {
@@ -32,8 +35,8 @@ std::string FileUri(const std::string& name);
 // F + "\..\local.properties"; F keeps its separator only at a drive root or after another one.
 std::string SdkLocationFilePath(const std::string& project_file_name);
 // A Win32 error number as an input/output error code; other errors keep their number, except
-// those the table gives another meaning and errors of our own, which get kNoInOutCode.
-int InOutCode(int error);
+// those the table gives another meaning and errors of our own, which get kNone.
+InOutErrorCode InOutCode(int error);
 }  // namespace windows
 
 #ifdef _WIN32

@@ -5,20 +5,14 @@
 #include <map>
 #include <utility>
 
+#include "text_bytes.h"
+
 namespace orva::platform {
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view lower) {
-  return text.size() == lower.size() &&
-         std::equal(text.begin(), text.end(), lower.begin(),
-                    [](char a, char b) { return LowerAscii(a) == b; });
-}
-
-bool EndsWithIgnoringCase(std::string_view name, std::string_view lower_suffix) {
-  return name.size() >= lower_suffix.size() &&
-         EqualsIgnoringCase(name.substr(name.size() - lower_suffix.size()), lower_suffix);
+bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
+  return name.size() >= suffix.size() &&
+         EqualsIgnoringAsciiCase(name.substr(name.size() - suffix.size()), suffix);
 }
 
 // A folder whose entries are still to be walked; the walk keeps its own stack, so a deeply nested
@@ -36,7 +30,7 @@ bool IsProjectFileName(std::string_view name) {
 }
 
 bool IsFolderNotEntered(std::string_view name) {
-  return (!name.empty() && name[0] == '.') || EqualsIgnoringCase(name, "backup");
+  return (!name.empty() && name[0] == '.') || EqualsIgnoringAsciiCase(name, "backup");
 }
 
 ProjectFileListing ListProjectFiles(const std::string& folder) {

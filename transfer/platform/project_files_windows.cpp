@@ -1,8 +1,7 @@
 #include "project_files.h"
 
+#include "platform/wide_text_windows.h"
 #include "platform/windows_api.h"
-
-#include "wide_names_windows.h"
 
 namespace orva::platform {
 
@@ -29,7 +28,12 @@ ErrorCode ListFolder(const std::string& folder, std::vector<FolderEntry>& entrie
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
     FolderEntry entry;
-    entry.name = Utf8Name(name);
+    // A name with no UTF-8 form could only be guessed at, and the guess may name another file:
+    // the folder is reported as not listed instead.
+    if (ErrorCode code = Utf8Name(name, entry.name)) {
+      result = code;
+      break;
+    }
     const DWORD attributes = found.dwFileAttributes;
     entry.is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entry.is_file = !entry.is_folder && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
@@ -37,7 +41,7 @@ ErrorCode ListFolder(const std::string& folder, std::vector<FolderEntry>& entrie
     entry.is_hidden = (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
     entries.push_back(std::move(entry));
   } while (::FindNextFileW(search, &found));
-  if (DWORD code = ::GetLastError(); code != ERROR_NO_MORE_FILES) {
+  if (DWORD code = ::GetLastError(); result == 0 && code != ERROR_NO_MORE_FILES) {
     result = static_cast<ErrorCode>(code);
   }
   ::FindClose(search);

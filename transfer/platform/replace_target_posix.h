@@ -24,4 +24,7 @@ struct ReplaceTarget {
 // bit or that the user may not write (EACCES), a missing folder on the way.
 ErrorCode FindReplaceTarget(const std::string& name, ReplaceTarget& target);
 
+// The folder of `name`, where the new file is made: "." for a bare name, "/" at the root.
+std::string FolderOf(const std::string& name);
+
 }  // namespace orva::platform

@@ -1,47 +1,9 @@
 #include "write_probe.h"
 
-#include "platform/windows_api.h"
-
-#include "wide_names_windows.h"
+#include "platform/wide_names_windows.h"
+#include "platform/wide_text_windows.h"
 
 namespace orva::platform {
-namespace {
-
-ErrorCode LastError() { return static_cast<ErrorCode>(::GetLastError()); }
-
-// Closes a handle on every path.
-class Handle {
- public:
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (valid()) ::CloseHandle(handle_);
-  }
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
-// The name a link stands for, from an open handle of the file; the name itself when it is none.
-std::wstring FinalName(HANDLE file, const std::wstring& name) {
-  std::wstring resolved(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD length =
-        ::GetFinalPathNameByHandleW(file, resolved.data(), static_cast<DWORD>(resolved.size()),
-                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return name;
-    if (length < resolved.size()) {
-      resolved.resize(length);
-      return resolved;
-    }
-    resolved.resize(length + 1);
-  }
-}
-
-}  // namespace
 
 ErrorCode ProbeReplaceFile(const std::string& name) {
   if (name.empty()) return ERROR_PATH_NOT_FOUND;
@@ -62,7 +24,8 @@ ErrorCode ProbeReplaceFile(const std::string& name) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return LastError();
     if (::GetFileType(file.get()) != FILE_TYPE_DISK) return NotRegularFileError();
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) target = FinalName(file.get(), target);
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+      target = FinalWideName(file.get(), target);
   } else if (ErrorCode code = LastError(); code != ERROR_FILE_NOT_FOUND) {
     return code;  // a missing folder, a file where a folder should be
   }

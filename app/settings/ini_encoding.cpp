@@ -1,50 +1,33 @@
-#include "text_encoding.h"
+#include "ini_encoding.h"
 
 #include <cstdint>
+
+#include "text_bytes.h"
+#include "utf8.h"
 
 namespace orva {
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
-constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 constexpr char32_t kReplacement = 0xFFFD;
 
-std::string_view MarkOf(TextEncoding encoding) {
+ByteOrderMark MarkFor(TextEncoding encoding) {
   switch (encoding) {
     case TextEncoding::kUtf8:
-      return {};
+      return ByteOrderMark::kNone;
     case TextEncoding::kUtf8Bom:
-      return kUtf8Mark;
+      return ByteOrderMark::kUtf8;
     case TextEncoding::kUtf16Le:
-      return kUtf16LeMark;
+      return ByteOrderMark::kUtf16LittleEndian;
     case TextEncoding::kUtf16Be:
-      return kUtf16BeMark;
+      return ByteOrderMark::kUtf16BigEndian;
   }
-  return {};
+  return ByteOrderMark::kNone;
 }
+
+std::string_view MarkOf(TextEncoding encoding) { return ByteOrderMarkBytes(MarkFor(encoding)); }
 
 bool IsUtf16(TextEncoding encoding) {
   return encoding == TextEncoding::kUtf16Le || encoding == TextEncoding::kUtf16Be;
-}
-
-// Appends a code point (surrogates included, which gives their three-byte form) as UTF-8.
-void AppendUtf8(char32_t code, std::string& out) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 void AppendUnit(std::uint16_t unit, bool big_endian, std::string& out) {
@@ -64,7 +47,8 @@ bool IsLowSurrogate(char32_t code) { return code >= 0xDC00 && code <= 0xDFFF; }
 
 // Reads one code point of UTF-8 at `pos`, moving `pos` past it. Three-byte surrogate forms are
 // accepted (they stand for lone surrogates read from a UTF-16 file); anything else that is not
-// UTF-8 takes one byte and gives U+FFFD.
+// UTF-8 takes one byte and gives U+FFFD. Utf8SequenceLength cannot serve here: it refuses the
+// surrogate forms, and a lone surrogate would then not be written back as it was read.
 char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
   auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
   unsigned char lead = byte(pos);
@@ -148,9 +132,11 @@ std::string EncodeUtf16(std::string_view text, bool big_endian) {
 }  // namespace
 
 TextEncoding DetectEncoding(std::string_view bytes) {
-  if (bytes.starts_with(kUtf8Mark)) return TextEncoding::kUtf8Bom;
-  if (bytes.starts_with(kUtf16LeMark)) return TextEncoding::kUtf16Le;
-  if (bytes.starts_with(kUtf16BeMark)) return TextEncoding::kUtf16Be;
+  const ByteOrderMark mark = DetectByteOrderMark(bytes);
+  for (TextEncoding encoding :
+       {TextEncoding::kUtf8Bom, TextEncoding::kUtf16Le, TextEncoding::kUtf16Be}) {
+    if (MarkFor(encoding) == mark) return encoding;
+  }
   return TextEncoding::kUtf8;
 }
 

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# scripts/install-packages.sh run by an ordinary user: without sudo it names what is missing in
+# one line and fails before touching apt-get; with sudo it runs apt-get through it. Then
+# scripts/check-format.sh outside a checkout, which must fail rather than report "clean".
+# Usage: setup_scripts_test.sh REPOSITORY
+set -euo pipefail
+repository=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 755 "$work"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# An ordinary user even when the suite runs as root.
+as_user() {
+  if [ "$(id -u)" -eq 0 ]; then
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
+  else
+    "$@"
+  fi
+}
+
+# A PATH with only what the script needs to find what is missing, and maybe a sudo that logs.
+bin="$work/bin"
+mkdir "$bin"
+for tool in dpkg-query grep id; do ln -s "$(command -v "$tool")" "$bin/$tool"; done
+cp "$repository/scripts/install-packages.sh" "$work/"
+missing_package=orva-no-such-package-$$
+
+# 1. No sudo: one line on stderr naming the package, exit 1, no attempt to install.
+set +e
+output=$(as_user env -i PATH="$bin" /bin/bash "$work/install-packages.sh" dpkg "$missing_package" 2>&1)
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "without sudo: exit code $status, expected 1"
+[ "$(printf '%s\n' "$output" | wc -l)" -eq 1 ] || fail "without sudo: more than one line: $output"
+case "$output" in
+  *"$missing_package"*"run this script as root"*) ;;
+  *) fail "without sudo: the line does not name the package and the way out: $output" ;;
+esac
+case "$output" in
+  *dpkg\ *|*"dpkg."*) fail "without sudo: an installed package was named: $output" ;;
+esac
+
+# 2. With sudo: apt-get runs through it, noninteractive even though sudo resets the environment.
+cat >"$bin/sudo" <<SUDO
+#!/bin/bash
+printf '%s\n' "\$*" >>"$work/sudo.log"
+SUDO
+chmod 755 "$bin/sudo"
+touch "$work/sudo.log"
+chmod 666 "$work/sudo.log"
+set +e
+output=$(as_user env -i PATH="$bin" /bin/bash "$work/install-packages.sh" "$missing_package" 2>&1)
+status=$?
+set -e
+[ "$status" -eq 0 ] || fail "with sudo: exit code $status: $output"
+expected="apt-get update -qq
+env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing_package"
+[ "$(cat "$work/sudo.log")" = "$expected" ] || fail "with sudo: ran $(cat "$work/sudo.log")"
+
+# 3. Nothing missing: nothing printed, nothing run.
+: >"$work/sudo.log"
+output=$(as_user env -i PATH="$bin" /bin/bash "$work/install-packages.sh" dpkg 2>&1)
+[ -z "$output" ] && [ ! -s "$work/sudo.log" ] || fail "nothing missing: printed '$output'"
+
+# 4. The formatting check outside a checkout, and in a checkout that lists no C++ file.
+mkdir -p "$work/copy"
+cp -r "$repository/scripts" "$repository/.clang-format" "$work/copy/"
+for kind in "not a checkout" "empty checkout"; do
+  [ "$kind" = "empty checkout" ] && git -C "$work/copy" init -q
+  set +e
+  output=$(bash "$work/copy/scripts/check-format.sh" 2>&1)
+  status=$?
+  set -e
+  [ "$status" -ne 0 ] || fail "check-format, $kind: passed: $output"
+  case "$output" in
+    *clean*) fail "check-format, $kind: reported clean: $output" ;;
+  esac
+done
+
+[ "$failures" -eq 0 ] && echo "all passed"
+exit "$failures"

@@ -1,0 +1,376 @@
+// The built program on a real X server (a private Xvfb), watched from outside over its own X
+// connection: the offscreen platform cannot tell whether a window was ever shown. A stopped
+// copy maps no window at all, Qt's own command-line options change nothing, and under a window
+// manager the frame is centred. Skipped where Xvfb (or, for the last, openbox) is not installed.
+#include <sys/stat.h>
+#include <xcb/xcb.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTest>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_support.h"
+
+namespace orva {
+namespace {
+
+constexpr int kWaitMs = 20000;
+const char kCaption[] = "ORVA Demo Project Configuration Conversion Tool";
+
+QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+// Watches the top-level windows of the display: which were mapped, their titles and places.
+class XWatch {
+ public:
+  explicit XWatch(const QString& display) {
+    connection_ = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(connection_) != 0) return;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+    Sync();
+  }
+  ~XWatch() { xcb_disconnect(connection_); }
+  XWatch(const XWatch&) = delete;
+  XWatch& operator=(const XWatch&) = delete;
+
+  bool Connected() const { return root_ != 0; }
+  int Error() const { return xcb_connection_has_error(connection_); }
+
+  // Takes in what the server has sent so far; a round trip first, so every request the server
+  // handled before this call has had its events delivered.
+  void Sync() {
+    free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+      if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+        mapped_.insert(reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
+      }
+      free(event);
+    }
+  }
+
+  // Every top-level window mapped since the watch began.
+  const std::set<xcb_window_t>& Mapped() const { return mapped_; }
+
+  // The mapped window whose title is `title`, or 0.
+  xcb_window_t MappedWithTitle(const std::string& title) {
+    Sync();
+    for (xcb_window_t window : mapped_) {
+      if (Title(window) == title) return window;
+    }
+    return 0;
+  }
+
+  std::string Title(xcb_window_t window) {
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(connection_,
+                               xcb_get_property(connection_, 0, window, XCB_ATOM_WM_NAME,
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                               nullptr);
+    std::string title;
+    if (reply != nullptr) {
+      title.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                   static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+      free(reply);
+    }
+    return title;
+  }
+
+  // The window's outer rectangle in root coordinates (no window manager: no frame around it).
+  QRect Geometry(xcb_window_t window) {
+    QRect rect;
+    if (auto* geometry =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr)) {
+      rect = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+      free(geometry);
+    }
+    return rect;
+  }
+
+  // The window titled `title` inside a top-level window that a window manager made its frame,
+  // and that frame's outer rectangle (border included); nulls while there is none.
+  std::pair<xcb_window_t, QRect> Frame(const std::string& title) {
+    for (xcb_window_t frame : Children(root_)) {
+      for (xcb_window_t client : Children(frame)) {
+        if (Title(client) == title) {
+          QRect outer;
+          if (auto* geometry = xcb_get_geometry_reply(
+                  connection_, xcb_get_geometry(connection_, frame), nullptr)) {
+            outer = QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                          geometry->height + 2 * geometry->border_width);
+            free(geometry);
+          }
+          return {client, outer};
+        }
+      }
+    }
+    return {0, QRect()};
+  }
+
+  // Whether a window manager runs and has finished starting: some client redirects the root's
+  // children to itself, and it has announced itself on the root (which it does only once it
+  // manages windows; a window mapped before that may stay unframed).
+  bool WindowManagerRuns() {
+    auto* attributes = xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, root_), nullptr);
+    const bool redirected = attributes != nullptr && (attributes->all_event_masks &
+                                                      XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+    free(attributes);
+    if (!redirected) return false;
+    static constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+    auto* atom = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 1, sizeof kCheck - 1, kCheck), nullptr);
+    if (atom == nullptr) return false;
+    const xcb_atom_t check = atom->atom;
+    free(atom);
+    if (check == XCB_ATOM_NONE) return false;
+    auto* reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, root_, check, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    const bool announced = reply != nullptr && xcb_get_property_value_length(reply) > 0;
+    free(reply);
+    return announced;
+  }
+
+  QSize ScreenSize() const {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    return QSize(screen->width_in_pixels, screen->height_in_pixels);
+  }
+
+ private:
+  std::vector<xcb_window_t> Children(xcb_window_t window) {
+    std::vector<xcb_window_t> children;
+    if (auto* tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr)) {
+      const xcb_window_t* first = xcb_query_tree_children(tree);
+      children.assign(first, first + xcb_query_tree_children_length(tree));
+      free(tree);
+    }
+    return children;
+  }
+
+  xcb_connection_t* connection_ = nullptr;
+  xcb_window_t root_ = 0;
+  std::set<xcb_window_t> mapped_;
+};
+
+class X11Test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void init();
+  void cleanup();
+
+  void StoppedCopyNeverMapsAWindow();
+  void ToolkitOptionsChangeNothing_data();
+  void ToolkitOptionsChangeNothing();
+  void FrameIsCentredUnderAWindowManager();
+
+ private:
+  std::filesystem::path Folder(const std::string& name) {
+    const auto folder = dir_->path() / name;
+    std::filesystem::create_directories(folder);
+    return folder;
+  }
+  // Starts the program in its own folder; the caller waits for it or lets cleanup() end it.
+  QProcess* Start(const std::string& folder, const QStringList& arguments = {}) {
+    auto* process = new QProcess(this);
+    process->setProgram(QStringLiteral(ORVA_APP_EXECUTABLE));
+    process->setArguments(arguments);
+    process->setWorkingDirectory(Q(Folder(folder)));
+    process->setProcessEnvironment(environment_);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start();
+    processes_.push_back(process);
+    return process;
+  }
+  // Waits until a window titled `title` is mapped; 0 when none came in time.
+  xcb_window_t WaitForWindow(const std::string& title) {
+    for (QDeadlineTimer deadline(kWaitMs); !deadline.hasExpired(); QTest::qWait(20)) {
+      if (xcb_window_t window = watch_->MappedWithTitle(title)) return window;
+    }
+    return 0;
+  }
+
+  QProcess xvfb_;
+  QString display_;
+  std::unique_ptr<test::TempDir> dir_;
+  std::unique_ptr<XWatch> watch_;
+  QProcessEnvironment environment_;
+  std::vector<QProcess*> processes_;
+};
+
+void X11Test::initTestCase() {
+  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+  if (xvfb.isEmpty()) QSKIP("Xvfb is not installed");
+  // A display number of its own choosing: servers that search for a free number at the same
+  // time can take one another's lock file. A taken number makes Xvfb end at once; the number it
+  // writes on the descriptor named says it is ready. -noreset: else it resets whenever its last
+  // client leaves, between two cases.
+  std::random_device random;
+  for (int attempt = 0; attempt < 20 && display_.isEmpty(); ++attempt) {
+    const QString number = QString::number(200 + random() % 800);
+    xvfb_.setProgram(xvfb);
+    xvfb_.setArguments({":" + number, "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen",
+                        "0", "1024x768x24", "-dpi", "96"});
+    xvfb_.setStandardErrorFile(QProcess::nullDevice());
+    xvfb_.start();
+    QVERIFY(xvfb_.waitForStarted(kWaitMs));
+    for (QDeadlineTimer deadline(kWaitMs);
+         !xvfb_.canReadLine() && !deadline.hasExpired() && xvfb_.state() == QProcess::Running;) {
+      xvfb_.waitForReadyRead(100);
+    }
+    if (QString::fromLatin1(xvfb_.readLine()).trimmed() == number) {
+      display_ = ":" + number;
+    } else {
+      xvfb_.kill();
+      xvfb_.waitForFinished(kWaitMs);
+    }
+  }
+  QVERIFY2(!display_.isEmpty(), "no Xvfb display could be started");
+}
+
+void X11Test::cleanupTestCase() {
+  if (xvfb_.state() != QProcess::NotRunning) {
+    xvfb_.terminate();
+    xvfb_.waitForFinished(kWaitMs);
+  }
+}
+
+void X11Test::init() {
+  dir_ = std::make_unique<test::TempDir>();
+  const auto runtime = Folder("runtime");
+  ::chmod(runtime.c_str(), 0700);
+  environment_ = QProcessEnvironment::systemEnvironment();
+  environment_.remove("WAYLAND_DISPLAY");
+  environment_.insert("DISPLAY", display_);
+  environment_.insert("QT_QPA_PLATFORM", "xcb");
+  environment_.insert("XDG_RUNTIME_DIR", Q(runtime));
+  // On X11 Qt goes through the system's D-Bus library, which leaves a buffer behind at exit; in
+  // the sanitizer build that is not the program's leak.
+  const auto suppressions = dir_->path() / "lsan-suppressions.txt";
+  test::WriteBytes(suppressions, "leak:libdbus-1.so\n");
+  QString lsan = environment_.value("LSAN_OPTIONS");
+  environment_.insert("LSAN_OPTIONS",
+                      (lsan.isEmpty() ? "" : lsan + ":") + "suppressions=" + Q(suppressions));
+  watch_ = std::make_unique<XWatch>(display_);
+  QVERIFY2(
+      watch_->Connected(),
+      qPrintable(
+          QStringLiteral("cannot connect to %1: error %2").arg(display_).arg(watch_->Error())));
+}
+
+void X11Test::cleanup() {
+  for (QProcess* process : processes_) {
+    if (process->state() != QProcess::NotRunning) {
+      process->kill();
+      process->waitForFinished(kWaitMs);
+    }
+    delete process;
+  }
+  processes_.clear();
+  watch_.reset();
+  dir_.reset();
+}
+
+void X11Test::StoppedCopyNeverMapsAWindow() {
+  QProcess* first = Start("first");
+  QVERIFY(WaitForWindow(kCaption) != 0);
+  watch_->Sync();
+  const std::set<xcb_window_t> before = watch_->Mapped();
+
+  QProcess* second = Start("second");
+  QVERIFY(second->waitForFinished(kWaitMs));
+  QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(second->exitCode(), 0);
+  watch_->Sync();
+  QCOMPARE(watch_->Mapped(), before);
+  QCOMPARE(first->state(), QProcess::Running);
+}
+
+void X11Test::ToolkitOptionsChangeNothing_data() {
+  // Given to Qt, each would hide, rename, move, resize or mirror the window; hidden, the copy
+  // would also hold the single-instance lock and stop the next start.
+  QTest::addColumn<QStringList>("options");
+  QTest::newRow("platform") << QStringList{"-platform", "offscreen"};
+  QTest::newRow("title") << QStringList{"-qwindowtitle", "Renamed"};
+  QTest::newRow("geometry") << QStringList{"-qwindowgeometry", "300x200+10+10"};
+  QTest::newRow("all") << QStringList{"-reverse",      "-platform", "offscreen",
+                                      "-qwindowtitle", "R",         "-qwindowgeometry",
+                                      "300x200+10+10", "-display",  ":0"};
+}
+
+void X11Test::ToolkitOptionsChangeNothing() {
+  QFETCH(QStringList, options);
+  Start("options", options);
+  const xcb_window_t window = WaitForWindow(kCaption);
+  QVERIFY2(window != 0, "no window with the program's own caption");
+  const QRect geometry = watch_->Geometry(window);
+  QCOMPARE(geometry.size(), QSize(800, 303));
+  const QSize screen = watch_->ScreenSize();
+  QVERIFY(qAbs(geometry.center().x() - screen.width() / 2) <= 1);
+  QVERIFY(qAbs(geometry.center().y() - screen.height() / 2) <= 1);
+}
+
+void X11Test::FrameIsCentredUnderAWindowManager() {
+  const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+  if (openbox.isEmpty()) QSKIP("openbox is not installed");
+  // A window manager that puts a title bar above the window, so the frame is taller than the
+  // window and off-centre unless it is centred as a whole. Its own files stay in the folder.
+  QProcess manager;
+  QProcessEnvironment manager_environment = environment_;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
+    manager_environment.insert(name, Q(Folder("wm")));
+  }
+  manager.setProcessEnvironment(manager_environment);
+  manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  manager.setStandardOutputFile(QProcess::nullDevice());
+  manager.start(openbox, {"--sm-disable"});
+  QVERIFY(manager.waitForStarted(kWaitMs));
+  const auto stop_manager = qScopeGuard([&manager] {
+    manager.terminate();
+    if (!manager.waitForFinished(kWaitMs)) manager.kill();
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(watch_->WindowManagerRuns(), kWaitMs);
+
+  Start("framed");
+  const QSize screen = watch_->ScreenSize();
+  const auto centred = [&] {
+    const QRect frame = watch_->Frame(kCaption).second;
+    return frame.isValid() && qAbs(frame.center().x() - (screen.width() - 1) / 2) <= 1 &&
+           qAbs(frame.center().y() - (screen.height() - 1) / 2) <= 1;
+  };
+  for (QDeadlineTimer deadline(kWaitMs);
+       watch_->Frame(kCaption).first == 0 && !deadline.hasExpired();)
+    QTest::qWait(20);
+  // What a failure needs to be understood: is the manager still there, is the window mapped.
+  QVERIFY2(watch_->Frame(kCaption).first != 0,
+           qPrintable(QStringLiteral("no frame around the window; window manager %1, window %2")
+                          .arg(manager.state() == QProcess::Running ? "running" : "ended")
+                          .arg(watch_->MappedWithTitle(kCaption) != 0 ? "mapped" : "not mapped")));
+  for (QDeadlineTimer deadline(5000); !centred() && !deadline.hasExpired();) QTest::qWait(20);
+  QTest::qWait(300);  // and it stays there
+  const QRect frame = watch_->Frame(kCaption).second;
+  QVERIFY2(centred(), qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
+                                     .arg(frame.x())
+                                     .arg(frame.y())
+                                     .arg(frame.width())
+                                     .arg(frame.height())));
+  QVERIFY2(frame.height() > 303 + 10, "the window manager drew no title bar");
+}
+
+}  // namespace
+}  // namespace orva
+
+QTEST_GUILESS_MAIN(orva::X11Test)
+#include "x11_test.moc"
