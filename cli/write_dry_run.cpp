@@ -122,10 +122,12 @@ bool ShowDryRun(const std::string& shown_name, const std::string& file_name,
       << PropertiesState(properties.path, properties.content, reason);
   if (!reason.empty()) out << ": " << reason;
   out << ")\n";
+  // The lines as the file will hold them: their values are escaped already and the values were
+  // checked to hold no other control character, so each shows on one line as it is.
   std::string_view lines = properties.content;
   while (!lines.empty()) {
     std::size_t end = lines.find("\r\n");
-    out << "    " << ListingText(lines.substr(0, end)) << '\n';
+    out << "    " << lines.substr(0, end) << '\n';
     lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 2);
   }
   return true;

@@ -179,8 +179,8 @@ TEST_F(CliBatchTest, DryRunChangesNothingAndNamesTheChanges) {
       "  Support: \"True\" -> \"False\"\n"
       "  project file: would change\n";
   const std::string lines =
-      "    sdk.dir=C\\\\:\\\\\\\\Users\\\\\\\\\xC5\x81ukasz\\\\\\\\android sdk\\\\\\\\\n"
-      "    ndk.dir=C\\\\:\\\\\\\\android\\\\\\\\android-ndk-r10e\\\\\\\\\n";
+      "    sdk.dir=C\\:\\\\Users\\\\\xC5\x81ukasz\\\\android sdk\\\\\n"
+      "    ndk.dir=C\\:\\\\android\\\\android-ndk-r10e\\\\\n";
   const std::string sep(1, fs::path::preferred_separator);
   const std::string dotdot = sep + ".." + sep + "local.properties";
   EXPECT_NE(run.out.find(one + "  local.properties: " + Tree("one/app") + dotdot + " (new file)\n" +
