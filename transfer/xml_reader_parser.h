@@ -111,7 +111,7 @@ class XmlParser {
 
   char* base_;
   char* end_;
-  const char* first_nul_;  // the first NUL byte inside the text, or end_
+  const char* start_;  // after the byte-order mark
   char* p_;
   int line_ = 1;
   const char* line_start_;
