@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   std::size_t load_allocations = 0;
   {
     PeakScope scope;  // the copy counts: the document keeps it as its text storage
-    std::string copy = input;
+    orva::TextBuffer copy(input);
     const std::size_t before = allocations;
     document = orva::xml::Parse(std::move(copy), "bench.lpi");
     load_allocations = allocations - before;

@@ -38,7 +38,7 @@ struct StringOutput {
 
 }  // namespace
 
-XmlParser::XmlParser(std::string& text, std::size_t start, bool has_utf8_mark,
+XmlParser::XmlParser(TextBuffer& text, std::size_t start, bool has_utf8_mark,
                      const std::string& file_name)
     : base_(text.data()),
       end_(text.data() + text.size()),

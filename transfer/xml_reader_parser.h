@@ -36,7 +36,7 @@ class XmlParser {
  public:
   // Reads `text` from byte `start` on (after any byte-order mark); `file_name` names the file
   // in load errors. `text` must outlive the parser.
-  XmlParser(std::string& text, std::size_t start, bool has_utf8_mark, const std::string& file_name);
+  XmlParser(TextBuffer& text, std::size_t start, bool has_utf8_mark, const std::string& file_name);
 
   // Reads the XML declaration when the text begins with one.
   XmlDeclaration ReadDeclaration();
