@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   std::size_t load_allocations = 0;
   {
     PeakScope scope;  // the copy counts: the document keeps it as its text storage
-    std::string copy = input;
+    orva::TextBuffer copy(input);
     const std::size_t before = allocations;
     document = orva::xml::Parse(std::move(copy), "bench.lpi");
     load_allocations = allocations - before;
@@ -201,15 +201,17 @@ int main(int argc, char** argv) {
   std::printf("%-12s %12s %12s %8s\n", "", "orva MB/s", "pugixml MB/s", "ratio");
   std::printf("%-12s %12.0f %12.0f %8.2f\n", "load", rate(load), rate(pugi_load), pugi_load / load);
   std::printf("%-12s %12.0f %12.0f %8.2f\n", "save", rate(save), rate(pugi_save), pugi_save / save);
-  std::printf("%-12s %12.0f %12.0f %8.2f   (target: ratio >= 0.50, %s)\n", "load+save", rate(both),
-              rate(pugi_both), pugi_both / both, pugi_both / both >= 0.5 ? "met" : "MISSED");
+  // The time target is for whole processes (resave_compare); in-process rates only show where
+  // the time goes.
+  std::printf("%-12s %12.0f %12.0f %8.2f\n", "load+save", rate(both), rate(pugi_both),
+              pugi_both / both);
 
   const double file = static_cast<double>(input.size());
-  std::printf("\nmemory as a multiple of the file size (target: document <= 4.00x)\n");
+  std::printf("\nmemory as a multiple of the file size (target: peak <= 3.00x)\n");
   std::printf(
       "  orva    document %.2fx, peak while loading %.2fx (its text storage included), %s\n",
       static_cast<double>(document_live) / file, static_cast<double>(load_peak) / file,
-      static_cast<double>(load_peak) / file <= 4.0 ? "met" : "MISSED");
+      static_cast<double>(load_peak) / file <= 3.0 ? "met" : "MISSED");
   std::printf("  pugixml document %.2fx, peak while loading %.2fx\n",
               static_cast<double>(pugi_live) / file, static_cast<double>(pugi_peak) / file);
   std::printf("allocations while loading: orva %zu, pugixml %zu\n", load_allocations,

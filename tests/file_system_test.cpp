@@ -498,10 +498,18 @@ TEST(ReadWholeFileTest, ReadsExactBytes) {
   std::string read = "previous content";
   ASSERT_EQ(ReadWholeFile(dir.File("big"), read), 0);
   EXPECT_TRUE(read == bytes);
+  // The reader's buffer is filled without a zero-fill first; a NUL must still end it.
+  TextBuffer buffer(std::string_view("previous content"));
+  ASSERT_EQ(ReadWholeFile(dir.File("big"), buffer), 0);
+  EXPECT_TRUE(buffer.view() == bytes);
+  EXPECT_EQ(buffer.data()[buffer.size()], '\0');
 
   WriteBytes(dir.path() / "empty", "");
   ASSERT_EQ(ReadWholeFile(dir.File("empty"), read), 0);
   EXPECT_EQ(read, "");
+  ASSERT_EQ(ReadWholeFile(dir.File("empty"), buffer), 0);
+  EXPECT_EQ(buffer.size(), 0u);
+  EXPECT_EQ(buffer.data()[0], '\0');
 }
 
 TEST(ReadWholeFileTest, FailuresGiveTheSystemError) {

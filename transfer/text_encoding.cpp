@@ -31,7 +31,7 @@ bool IsWellFormedEncodingName(std::string_view name) {
   });
 }
 
-void NormaliseLineEnds(std::string& bytes) {
+void NormaliseLineEnds(TextBuffer& bytes) {
   char* begin = bytes.data();
   char* end = begin + bytes.size();
   char* read = static_cast<char*>(std::memchr(begin, '\r', bytes.size()));
@@ -49,7 +49,7 @@ void NormaliseLineEnds(std::string& bytes) {
     write += run_end - read;
     read = next;
   }
-  bytes.resize(static_cast<std::size_t>(write - begin));
+  bytes.Shorten(static_cast<std::size_t>(write - begin));
 }
 
 }  // namespace orva::xml::encoding

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text_buffer.h"
+
 namespace orva::xml::encoding {
 
 // The character sets the reader can load. UTF-8 is read as is; ISO-8859-1 is converted.
@@ -19,6 +21,6 @@ Charset CharsetNamed(std::string_view name);
 bool IsWellFormedEncodingName(std::string_view name);
 
 // Replaces every CR LF pair and every lone CR by one LF, in place.
-void NormaliseLineEnds(std::string& bytes);
+void NormaliseLineEnds(TextBuffer& bytes);
 
 }  // namespace orva::xml::encoding

@@ -82,7 +82,7 @@ TextRef Document::AppendText(std::string_view text) {
 
 // ---- DocumentBuilder
 
-DocumentBuilder::DocumentBuilder(std::string source) {
+DocumentBuilder::DocumentBuilder(TextBuffer source) {
   if (source.size() > std::numeric_limits<std::uint32_t>::max() / 2) {
     throw std::length_error("document is too large");
   }

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "text_buffer.h"
+
 namespace orva::xml {
 
 enum class NodeKind : std::uint8_t {
@@ -245,7 +247,7 @@ class Document {
 
   TextRef AppendText(std::string_view text);
 
-  std::string source_;                     // the loaded file's bytes, decoded in place
+  TextBuffer source_;                      // the loaded file's bytes, decoded in place
   std::string extra_;                      // texts added later; a TextRef past source_ points here
   RecordArray<NodeData> nodes_;            // nodes_[0] is the document node
   RecordArray<AttributeData> attributes_;  // every element's attributes, one run each
@@ -257,10 +259,9 @@ class Document {
 
 inline std::string_view Document::View(TextRef ref) const {
   // References past the loaded text point into the texts added later.
-  const std::string& storage = ref.offset < source_.size() ? source_ : extra_;
-  std::size_t offset = ref.offset < source_.size() ? ref.offset : ref.offset - source_.size();
   if (ref.length == 0) return {};
-  return std::string_view(storage.data() + offset, ref.length);
+  if (ref.offset < source_.size()) return std::string_view(source_.data() + ref.offset, ref.length);
+  return std::string_view(extra_.data() + (ref.offset - source_.size()), ref.length);
 }
 
 inline std::string_view Attribute::Name() const {
@@ -328,10 +329,10 @@ class DocumentBuilder {
  public:
   // `source` becomes the document's main text storage; TextRefs given to the builder may point
   // into it (after any in-place decoding the caller did).
-  explicit DocumentBuilder(std::string source = {});
+  explicit DocumentBuilder(TextBuffer source = {});
 
   // The main text storage, for in-place decoding while parsing. Its size must not change.
-  std::string& Source() { return document_.source_; }
+  TextBuffer& Source() { return document_.source_; }
   // Copies `text` into the document's storage and returns its reference.
   TextRef Store(std::string_view text) { return document_.AppendText(text); }
 

@@ -23,15 +23,15 @@ namespace {
 }  // namespace
 
 Document Load(const std::string& file_name) {
-  std::string bytes;
+  TextBuffer bytes;
   if (platform::ErrorCode error = platform::ReadWholeFile(file_name, bytes)) {
     throw FileOpenError(file_name, platform::ErrorText(error));
   }
   return Parse(std::move(bytes), file_name);
 }
 
-Document Parse(std::string bytes, const std::string& file_name) {
-  const ByteOrderMark mark = DetectByteOrderMark(bytes);
+Document Parse(TextBuffer bytes, const std::string& file_name) {
+  const ByteOrderMark mark = DetectByteOrderMark(bytes.view());
   // UTF-16 would be the only encoding that is not a superset of ASCII; no project file uses it.
   if (mark == ByteOrderMark::kUtf16LittleEndian || mark == ByteOrderMark::kUtf16BigEndian) {
     FailAt(file_name, 1, 1, LoadReason::kEncodingNotSupported, "UTF-16");
@@ -42,7 +42,9 @@ Document Parse(std::string bytes, const std::string& file_name) {
 
   // The declaration is ASCII in every accepted encoding, so it can be read before converting.
   XmlDeclaration declaration = XmlParser(bytes, start, has_utf8_mark, file_name).ReadDeclaration();
-  if (declaration.charset == encoding::Charset::kLatin1) bytes = Latin1ToUtf8(bytes);
+  if (declaration.charset == encoding::Charset::kLatin1) {
+    bytes = TextBuffer(Latin1ToUtf8(bytes.view()));
+  }
 
   DocumentBuilder builder(std::move(bytes));
   XmlParser parser(builder.Source(), start, has_utf8_mark, file_name);
@@ -50,6 +52,10 @@ Document Parse(std::string bytes, const std::string& file_name) {
   builder.SetVersion(declaration.version);
   parser.ReadContent(builder, declaration.version == "1.1");
   return builder.Finish();
+}
+
+Document Parse(std::string_view bytes, const std::string& file_name) {
+  return Parse(TextBuffer(bytes), file_name);
 }
 
 }  // namespace orva::xml

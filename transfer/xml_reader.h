@@ -21,6 +21,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "xml_document.h"
 
@@ -31,6 +32,8 @@ namespace orva::xml {
 Document Load(const std::string& file_name);
 
 // Parses `bytes` as a whole file; `file_name` only names the file in load errors.
-Document Parse(std::string bytes, const std::string& file_name);
+Document Parse(std::string_view bytes, const std::string& file_name);
+// The same for bytes the caller hands over: they become the document's text storage, uncopied.
+Document Parse(TextBuffer bytes, const std::string& file_name);
 
 }  // namespace orva::xml

@@ -38,24 +38,26 @@ struct StringOutput {
 
 }  // namespace
 
-XmlParser::XmlParser(std::string& text, std::size_t start, bool has_utf8_mark,
+XmlParser::XmlParser(TextBuffer& text, std::size_t start, bool has_utf8_mark,
                      const std::string& file_name)
     : base_(text.data()),
       end_(text.data() + text.size()),
+      start_(text.data() + start),
       p_(text.data() + start),
       line_start_(p_),
       has_utf8_mark_(has_utf8_mark),
-      file_name_(file_name) {
-  const void* nul = std::memchr(p_, '\0', static_cast<std::size_t>(end_ - p_));
-  first_nul_ = nul != nullptr ? static_cast<const char*>(nul) : end_;
-}
+      file_name_(file_name) {}
 
 void XmlParser::Fail(const char* at, LoadReason reason, std::string_view argument) const {
-  // No step reads past a NUL byte, so a fault found at one is the NUL itself.
-  if (first_nul_ != end_ && at >= first_nul_) {
-    at = first_nul_;
-    reason = LoadReason::kInvalidNulCharacter;
-    argument = {};
+  // No step reads past a NUL byte, so a fault found at or after one is the NUL itself. It is
+  // looked for only here: a search of the whole text on every load cost more than it saved.
+  const char* last = std::min<const char*>(at + 1, end_);
+  if (last > start_) {
+    if (const void* nul = std::memchr(start_, '\0', static_cast<std::size_t>(last - start_))) {
+      at = static_cast<const char*>(nul);
+      reason = LoadReason::kInvalidNulCharacter;
+      argument = {};
+    }
   }
   // Every caller reports a place on the current line; a place before it would be a slip, and
   // still gives a sane column.

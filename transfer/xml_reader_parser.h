@@ -36,7 +36,7 @@ class XmlParser {
  public:
   // Reads `text` from byte `start` on (after any byte-order mark); `file_name` names the file
   // in load errors. `text` must outlive the parser.
-  XmlParser(std::string& text, std::size_t start, bool has_utf8_mark, const std::string& file_name);
+  XmlParser(TextBuffer& text, std::size_t start, bool has_utf8_mark, const std::string& file_name);
 
   // Reads the XML declaration when the text begins with one.
   XmlDeclaration ReadDeclaration();
@@ -111,7 +111,7 @@ class XmlParser {
 
   char* base_;
   char* end_;
-  const char* first_nul_;  // the first NUL byte inside the text, or end_
+  const char* start_;  // after the byte-order mark
   char* p_;
   int line_ = 1;
   const char* line_start_;

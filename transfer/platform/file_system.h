@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "text_buffer.h"
+
 namespace orva::platform {
 
 // A native error number: errno on POSIX, GetLastError() on Windows. 0 means success.
@@ -33,6 +35,9 @@ bool IsExistingFile(const std::string& name);
 // large" error. While it reads, other programs may read the file but not write it (where the
 // platform can say so).
 ErrorCode ReadWholeFile(const std::string& name, std::string& bytes,
+                        std::size_t max_size = kMaxReadSize);
+// The same into a buffer that is not zero-filled first: the reader's way to load a project file.
+ErrorCode ReadWholeFile(const std::string& name, TextBuffer& bytes,
                         std::size_t max_size = kMaxReadSize);
 
 // A whole-file replacement written piece by piece. Open checks that the file may be replaced

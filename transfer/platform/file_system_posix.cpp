@@ -212,7 +212,7 @@ bool IsExistingFile(const std::string& name) {
   return !name.empty() && ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t max_size) {
+ErrorCode ReadWholeFile(const std::string& name, TextBuffer& bytes, std::size_t max_size) {
   // Opened without blocking so that a pipe of that name cannot hang the caller; only a regular
   // file is read (a pipe or a device has no end we could wait for).
   Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -226,13 +226,12 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t
   if (static_cast<unsigned long long>(info.st_size) > max_size) return EFBIG;
   // Read straight into the result: the size known now is filled first, then the buffer grows
   // in case the file grew meanwhile (or a special file reported no size).
-  std::size_t capacity = static_cast<std::size_t>(info.st_size) + 1;
-  bytes.assign(capacity, '\0');
+  bytes = TextBuffer(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {
       if (bytes.size() > max_size) return EFBIG;
-      bytes.resize(std::min(bytes.size() * 2 + 4096, max_size + 1));
+      bytes.Grow(std::min(bytes.size() * 2 + 4096, max_size + 1));
     }
     ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
@@ -243,8 +242,15 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t
     filled += static_cast<std::size_t>(got);
     if (filled > max_size) return EFBIG;
   }
-  bytes.resize(filled);
+  bytes.Shorten(filled);
   return 0;
+}
+
+ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t max_size) {
+  TextBuffer read;
+  ErrorCode code = ReadWholeFile(name, read, max_size);
+  if (code == 0) bytes.assign(read.view());
+  return code;
 }
 
 struct StagedFile::State {

@@ -106,7 +106,7 @@ bool IsExistingFile(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t max_size) {
+ErrorCode ReadWholeFile(const std::string& name, TextBuffer& bytes, std::size_t max_size) {
   std::wstring wide;
   if (name.empty()) return ERROR_PATH_NOT_FOUND;
   if (ErrorCode code = WideName(name, wide)) return code;
@@ -117,26 +117,42 @@ ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t
   if (!file.valid()) return LastError();
   // A device (COM1, CON, NUL) or a pipe may never end: only a disk file is read.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return kNotRegularFile;
-  bytes.clear();
+  std::size_t expected = 0;
   LARGE_INTEGER size;
   if (::GetFileSizeEx(file.get(), &size)) {
     if (static_cast<unsigned long long>(size.QuadPart) > max_size) return ERROR_FILE_TOO_LARGE;
-    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    expected = static_cast<std::size_t>(size.QuadPart);
   }
-  char chunk[1 << 16];
+  // Read straight into the result: the size known now is filled first, then the buffer grows
+  // in case the file grew meanwhile.
+  bytes = TextBuffer(expected + 1);
+  std::size_t filled = 0;
   for (;;) {
+    if (filled == bytes.size()) {
+      if (bytes.size() > max_size) return ERROR_FILE_TOO_LARGE;
+      bytes.Grow(std::min(bytes.size() * 2 + 4096, max_size + 1));
+    }
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
     DWORD got = 0;
-    if (!::ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) {
+    if (!::ReadFile(file.get(), bytes.data() + filled, want, &got, nullptr)) {
       ErrorCode code = LastError();
       if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
       return code;
     }
     if (got == 0) break;
-    // A file that grows while we read (a pipe, a device) is still held to the size limit.
-    if (bytes.size() + got > max_size) return ERROR_FILE_TOO_LARGE;
-    bytes.append(chunk, got);
+    filled += got;
+    // A file that grows while we read is still held to the size limit.
+    if (filled > max_size) return ERROR_FILE_TOO_LARGE;
   }
+  bytes.Shorten(filled);
   return 0;
+}
+
+ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t max_size) {
+  TextBuffer read;
+  ErrorCode code = ReadWholeFile(name, read, max_size);
+  if (code == 0) bytes.assign(read.view());
+  return code;
 }
 
 struct StagedFile::State {
