@@ -31,14 +31,20 @@ ErrorCode NotRegularFileError();
 // True when `name` is an existing file; a folder of that name does not count.
 bool IsExistingFile(const std::string& name);
 
-// Reads the whole file into `bytes`; a file larger than `max_size` fails with the "file too
-// large" error. While it reads, other programs may read the file but not write it (where the
-// platform can say so).
-ErrorCode ReadWholeFile(const std::string& name, std::string& bytes,
-                        std::size_t max_size = kMaxReadSize);
-// The same into a buffer that is not zero-filled first: the reader's way to load a project file.
+// Reads the whole file into `bytes`, a buffer that is not zero-filled first; a file larger than
+// `max_size` fails with the "file too large" error. While it reads, other programs may read the
+// file but not write it (where the platform can say so).
 ErrorCode ReadWholeFile(const std::string& name, TextBuffer& bytes,
                         std::size_t max_size = kMaxReadSize);
+
+// The same into a string, which an error leaves as it was.
+inline ErrorCode ReadWholeFile(const std::string& name, std::string& bytes,
+                               std::size_t max_size = kMaxReadSize) {
+  TextBuffer read;
+  const ErrorCode code = ReadWholeFile(name, read, max_size);
+  if (code == 0) bytes.assign(read.view());
+  return code;
+}
 
 // A whole-file replacement written piece by piece. Open checks that the file may be replaced
 // and makes the new file beside it, readable by its owner only until Commit gives it its final

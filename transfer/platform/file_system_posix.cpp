@@ -246,13 +246,6 @@ ErrorCode ReadWholeFile(const std::string& name, TextBuffer& bytes, std::size_t 
   return 0;
 }
 
-ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t max_size) {
-  TextBuffer read;
-  ErrorCode code = ReadWholeFile(name, read, max_size);
-  if (code == 0) bytes.assign(read.view());
-  return code;
-}
-
 struct StagedFile::State {
   ReplaceTarget target;
   // The new file beside the target; none when the content is held for an in-place write.

@@ -148,13 +148,6 @@ ErrorCode ReadWholeFile(const std::string& name, TextBuffer& bytes, std::size_t 
   return 0;
 }
 
-ErrorCode ReadWholeFile(const std::string& name, std::string& bytes, std::size_t max_size) {
-  TextBuffer read;
-  ErrorCode code = ReadWholeFile(name, read, max_size);
-  if (code == 0) bytes.assign(read.view());
-  return code;
-}
-
 struct StagedFile::State {
   std::wstring target;
   bool had_file = false;
