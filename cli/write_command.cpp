@@ -1,6 +1,5 @@
 // orva-transfer write --from PROJECT TARGET...: the seven values of PROJECT into every demo.
 #include <exception>
-#include <filesystem>
 #include <string>
 
 #include "commands.h"
@@ -106,15 +105,6 @@ bool TakeSourceTable(const TableSource& source, ConfigurationTable& table, std::
   return false;
 }
 
-// The demo's local.properties is found from the folder part of its name, so a bare relative
-// name would put it at the file-system root: names are made absolute first.
-std::string AbsoluteName(const std::string& name) {
-  if (name.empty()) return name;  // names no file; the transfer then does nothing
-  std::u8string utf8(name.begin(), name.end());
-  std::u8string absolute = std::filesystem::absolute(std::filesystem::path(utf8)).u8string();
-  return std::string(absolute.begin(), absolute.end());
-}
-
 // Counts and reports each demo of the batch.
 class Batch {
  public:
@@ -126,7 +116,9 @@ class Batch {
   // goes on.
   void Demo(const std::string& name) {
     try {
-      const std::string file_name = AbsoluteName(name);
+      // The demo's local.properties is found from the folder part of its name, so a bare
+      // relative name would put it at the file-system root: names are made full first.
+      const std::string file_name = platform::FullFileName(name);
       const bool existed = call_.dry_run ? ShowDryRun(name, file_name, table_, out_)
                                          : WriteConfiguration(file_name, table_);
       if (!existed) return Failed(name, "not an existing file");
