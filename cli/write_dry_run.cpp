@@ -39,7 +39,7 @@ PlaceValue ValueAt(const xml::Document& document, const ConfigurationPlace& plac
 PlaceValues ValuesOf(const xml::Document& document) {
   PlaceValues values;
   for (int row = kFirstRow; row <= kLastRow; ++row) {
-    values.rows[row - kFirstRow] = ValueAt(document, PlaceOfRow(row));
+    values.rows[EntryIndex(row)] = ValueAt(document, PlaceOfRow(row));
   }
   values.min_sdk = ValueAt(document, kMinSdkPlace);
   values.support = ValueAt(document, kSupportPlace);
@@ -74,8 +74,8 @@ std::string_view PropertiesState(const std::string& path, const std::string& con
 
 bool ShowDryRun(const std::string& shown_name, const std::string& file_name,
                 const ConfigurationTable& table, std::ostream& out) {
-  // The write's own checks in its own order, with its own errors: the values, loading,
-  // local.properties, then the saved form and the project file.
+  // The write's own checks in its own order, with its own errors: the values, loading, the saved
+  // form and the project file, then local.properties.
   CheckWritableValues(table);
   if (!platform::IsExistingFile(file_name)) return false;
   xml::Document document = xml::Load(file_name);
@@ -85,8 +85,6 @@ bool ShowDryRun(const std::string& shown_name, const std::string& file_name,
   const SdkLocationFile properties =
       SdkLocationFileFor(file_name, table.Value(kSdkPathRow), table.Value(kNdkPathRow));
 
-  // The write's own checks in its own order, with its own errors: the saved form and the
-  // project file first, then local.properties.
   std::string saved;
   try {
     saved = xml::SaveToString(document);
@@ -103,8 +101,8 @@ bool ShowDryRun(const std::string& shown_name, const std::string& file_name,
   out << shown_name << '\n';
   bool any_row_shown = false;
   for (int row = kFirstRow; row <= kLastRow; ++row) {
-    const PlaceValue& old_value = before.rows[row - kFirstRow];
-    const PlaceValue& new_value = after.rows[row - kFirstRow];
+    const PlaceValue& old_value = before.rows[EntryIndex(row)];
+    const PlaceValue& new_value = after.rows[EntryIndex(row)];
     if (new_value.found && old_value.found && old_value.value == new_value.value) continue;
     ShowChange(out, table.Key(row), old_value, new_value);
     any_row_shown = true;
