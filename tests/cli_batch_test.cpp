@@ -383,12 +383,32 @@ void GiveTree(const fs::path& root, const OrdinaryUser& user) {
   }
 }
 
+// `orva-transfer ARGS...` run as `user` in the folder `temp`. Another user runs a copy of the
+// program kept in `temp`: the build folder may lie where only its owner can reach it (a private
+// temporary folder, a home folder).
+ProcessResult RunAs(const OrdinaryUser& user, const std::vector<std::string>& arguments,
+                    const TempDir& temp) {
+  std::string program = ORVA_TRANSFER_EXE;
+  if (!user.prefix.empty()) {
+    const fs::path copy = temp.path() / "program" / "orva-transfer";
+    if (!fs::exists(copy)) {
+      fs::create_directories(copy.parent_path());
+      fs::copy_file(ORVA_TRANSFER_EXE, copy);
+      fs::permissions(copy.parent_path(),
+                      fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    }
+    program = copy.string();
+  }
+  std::vector<std::string> args = user.prefix;
+  args.push_back(program);
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  return test::RunProcess(args[0], {args.begin() + 1, args.end()}, test::Utf8Name(temp.path()));
+}
+
 // `orva-transfer write MODE --from SOURCE DEMO` run as `user` in the folder `temp`.
 ProcessResult WriteAs(const OrdinaryUser& user, const std::string& mode, const std::string& source,
                       const std::string& demo, const TempDir& temp) {
-  std::vector<std::string> args = user.prefix;
-  args.insert(args.end(), {ORVA_TRANSFER_EXE, "write", mode, "--from", source, demo});
-  return test::RunProcess(args[0], {args.begin() + 1, args.end()}, test::Utf8Name(temp.path()));
+  return RunAs(user, {"write", mode, "--from", source, demo}, temp);
 }
 
 struct FailureCase {
@@ -431,10 +451,7 @@ TEST_F(CliBatchTest, UnreadableFolderIsReportedAndTheRestWritten) {
   if (!user.available) GTEST_SKIP() << "running as root and no way to run as another user";
   GiveTree(tree(), user);
   Chmod(tree() / "two", fs::perms::none);
-  std::vector<std::string> args = user.prefix;
-  args.insert(args.end(), {ORVA_TRANSFER_EXE, "write", "--verbose", "--from", source_, Tree("")});
-  ProcessResult run =
-      test::RunProcess(args[0], {args.begin() + 1, args.end()}, test::Utf8Name(temp_.path()));
+  ProcessResult run = RunAs(user, {"write", "--verbose", "--from", source_, Tree("")}, temp_);
   Chmod(tree() / "two", fs::perms::owner_all);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out,
