@@ -4,6 +4,21 @@
 
 namespace orva {
 
+bool HasGraphicalSession(const char* display, const char* wayland_display, const char* platform) {
+  auto given = [](const char* value) { return value != nullptr && *value != '\0'; };
+  return given(display) || given(wayland_display) || given(platform);
+}
+
+std::string NoGraphicalSessionMessage(const std::string& invoked_as) {
+  const std::string program = invoked_as.empty() ? "orva-demo-config" : invoked_as;
+  return ApplicationTitle(program) +
+         ": no display: the window needs a graphical session, and neither DISPLAY nor "
+         "WAYLAND_DISPLAY is set.\n"
+         "Start it from a desktop session, or without one under a virtual X server (Xvfb):\n"
+         "  xvfb-run -a " +
+         program + "\n";
+}
+
 ApplicationLogic::ApplicationLogic() : title_(ApplicationTitle(platform::ExecutableFileName())) {}
 
 void ApplicationLogic::HandleException() { ShowException(CurrentExceptionMessage()); }

@@ -15,6 +15,16 @@
 
 namespace orva {
 
+// Whether the window has a place to appear before any toolkit is started: an X display, a
+// Wayland display, or a platform the toolkit was told to use (such as offscreen). Each argument
+// is that environment variable's value (DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM), or null when
+// it is not set; an empty value counts as not set, as the toolkit reads it.
+bool HasGraphicalSession(const char* display, const char* wayland_display, const char* platform);
+
+// What the program prints on stderr, and then ends with exit code 1, when it has no graphical
+// session; `invoked_as` is how it was started (argv[0]), so the Xvfb command can be copied.
+std::string NoGraphicalSessionMessage(const std::string& invoked_as);
+
 class ApplicationLogic {
  public:
   using ErrorAnswer = orva::ErrorAnswer;

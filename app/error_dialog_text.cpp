@@ -9,8 +9,7 @@
 namespace orva {
 
 std::string ApplicationTitle(const std::string& executable_file_name) {
-  std::string name =
-      executable_file_name.substr(path_rules::FolderWithSeparator(executable_file_name).size());
+  std::string name = path_rules::BaseName(executable_file_name);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
   return name;

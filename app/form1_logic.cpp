@@ -56,7 +56,12 @@ bool Form1Logic::ExecuteOpenDialog() {
 void Form1Logic::Button1Click() {
   open_dialog_.initial_dir = path_rules::FolderWithSeparator(platform::ExecutableFileName());
   if (!ExecuteOpenDialog()) return;
-  ReadConfiguration(open_dialog_.file_name, grid_);
+  // Read aside first: a value the settings file could not keep is refused before the grid
+  // changes, since closing would then save a file that the next start refuses to read.
+  ConfigurationTable read;
+  if (!ReadConfiguration(open_dialog_.file_name, read)) return;
+  CheckStorableValues(read);
+  for (int row = kFirstRow; row <= kLastRow; ++row) grid_.SetValue(row, read.Value(row));
 }
 
 void Form1Logic::Button2Click() {

@@ -4,7 +4,7 @@
 //
 // The main window's behaviour without any toolkit: the grid's table, the settings store, the
 // dialog settings, the single-instance guard, the six event handlers and the close sequence.
-// A front end (Qt here, native Win32 in win32/) derives from Form1Logic, creates its widgets,
+// A front end (Qt in qt/, native Win32 in win32/) derives from Form1Logic, creates its widgets,
 // and implements the small seam at the bottom: run the dialog, close the window, stop the program.
 #pragma once
 

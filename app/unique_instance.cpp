@@ -8,8 +8,7 @@ namespace orva {
 std::string UniqueInstanceChannelName(const std::string& identifier,
                                       const std::string& executable_file_name) {
   if (!identifier.empty()) return "tuniqueinstance_" + identifier;
-  return "tuniqueinstance_" +
-         executable_file_name.substr(path_rules::FolderWithSeparator(executable_file_name).size());
+  return "tuniqueinstance_" + path_rules::BaseName(executable_file_name);
 }
 
 bool TUniqueInstance::Loaded() {

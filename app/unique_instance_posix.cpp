@@ -1,12 +1,5 @@
-// The channel on POSIX systems: a lock file held with flock(). Taking the lock is the look-up
-// and the opening in one step, and the kernel drops it when the process ends, however it ends.
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+// The channel on POSIX systems: a lock file (platform/instance_lock.h) in a folder of the user's
+// own, named after the channel and the display.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +7,12 @@
 
 #include "errors.h"
 #include "platform/file_system.h"
+#include "platform/instance_lock.h"
 #include "text_bytes.h"
 #include "unique_instance.h"
 
 namespace orva::platform {
 namespace {
-
-int channel_fd = -1;  // held open (never closed) until the process ends
 
 // Names longer than this are shortened with a hash, so the lock file name stays legal.
 constexpr std::size_t kMaxNamePart = 120;
@@ -73,56 +65,31 @@ struct LockFolder {
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
-// The session's runtime folder counts only when it is the user's own: a folder of another user,
-// or one others may enter, is not a private place for the lock.
-bool IsOwnRuntimeFolder(const char* folder) {
-  struct stat info;
-  return IsAbsolute(folder) && ::lstat(folder, &info) == 0 && S_ISDIR(info.st_mode) &&
-         info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700;
-}
-
-// Makes `folder` (one level) unless it exists; then it must be a folder of the user's that no
-// one else may write into. Returns the reason it cannot be used, or "".
-std::string MakeOwnFolder(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return platform::ErrorText(errno);
-  struct stat info;
-  if (::lstat(folder.c_str(), &info) != 0) return platform::ErrorText(errno);
-  if (!S_ISDIR(info.st_mode)) return platform::ErrorText(ENOTDIR);
-  if (info.st_uid != ::getuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    return "it belongs to another user or others may write into it";
-  }
-  return {};
-}
-
-// The user's home folder: $HOME, else the one the password database gives.
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); IsAbsolute(home)) return home;
-  if (const struct passwd* entry = ::getpwuid(::getuid()); entry != nullptr) {
-    if (IsAbsolute(entry->pw_dir)) return entry->pw_dir;
-  }
-  return {};
-}
-
 // The user's own runtime folder, else a folder of the tool's own in the user's cache folder
-// ($XDG_CACHE_HOME, else ~/.cache), which no other user can create first.
+// ($XDG_CACHE_HOME, else ~/.cache), which no other user can create first. The runtime folder
+// counts only when it is the user's own: a folder of another user, or one others may enter, is
+// not a private place for the lock.
 LockFolder FindLockFolder() {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); IsOwnRuntimeFolder(runtime)) {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      IsAbsolute(runtime) && platform::IsPrivateFolder(runtime)) {
     return {runtime, {}};
   }
   std::string cache;
   if (const char* xdg_cache = std::getenv("XDG_CACHE_HOME"); IsAbsolute(xdg_cache)) {
     cache = xdg_cache;
   } else {
-    const std::string home = HomeFolder();
+    const std::string home = platform::HomeFolder();
     if (home.empty()) return {"~/.cache", "no home folder is known"};
     cache = home + "/.cache";
   }
   // The cache folder itself is made if need be, as any program using it would.
-  if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) {
-    return {cache, platform::ErrorText(errno)};
+  if (platform::ErrorCode code = platform::MakeFolder(cache)) {
+    return {cache, platform::ErrorText(code)};
   }
   LockFolder folder{cache + "/orva-demo-config", {}};
-  folder.failure = MakeOwnFolder(folder.path);
+  if (platform::ErrorCode code = platform::MakeOwnFolder(folder.path)) {
+    folder.failure = platform::ErrorText(code);
+  }
   return folder;
 }
 
@@ -140,23 +107,17 @@ std::string InstanceLockFileName(const std::string& name, const std::string& dis
 }
 }  // namespace posix
 
-bool InstanceChannelIsOpen() { return channel_fd >= 0; }
+bool InstanceChannelIsOpen() { return LockFileIsHeld(); }
 
 ChannelOpening OpenInstanceChannel(const std::string& name) {
   const LockFolder folder = FindLockFolder();
   if (!folder.failure.empty()) FailToOpen(name, folder.path, folder.failure);
   const std::string path = folder.path + "/" + posix::InstanceLockFileName(name, CurrentDisplay());
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) FailToOpen(name, folder.path, platform::ErrorText(errno));
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    const int error = errno;
-    ::close(fd);
-    if (error == EWOULDBLOCK) return ChannelOpening::kOtherCopyRuns;
-    FailToOpen(name, folder.path, platform::ErrorText(error));
+  bool held_elsewhere = false;
+  if (ErrorCode code = TakeLockFile(path, held_elsewhere)) {
+    FailToOpen(name, folder.path, platform::ErrorText(code));
   }
-  channel_fd = fd;
-  return ChannelOpening::kOpened;
+  return held_elsewhere ? ChannelOpening::kOtherCopyRuns : ChannelOpening::kOpened;
 }
 
 }  // namespace orva::platform

@@ -2,6 +2,8 @@
 
 #include "platform/wide_text_windows.h"
 #include "platform/windows_api.h"
+#include "printed_name.h"
+#include "usage_error.h"
 // After windows.h, whose types it uses.
 #include <shellapi.h>
 
@@ -46,9 +48,11 @@ Arguments ProgramArguments(int argc, char** argv) {
     // the guess may name another file.
     std::string arg;
     if (platform::ErrorCode code = platform::Utf8Name(wide[i], arg)) {
-      std::cerr << "orva-transfer: argument " << i << " \"" << platform::Utf8Text(wide[i])
-                << "\": " << platform::ErrorText(code) << '\n';
-      std::exit(2);
+      const std::string reason = "argument " + std::to_string(i) + " " +
+                                 QuotedArgument(platform::Utf8Text(wide[i])) + ": " +
+                                 platform::ErrorText(code);
+      ::LocalFree(wide);
+      throw UsageError(reason);
     }
     args.push_back(std::move(arg));
   }

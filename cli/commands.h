@@ -14,7 +14,11 @@ int ResaveCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 
-// The usage text shown by --help and after a wrong call.
+// The help texts: the program's (--help) and each command's (COMMAND --help), printed on
+// standard output. A wrong call gets a UsageError instead (usage_error.h).
 extern const char kUsage[];
+extern const char kReadUsage[];
+extern const char kWriteUsage[];
+extern const char kResaveUsage[];
 
 }  // namespace orva::cli

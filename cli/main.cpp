@@ -7,14 +7,15 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "orva_version.h"
+#include "printed_name.h"
+#include "usage_error.h"
 
-int main(int argc, char** argv) {
-  using namespace orva::cli;
-  Arguments args = ProgramArguments(argc, argv);
-  if (args.empty()) {
-    std::cerr << kUsage;
-    return kExitUsage;
-  }
+namespace {
+
+using namespace orva::cli;
+
+int RunCommand(Arguments args) {
+  if (args.empty()) throw UsageError("missing command operand");
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     std::cout << kUsage;
     return kExitSuccess;
@@ -25,14 +26,24 @@ int main(int argc, char** argv) {
   }
   const std::string command = args[0];
   args.erase(args.begin());
+  if (command == "resave") return ResaveCommand(args, std::cout, std::cerr);
+  if (command == "read") return ReadCommand(args, std::cout, std::cerr);
+  if (command == "write") return WriteCommand(args, std::cout, std::cerr);
+  if (IsOptionLike(command)) ThrowUnknownOption(command);
+  throw UsageError("unrecognized command " + QuotedArgument(command));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   try {
-    if (command == "resave") return ResaveCommand(args, std::cout, std::cerr);
-    if (command == "read") return ReadCommand(args, std::cout, std::cerr);
-    if (command == "write") return WriteCommand(args, std::cout, std::cerr);
-    std::cerr << "orva-transfer: unknown command '" << command << "'\n\n" << kUsage;
+    return RunCommand(ProgramArguments(argc, argv));
+  } catch (const UsageError& error) {
+    ReportUsageError(std::cerr, error.what());
     return kExitUsage;
   } catch (const std::exception& error) {
-    std::cerr << error.what() << '\n';
+    // The file layer's messages name their file; the name may hold any bytes.
+    std::cerr << "orva-transfer: " << PrintedMessage(error.what()) << '\n';
     return kExitFailure;
   }
 }

@@ -6,6 +6,8 @@
 #include "configuration_table.h"
 #include "configuration_transfer.h"
 #include "exit_codes.h"
+#include "printed_name.h"
+#include "usage_error.h"
 #include "value_text.h"
 
 namespace orva::cli {
@@ -22,25 +24,19 @@ int Delivered(std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
-  bool json = false;
-  std::string project;
-  int names = 0;
-  for (const std::string& arg : args) {
-    if (arg == "--json") {
-      json = true;
-    } else {
-      project = arg;
-      ++names;
-    }
+  const SimpleCall call = ParseSimpleCall(args, {"--json"});
+  if (call.help) {
+    out << kReadUsage;
+    return kExitSuccess;
   }
-  if (names != 1) {
-    err << kUsage;
-    return kExitUsage;
-  }
+  CheckOperandCount(call.operands, 1, 1, "project file");
+  const bool json = !call.flags.empty();
+  const std::string& project = call.operands[0];
 
   ConfigurationTable table;
   if (!ReadConfiguration(project, table)) {
-    err << "orva-transfer: \"" << project << "\" is not an existing file\n";
+    err << "orva-transfer: " << PrintedMessage("\"" + project + "\" is not an existing file")
+        << '\n';
     return kExitFailure;
   }
 
@@ -58,7 +54,8 @@ int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   }
   out << "}\n";
   if (lossy) {
-    err << "orva-transfer: bytes that are not UTF-8 were written as U+FFFD\n";
+    err << "orva-transfer: " << PrintedName(project)
+        << ": bytes that are not UTF-8 were written as U+FFFD\n";
   }
   return Delivered(out, err);
 }

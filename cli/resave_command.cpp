@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "exit_codes.h"
+#include "usage_error.h"
 
 #include "xml_reader.h"
 #include "xml_writer.h"
@@ -7,18 +8,18 @@
 namespace orva::cli {
 
 // Loads FILE and saves it in the saved form over itself or to OUT. A failure to load or save
-// travels to main as the error, whose message alone is the report.
-int ResaveCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    out << kUsage;
+// travels to main as the error, whose message names the file.
+int ResaveCommand(const Arguments& args, std::ostream& out, std::ostream& /*err*/) {
+  // An option-looking OUT is a mistyped option more often than a file name: it must follow "--".
+  const SimpleCall call = ParseSimpleCall(args, {});
+  if (call.help) {
+    out << kResaveUsage;
     return kExitSuccess;
   }
-  if (args.empty() || args.size() > 2) {
-    err << kUsage;
-    return kExitUsage;
-  }
-  xml::Document document = xml::Load(args[0]);
-  xml::Save(document, args.size() == 2 ? args[1] : args[0]);
+  CheckOperandCount(call.operands, 1, 2, "file");
+  const Arguments& files = call.operands;
+  xml::Document document = xml::Load(files[0]);
+  xml::Save(document, files.size() == 2 ? files[1] : files[0]);
   return kExitSuccess;
 }
 

@@ -1,16 +1,25 @@
 // orva-transfer write --from PROJECT TARGET...: the seven values of PROJECT into every demo.
 #include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "backups.h"
 #include "commands.h"
 #include "configuration_places.h"
 #include "configuration_table.h"
 #include "configuration_transfer.h"
+#include "demo_files.h"
+#include "environment.h"
+#include "errors.h"
 #include "exit_codes.h"
 #include "platform/file_system.h"
-#include "platform/project_files.h"
+#include "platform/folder_listing.h"
+#include "printed_name.h"
+#include "project_files.h"
 #include "settings_file.h"
 #include "stored_configuration.h"
+#include "usage_error.h"
 #include "writable_values.h"
 #include "write_dry_run.h"
 #include "xml_reader.h"
@@ -30,41 +39,86 @@ struct WriteCall {
   TableSource source;
   bool dry_run = false;
   bool verbose = false;
+  // -b, --backup[=CONTROL], -S SUFFIX: whether backups are asked for, and the words given.
+  bool backup = false;
+  std::string backup_control;
+  std::optional<std::string> backup_suffix;
   Arguments targets;
 };
 
-enum class Parsed { kCall, kHelp, kWrong };
+enum class Parsed { kCall, kHelp };
 
 // Options may stand anywhere up to "--"; everything after it is a target, also a name that
-// begins with "-". An unknown option is refused rather than taken as a file name, which would
-// run the write without the option meant.
-Parsed ParseWriteCall(const Arguments& args, WriteCall& call, std::ostream& err) {
+// begins with "-". An unknown option is refused (a UsageError) rather than taken as a file name,
+// which would run the write without the option meant.
+Parsed ParseWriteCall(const Arguments& args, WriteCall& call) {
   bool have_source = false;
   bool options_ended = false;
+  auto take_source = [&](TableSource::Kind kind, const std::string& file_name) {
+    if (have_source) throw UsageError("only one --from or --settings may be given");
+    call.source = {kind, file_name};
+    have_source = true;
+  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+    std::string value;
+    if (options_ended || !IsOptionLike(arg)) {
       call.targets.push_back(arg);
     } else if (arg == "--") {
       options_ended = true;
-    } else if (arg == "--from" || arg == "--settings") {
-      if (have_source || i + 1 == args.size()) return Parsed::kWrong;
-      call.source = {
-          arg == "--from" ? TableSource::Kind::kProjectFile : TableSource::Kind::kSettingsFile,
-          args[++i]};
-      have_source = true;
+    } else if (OptionValue(args, i, "--from", value)) {
+      take_source(TableSource::Kind::kProjectFile, value);
+    } else if (OptionValue(args, i, "--settings", value)) {
+      take_source(TableSource::Kind::kSettingsFile, value);
     } else if (arg == "--dry-run") {
       call.dry_run = true;
     } else if (arg == "--verbose") {
       call.verbose = true;
+    } else if (arg == "-b" || arg == "--backup" || arg.starts_with("--backup=")) {
+      // As in GNU cp: "--backup=" with no word is "--backup".
+      call.backup = true;
+      call.backup_control = arg.size() > 9 ? arg.substr(9) : "";
+    } else if ((arg == "-S" && OptionValue(args, i, "-S", value)) ||
+               OptionValue(args, i, "--suffix", value)) {
+      call.backup = true;  // a suffix asks for backups, as in GNU cp
+      call.backup_suffix = value;
+    } else if (arg.starts_with("-S")) {
+      call.backup = true;
+      call.backup_suffix = arg.substr(2);
     } else if (arg == "--help" || arg == "-h") {
       return Parsed::kHelp;
     } else {
-      err << "orva-transfer: unknown option '" << arg << "'\n\n";
-      return Parsed::kWrong;
+      ThrowUnknownOption(arg);
     }
   }
-  return have_source && !call.targets.empty() ? Parsed::kCall : Parsed::kWrong;
+  if (!have_source) throw UsageError("missing --from PROJECT or --settings INI");
+  if (call.targets.empty()) throw UsageError("missing target operand");
+  return Parsed::kCall;
+}
+
+// The backups the call asks for, with the meanings GNU cp gives -b, --backup and -S; a control
+// word that names none is a UsageError that lists the valid ones.
+BackupPolicy TakeBackupPolicy(const WriteCall& call) {
+  BackupPolicy policy;
+  if (!call.backup) return policy;
+  std::string word = call.backup_control;
+  std::string_view context = "--backup";
+  if (word.empty()) {
+    word = EnvironmentValue("VERSION_CONTROL").value_or("");
+    context = "$VERSION_CONTROL";
+  }
+  policy.control = BackupControl::kExisting;
+  if (!word.empty()) {
+    const ControlMatch match = MatchBackupControl(word, policy.control);
+    if (match != ControlMatch::kFound) {
+      std::string reason = BackupControlError(match, word, context);
+      if (reason.ends_with('\n')) reason.pop_back();
+      throw UsageError(reason);
+    }
+  }
+  policy.suffix = BackupSuffix(
+      call.backup_suffix.value_or(EnvironmentValue("SIMPLE_BACKUP_SUFFIX").value_or("")));
+  return policy;
 }
 
 bool HoldsAnyPlace(const xml::Document& document) {
@@ -74,97 +128,130 @@ bool HoldsAnyPlace(const xml::Document& document) {
   return false;
 }
 
-// Fills `table` from `source`; false (with the reason on `err`) when there is nothing to read.
-// Load errors are thrown.
-bool TakeSourceTable(const TableSource& source, ConfigurationTable& table, std::ostream& err) {
-  const std::string quoted = "\"" + source.file_name + "\"";
+// Fills `table` from `source`, or throws why it cannot: a load error, or a file that holds
+// nothing to take.
+void TakeSourceTable(const TableSource& source, ConfigurationTable& table) {
   switch (source.kind) {
     case TableSource::Kind::kProjectFile: {
-      if (!platform::IsExistingFile(source.file_name)) {
-        err << "orva-transfer: " << quoted << " is not an existing file\n";
-        return false;
-      }
+      if (!platform::IsExistingFile(source.file_name)) throw Error("not an existing file");
       // A file with none of the seven places (a package, a session, a project of another kind)
       // is no source; taking it would write seven empty values into every demo.
       xml::Document document = xml::Load(source.file_name);
-      if (!HoldsAnyPlace(document)) {
-        err << "orva-transfer: " << quoted << " holds none of the seven values\n";
-        return false;
-      }
+      if (!HoldsAnyPlace(document)) throw Error("holds none of the seven values");
       TakeConfiguration(document, table);
-      return true;
+      return;
     }
     case TableSource::Kind::kSettingsFile:
       // Likewise a file with none of the stored values is not the window's settings file.
       if (!TakeStoredConfiguration(ReadExistingSettingsFile(source.file_name), table)) {
-        err << "orva-transfer: " << quoted << " holds no stored values\n";
-        return false;
+        throw Error("holds no stored values");
       }
-      return true;
+      return;
   }
-  return false;
 }
 
 // Counts and reports each demo of the batch.
 class Batch {
  public:
-  Batch(const WriteCall& call, const ConfigurationTable& table, std::ostream& out,
-        std::ostream& err)
-      : call_(call), table_(table), out_(out), err_(err) {}
+  Batch(const WriteCall& call, const ConfigurationTable& table, const BackupPolicy& backups,
+        std::ostream& out, std::ostream& err)
+      : call_(call), table_(table), backups_(backups), out_(out), err_(err) {}
 
   // A demo project file, written (or shown) on its own: a failure is reported and the batch
   // goes on.
   void Demo(const std::string& name) {
-    try {
+    Run(name, [&] {
       // The demo's local.properties is found from the folder part of its name, so a bare
       // relative name would put it at the file-system root: names are made full first.
       const std::string file_name = platform::FullFileName(name);
-      const bool existed = call_.dry_run ? ShowDryRun(name, file_name, table_, out_)
-                                         : WriteConfiguration(file_name, table_);
-      if (!existed) return Failed(name, "not an existing file");
-    } catch (const std::exception& error) {
-      return Failed(name, error.what());
-    }
-    ++written_;
-    if (call_.verbose && !call_.dry_run) out_ << name << ": written\n";
+      if (!call_.dry_run) return WriteConfiguration(file_name, table_, KeepBackups());
+      return Count(ShowDryRun(name, file_name, table_, out_, backups_));
+    });
   }
 
-  // Every project file under the folder `name`.
+  // Every project file under the folder `name`, each written through the folders the walk listed,
+  // never by its name again: a folder swapped for another or for a link since then is refused.
   void Folder(const std::string& name) {
-    platform::ProjectFileListing listing = platform::ListProjectFiles(name);
+    ProjectFileListing listing = ListProjectFiles(name);
     for (const auto& unreadable : listing.unreadable) {
       Failed(unreadable.folder, "cannot list this folder: " + platform::ErrorText(unreadable.code));
     }
     if (listing.files.empty() && listing.unreadable.empty()) {
       Failed(name, "no project file (.lpi, .ctpr) in this folder");
     }
-    for (const std::string& file : listing.files) Demo(file);
+    for (const ProjectFile& file : listing.files) {
+      Run(file.name, [&] {
+        const DemoFiles demo = OpenListedDemo(listing, file, platform::FullFileName(file.name));
+        if (!call_.dry_run) {
+          WriteConfiguration(demo, table_, KeepBackups());
+          return true;
+        }
+        return Count(ShowDryRun(file.name, demo, table_, out_, backups_));
+      });
+    }
   }
 
-  // The exit code; a batch of more than one demo with failures ends with the count of each.
+  // Runs one demo's `work`, which returns false for a name that is no existing file.
+  template <typename Work>
+  void Run(const std::string& name, Work&& work) {
+    try {
+      if (!work()) return Failed(name, "not an existing file");
+    } catch (const InOutError& error) {
+      return Failed(name, MessageNamingFile(error));
+    } catch (const std::exception& error) {
+      return Failed(name, error.what());
+    }
+    ++written_;
+    if (call_.verbose && !call_.dry_run) out_ << PrintedName(name) << ": written\n";
+  }
+
+  // What the write calls before it replaces a file: a backup of it, when backups are asked for.
+  BeforeReplace KeepBackups() const {
+    if (backups_.control == BackupControl::kNone) return nullptr;
+    return [this](const platform::FileAt& file, const std::string& file_name) {
+      KeepBackup(backups_, file, file_name);
+    };
+  }
+
+  // Counts what a dry run found; false for a name that is no existing file.
+  bool Count(DryRunOutcome outcome) {
+    if (outcome == DryRunOutcome::kUnchanged) ++unchanged_;
+    return outcome != DryRunOutcome::kNotAFile;
+  }
+
+  // The exit code. A dry run over more than one demo ends its report with what it found; a
+  // write over more than one demo with failures ends with the count of each.
   int End() {
+    const int targets = written_ + failed_;
+    if (call_.dry_run && targets > 1) {
+      out_ << "orva-transfer: " << targets << " targets: " << written_ - unchanged_
+           << " would change, " << unchanged_ << " unchanged";
+      if (failed_ > 0) out_ << ", " << failed_ << " failed";
+      out_ << '\n';
+    }
     // A report that did not reach its reader (a full disk, a closed pipe) is no success.
     out_.flush();
     const bool delivered = static_cast<bool>(out_);
     if (!delivered) err_ << "orva-transfer: the report could not be written out\n";
-    if (failed_ > 0 && written_ + failed_ > 1) {
-      err_ << "orva-transfer: " << written_
-           << (call_.dry_run ? " could be written, " : " written, ") << failed_ << " failed\n";
+    if (!call_.dry_run && failed_ > 0 && targets > 1) {
+      err_ << "orva-transfer: " << written_ << " written, " << failed_ << " failed\n";
     }
     return failed_ == 0 && delivered ? kExitSuccess : kExitFailure;
   }
 
  private:
   void Failed(const std::string& name, const std::string& reason) {
-    err_ << name << ": " << reason << '\n';
+    err_ << "orva-transfer: " << PrintedName(name) << ": " << PrintedMessage(reason) << '\n';
     ++failed_;
   }
 
   const WriteCall& call_;
   const ConfigurationTable& table_;
+  const BackupPolicy& backups_;
   std::ostream& out_;
   std::ostream& err_;
-  int written_ = 0;
+  int written_ = 0;    // with --dry-run: would be written
+  int unchanged_ = 0;  // with --dry-run: would be written and stay as they are
   int failed_ = 0;
 };
 
@@ -172,23 +259,26 @@ class Batch {
 
 int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   WriteCall call;
-  switch (ParseWriteCall(args, call, err)) {
-    case Parsed::kHelp:
-      out << kUsage;
-      return kExitSuccess;
-    case Parsed::kWrong:
-      err << kUsage;
-      return kExitUsage;
-    case Parsed::kCall:
-      break;
+  if (ParseWriteCall(args, call) == Parsed::kHelp) {
+    out << kWriteUsage;
+    return kExitSuccess;
   }
 
-  ConfigurationTable table;
-  if (!TakeSourceTable(call.source, table, err)) return kExitFailure;
-  // A value no demo could hold stops the batch once, before any target is touched.
-  CheckWritableValues(table);
+  BackupPolicy backups = TakeBackupPolicy(call);
 
-  Batch batch(call, table, out, err);
+  // Whatever stops the source is said once under its name, before any target is touched: that
+  // it cannot be read, holds nothing to take, or holds a value no demo could hold.
+  ConfigurationTable table;
+  try {
+    TakeSourceTable(call.source, table);
+    CheckWritableValues(table);
+  } catch (const std::exception& error) {
+    err << "orva-transfer: source " << PrintedName(call.source.file_name) << ": "
+        << PrintedMessage(error.what()) << '\n';
+    return kExitFailure;
+  }
+
+  Batch batch(call, table, backups, out, err);
   for (const std::string& target : call.targets) {
     if (platform::IsExistingFolder(target)) {
       batch.Folder(target);

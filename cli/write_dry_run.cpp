@@ -1,50 +1,17 @@
 #include "write_dry_run.h"
 
-#include <array>
-#include <stdexcept>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "configuration_places.h"
-#include "errors.h"
-#include "platform/file_system.h"
-#include "platform/write_probe.h"
-#include "sdk_location_file.h"
+#include "printed_name.h"
+#include "sdk_location_path.h"
 #include "value_text.h"
-#include "writable_values.h"
-#include "xml_reader.h"
-#include "xml_writer.h"
+#include "write_plan.h"
 
 namespace orva::cli {
 namespace {
-
-struct PlaceValue {
-  bool found = false;
-  std::string value;
-};
-
-// The values of every place the write touches, as a document holds them at one moment.
-struct PlaceValues {
-  std::array<PlaceValue, kRowPlaces.size()> rows;
-  PlaceValue min_sdk;
-  PlaceValue support;
-};
-
-PlaceValue ValueAt(const xml::Document& document, const ConfigurationPlace& place) {
-  if (xml::Attribute attribute = FindPlace(document, place)) {
-    return {true, std::string(attribute.Value())};
-  }
-  return {};
-}
-
-PlaceValues ValuesOf(const xml::Document& document) {
-  PlaceValues values;
-  for (int row = kFirstRow; row <= kLastRow; ++row) {
-    values.rows[EntryIndex(row)] = ValueAt(document, PlaceOfRow(row));
-  }
-  values.min_sdk = ValueAt(document, kMinSdkPlace);
-  values.support = ValueAt(document, kSupportPlace);
-  return values;
-}
 
 void ShowChange(std::ostream& out, std::string_view key, const PlaceValue& before,
                 const PlaceValue& after) {
@@ -59,76 +26,124 @@ void ShowChange(std::ostream& out, std::string_view key, const PlaceValue& befor
   }
 }
 
-std::string_view PropertiesState(const std::string& path, const std::string& content,
-                                 std::string& reason) {
-  if (!platform::IsExistingFile(path)) return "new file";
-  std::string bytes;
-  if (platform::ErrorCode code = platform::ReadWholeFile(path, bytes)) {
-    reason = platform::ErrorText(code);
-    return "exists, cannot be read to compare";
+// The bytes of a line from an existing file, for the terminal: each control character but tab
+// shows as ^ and a letter (^[ for escape, ^? for DEL), as cat -v shows them, so that no byte of
+// the file can move the cursor or start a terminal command.
+std::string ShownLine(std::string_view line) {
+  std::string shown;
+  for (char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(byte ^ 0x40);
+    } else {
+      shown += c;
+    }
   }
-  return bytes == content ? "exists, unchanged" : "exists, would change";
+  return shown;
+}
+
+// Each line of `text` (which may span several, ended by LF, CR or CR LF) on a line of its own
+// after `mark`.
+void ShowLines(std::ostream& out, std::string_view mark, std::string_view text) {
+  while (true) {
+    const std::size_t end = text.find_first_of("\r\n");
+    out << mark << ShownLine(text.substr(0, end)) << '\n';
+    if (end == std::string_view::npos) return;
+    const bool pair = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (pair ? 2 : 1));
+  }
+}
+
+// What the write does to the project file, in the words of the report.
+std::string_view ProjectFileState(SavedChange change) {
+  switch (change) {
+    case SavedChange::kUnchanged:
+      return "unchanged";
+    case SavedChange::kLineEndsOnly:
+      return "would change only in its line ends (to CR LF)";
+    case SavedChange::kChanged:
+      break;
+  }
+  return "would change";
 }
 
 }  // namespace
 
-bool ShowDryRun(const std::string& shown_name, const std::string& file_name,
-                const ConfigurationTable& table, std::ostream& out) {
-  // The write's own checks in its own order, with its own errors: the values, loading, the saved
-  // form and the project file, then local.properties.
-  CheckWritableValues(table);
-  if (!platform::IsExistingFile(file_name)) return false;
-  xml::Document document = xml::Load(file_name);
-  const PlaceValues before = ValuesOf(document);
-  PutConfiguration(document, table);
-  const PlaceValues after = ValuesOf(document);
-  const SdkLocationFile properties =
-      SdkLocationFileFor(file_name, table.Value(kSdkPathRow), table.Value(kNdkPathRow));
+DryRunOutcome ShowDryRun(const std::string& shown_name, const std::string& file_name,
+                         const ConfigurationTable& table, std::ostream& out,
+                         const BackupPolicy& backups) {
+  const std::optional<DemoFiles> demo = DemoToWrite(file_name, table);
+  if (!demo) return DryRunOutcome::kNotAFile;
+  return ShowDryRun(shown_name, *demo, table, out, backups);
+}
 
-  std::string saved;
-  try {
-    saved = xml::SaveToString(document);
-  } catch (const std::length_error&) {
-    throw FileCreateError(file_name, "File too large");
-  }
-  if (platform::ErrorCode code = platform::ProbeReplaceFile(file_name)) {
-    throw FileCreateError(file_name, platform::ErrorText(code));
-  }
-  if (platform::ErrorCode code = platform::ProbeReplaceFile(properties.path)) {
-    throw SdkLocationFileError(code);
+DryRunOutcome ShowDryRun(const std::string& shown_name, const DemoFiles& demo,
+                         const ConfigurationTable& table, std::ostream& out,
+                         const BackupPolicy& backups) {
+  // The write's own checks in its own order, with its own errors, then the backups'.
+  const WritePlan plan = PlanWrite(demo, table, PlanUse::kShow);
+  const SdkLocationMerge& local = plan.Properties();
+  const properties::MergedFile& properties = local.merged;
+  std::vector<std::string> backup_names;
+  if (backups.control != BackupControl::kNone) {
+    backup_names.push_back(ProbeBackup(backups, demo.project, demo.project_name));
+    if (local.exists) {
+      backup_names.push_back(ProbeBackup(backups, demo.properties, demo.properties_name));
+    }
   }
 
-  out << shown_name << '\n';
+  out << PrintedName(shown_name) << '\n';
   bool any_row_shown = false;
   for (int row = kFirstRow; row <= kLastRow; ++row) {
-    const PlaceValue& old_value = before.rows[EntryIndex(row)];
-    const PlaceValue& new_value = after.rows[EntryIndex(row)];
+    const PlaceValue& old_value = plan.before.rows[EntryIndex(row)];
+    const PlaceValue& new_value = plan.after.rows[EntryIndex(row)];
     if (new_value.found && old_value.found && old_value.value == new_value.value) continue;
     ShowChange(out, table.Key(row), old_value, new_value);
     any_row_shown = true;
   }
   if (!any_row_shown) out << "  the seven values: unchanged\n";
-  ShowChange(out, kMinSdkPlace.name, before.min_sdk, after.min_sdk);
-  ShowChange(out, kSupportPlace.name, before.support, after.support);
+  ShowChange(out, kMinSdkPlace.name, plan.before.min_sdk, plan.after.min_sdk);
+  ShowChange(out, kSupportPlace.name, plan.before.support, plan.after.support);
+  out << "  project file: " << ProjectFileState(plan.project_change) << '\n';
 
-  std::string old_bytes;
-  const bool same = platform::ReadWholeFile(file_name, old_bytes) == 0 && old_bytes == saved;
-  out << "  project file: " << (same ? "unchanged" : "would change") << '\n';
-
-  std::string reason;
-  out << "  local.properties: " << properties.path << " ("
-      << PropertiesState(properties.path, properties.content, reason);
-  if (!reason.empty()) out << ": " << reason;
-  out << ")\n";
   // The lines as the file will hold them: their values are escaped already and the values were
-  // checked to hold no other control character, so each shows on one line as it is.
-  std::string_view lines = properties.content;
-  while (!lines.empty()) {
-    std::size_t end = lines.find("\r\n");
-    out << "    " << lines.substr(0, end) << '\n';
-    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 2);
+  // checked to hold no other control character, so each shows on one line as it is. Of an
+  // existing file, the lines that go are marked "-", those that come "+".
+  // Named from the demo's name as shown above, without the ".." the written name holds.
+  out << "  local.properties: " << PrintedName(ShownSdkLocationFilePath(shown_name)) << " (";
+  if (!local.exists) {
+    out << "new file)\n";
+    for (const properties::LineChange& line : properties.changes) {
+      out << "    " << line.new_text << '\n';
+    }
+  } else {
+    out << (properties.content == local.old_bytes ? "exists, unchanged" : "exists, would change");
+    if (properties.kept_lines > 0) {
+      out << ", " << properties.kept_lines
+          << (properties.kept_lines == 1 ? " other line kept" : " other lines kept");
+    }
+    out << ")\n";
+    for (const properties::LineChange& line : properties.changes) {
+      switch (line.kind) {
+        case properties::LineChange::Kind::kUnchanged:
+          ShowLines(out, "    ", line.old_text);
+          break;
+        case properties::LineChange::Kind::kReplaced:
+          ShowLines(out, "  - ", line.old_text);
+          out << "  + " << line.new_text << '\n';
+          break;
+        case properties::LineChange::Kind::kRemoved:
+          ShowLines(out, "  - ", line.old_text);
+          break;
+        case properties::LineChange::Kind::kAdded:
+          out << "  + " << line.new_text << '\n';
+          break;
+      }
+    }
   }
-  return true;
+  for (const std::string& backup : backup_names) out << "  backup: " << PrintedName(backup) << '\n';
+  return plan.ChangesNothing() ? DryRunOutcome::kUnchanged : DryRunOutcome::kWouldChange;
 }
 
 }  // namespace orva::cli

@@ -5,16 +5,31 @@
 #include <ostream>
 #include <string>
 
+#include "backups.h"
 #include "configuration_table.h"
+#include "demo_files.h"
 
 namespace orva::cli {
 
-// Shows under the heading `shown_name` what writing `table` into the demo project file
-// `file_name` would change: the values, the MinSdk/Support items, the project file and the
-// demo's local.properties. Creates, changes and keeps open no file. Returns false (and shows
-// nothing) when `file_name` is not an existing file; throws the error the real write would give
-// when it would fail, so a failure reads the same with or without the dry run.
-bool ShowDryRun(const std::string& shown_name, const std::string& file_name,
-                const ConfigurationTable& table, std::ostream& out);
+// What a dry run found for one demo.
+enum class DryRunOutcome {
+  kNotAFile,     // `file_name` is not an existing file; nothing was shown
+  kUnchanged,    // the write would leave the project file and local.properties as they are
+  kWouldChange,  // the write would change one of them, or create local.properties
+};
+
+// Shows under the heading `shown_name` (the demo's name as the user gave it) what writing
+// `table` into the demo project file `file_name` would change: the values, the MinSdk/Support
+// items, the project file, the lines of the demo's local.properties that would change, come or
+// go, and the backups `backups` asks for. Creates, changes and keeps open no file. Throws the
+// error the real write would give when it would fail, so a failure reads the same with or
+// without the dry run.
+DryRunOutcome ShowDryRun(const std::string& shown_name, const std::string& file_name,
+                         const ConfigurationTable& table, std::ostream& out,
+                         const BackupPolicy& backups);
+// The same for the files of `demo`, whose project file must be there.
+DryRunOutcome ShowDryRun(const std::string& shown_name, const DemoFiles& demo,
+                         const ConfigurationTable& table, std::ostream& out,
+                         const BackupPolicy& backups);
 
 }  // namespace orva::cli

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks the packages in dist/ (made by scripts/package.sh) as a user's system would see them:
-# lintian on the Debian package, its metainfo and desktop entry validated, its programs run from
-# the extracted contents; the zip's layout and line ends; the installer run silently under Wine
-# in a private set-up, the installed orva-transfer.exe run, and the uninstaller removing it all.
+# lintian on the Debian package, its metainfo and desktop entry validated, its man pages rendered,
+# the package built again and compared byte for byte, its programs run from the extracted
+# contents; the zip's layout and line ends; the installer run silently under Wine in a private
+# set-up, the installed orva-transfer.exe run, and the uninstaller removing it all; a folder that
+# holds the user's own files keeps them, through the install and the uninstall.
 # Usage: scripts/check-packages.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,16 +14,38 @@ dist=$root/dist
 scripts/install-deps.sh lintian appstream desktop-file-utils man-db binutils
 scripts/install-windows-deps.sh unzip
 
-version=$(sed -n 's/^project(orva_demo_config VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-deb=$dist/orva-demo-config_${version}_$(dpkg --print-architecture).deb
-zip=$dist/orva-demo-config-$version-win64.zip
-setup=$dist/orva-demo-config-$version-win64-setup.exe
-for file in "$deb" "$zip" "$setup"; do
+# shellcheck source=scripts/project-version.sh
+source scripts/project-version.sh
+version=$(project_version)
+# The packages are those scripts/package.sh lists as made: one Debian package, one zip and one
+# installer, each named with this version.
+list=$dist/files.txt
+[ -f "$list" ] || {
+  echo "FAIL: $list is missing (run scripts/package.sh)" >&2
+  exit 1
+}
+deb="" zip="" setup=""
+while IFS= read -r name; do
+  file=$dist/$name
   [ -f "$file" ] || {
-    echo "FAIL: $file is missing (run scripts/package.sh)" >&2
+    echo "FAIL: $file, listed in $list, is missing" >&2
     exit 1
   }
-done
+  case $name in
+    "orva-demo-config_${version}_$(dpkg --print-architecture).deb") deb=$file ;;
+    "orva-demo-config-$version-win64.zip") zip=$file ;;
+    "orva-demo-config-$version-win64-setup.exe") setup=$file ;;
+    *)
+      echo "FAIL: $list names $name, which is no package of version $version" >&2
+      exit 1
+      ;;
+  esac
+done <"$list"
+if [ -z "$deb" ] || [ -z "$zip" ] || [ -z "$setup" ] || [ "$(wc -l <"$list")" -ne 3 ]; then
+  echo "FAIL: $list does not name one Debian package, one zip and one installer:" >&2
+  cat "$list" >&2
+  exit 1
+fi
 
 work=$(mktemp -d)
 wine_prefix=$work/wine-prefix
@@ -51,6 +75,7 @@ for file in usr/bin/orva-demo-config usr/bin/orva-transfer \
   usr/share/icons/hicolor/48x48/apps/orva-demo-config.png \
   usr/share/metainfo/org.orva.orva_demo_config.metainfo.xml \
   usr/share/man/man1/orva-transfer.1.gz usr/share/man/man1/orva-demo-config.1.gz \
+  usr/share/bash-completion/completions/orva-transfer \
   usr/share/doc/orva-demo-config/copyright usr/share/doc/orva-demo-config/changelog.gz; do
   [ -f "$contents/$file" ] || fail "the Debian package lacks /$file"
 done
@@ -63,6 +88,18 @@ for page in "$contents"/usr/share/man/man1/*.1.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
 done
+# Reproducible: the same tree built again from scratch, in another build folder beside the first,
+# gives the very same package (time stamps from the changelog, no build folder's name inside).
+again=$root/build-release-again
+rm -rf "$again"
+rebuilt=$(scripts/deb-package.sh "$again")
+if ! cmp -s "$deb" "$rebuilt"; then
+  dpkg-deb -R "$rebuilt" "$work/rebuilt"
+  dpkg-deb -R "$deb" "$work/first"
+  diff -r "$work/first" "$work/rebuilt" >&2 || true
+  fail "a second build of the same tree gave another package ($rebuilt)"
+fi
+rm -rf "$again"
 expect_version "$("$contents/usr/bin/orva-transfer" --version)"
 "$contents/usr/bin/orva-transfer" --help >/dev/null
 # The packaged window starts on its libraries: a first copy runs, and a second one beside it
@@ -108,18 +145,17 @@ done
 echo "PASS Windows zip"
 
 echo "== Windows installer under Wine"
-export WINEPREFIX=$wine_prefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installer prompts
+# A set-up of its own, and no display: the installer runs silently.
 unset DISPLAY WAYLAND_DISPLAY
-wineboot --init >/dev/null 2>&1
-wineserver --wait
+# shellcheck source=scripts/wine-env.sh
+source scripts/wine-env.sh
+wine_prepare "$wine_prefix" >/dev/null
 program_dir="$WINEPREFIX/drive_c/Program Files/ORVA Demo Config"
 shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/ORVA Demo Config.lnk"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\orva-demo-config'
 
 install_and_check() {
-  wine "$setup" /S
+  wine "$setup" /S || fail "the installer ended with exit code $?"
   wineserver --wait
   for file in orva-demo-config.exe orva-transfer.exe uninstall.exe; do
     [ -f "$program_dir/$file" ] || fail "the installer did not install $file"
@@ -132,8 +168,8 @@ install_and_check() {
   wine reg query "$key" /v DisplayVersion | tr -d '\r' | grep -qF "$version" ||
     fail "the installed programs' list does not show version $version"
 }
-uninstall() {
-  wine "C:\\Program Files\\ORVA Demo Config\\uninstall.exe" /S
+uninstall() { # uninstall [WINDOWS_FOLDER]: the uninstaller in that folder (default Program Files)
+  wine "${1:-C:\\Program Files\\ORVA Demo Config}\\uninstall.exe" /S
   wineserver --wait
   [ ! -e "$shortcut" ] || fail "the uninstaller left the Start-menu shortcut"
   if wine reg query "$key" >/dev/null 2>&1; then fail "the uninstaller left the registry entry"; fi
@@ -150,4 +186,41 @@ printf '[ORVA_MELOX]\r\n' >"$program_dir/ORVA_MELOX.ini"
 uninstall
 left=$(cd "$program_dir" && ls -A)
 [ "$left" = ORVA_MELOX.ini ] || fail "after uninstalling, the program folder holds: $left"
+
+# Installing again over an installation of its own replaces its files.
+install_and_check
+install_and_check
+uninstall
+[ "$(cd "$program_dir" && ls -A)" = ORVA_MELOX.ini ] || fail "a reinstall left other files"
+
+# A folder the user names (/D) that already holds a file of a name the installer writes, here the
+# user's own README.txt: nothing is written or registered, the installer ends with exit code 2,
+# and the user's files are as they were.
+tools=$WINEPREFIX/drive_c/Tools
+mkdir -p "$tools"
+printf 'my own notes\r\n' >"$tools/README.txt"
+printf 'other tool\r\n' >"$tools/tool.txt"
+(cd "$tools" && sha256sum README.txt tool.txt) >"$work/tools-before"
+status=0
+wine "$setup" /S '/D=C:\Tools' || status=$?
+wineserver --wait
+[ "$status" -eq 2 ] || fail "installing over the user's README.txt ended with exit code $status"
+[ "$(cd "$tools" && ls -A | sort | tr '\n' ' ')" = "README.txt tool.txt " ] ||
+  fail "installing over the user's README.txt left: $(ls -A "$tools")"
+(cd "$tools" && sha256sum -c --quiet "$work/tools-before") || fail "the user's files changed"
+if wine reg query "$key" >/dev/null 2>&1; then fail "a refused install was registered"; fi
+[ ! -e "$shortcut" ] || fail "a refused install made a shortcut"
+
+# A folder that holds only other files: the programs go beside them, and the uninstaller takes
+# its own files away and leaves the user's, and the folder with them.
+rm "$tools/README.txt"
+wine "$setup" /S '/D=C:\Tools' || fail "installing beside the user's files ended with exit code $?"
+wineserver --wait
+for file in orva-demo-config.exe orva-transfer.exe uninstall.exe README.txt LICENSE.txt; do
+  [ -f "$tools/$file" ] || fail "the installer did not install $file into C:\\Tools"
+done
+uninstall 'C:\Tools'
+[ "$(cd "$tools" && ls -A)" = tool.txt ] || fail "after uninstalling, C:\\Tools holds: $(ls -A "$tools")"
+(cd "$tools" && sha256sum -c --quiet --ignore-missing "$work/tools-before") ||
+  fail "the user's file changed"
 echo "PASS Windows installer"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release packages into dist/, installing what it needs first (apt-get as root, else
-# sudo): the Debian package from a Release build of the Linux programs, and the Windows zip and
-# installer from the Release cross build with MinGW-w64.
+# sudo): the Debian package from a Release build of the Linux programs (scripts/deb-package.sh),
+# and the Windows zip and installer from the Release cross build with MinGW-w64. Their names,
+# one a line, go into dist/files.txt, which scripts/check-packages.sh reads; the list is written
+# last, so it names only packages that were made whole.
 # Usage: scripts/package.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,23 +14,18 @@ linux_build=$root/build-release
 windows_folder=build-windows
 windows_build=$root/$windows_folder
 
-scripts/install-deps.sh dpkg-dev file
+scripts/install-deps.sh --build-only dpkg-dev file
 scripts/install-windows-deps.sh nsis zip
+# shellcheck source=scripts/project-version.sh
+source scripts/project-version.sh
+version=$(project_version)
+rm -f "$dist/files.txt"
 
 echo "== Linux programs (Release) and the Debian package"
-# Built with the flags Debian builds its own packages with (hardening included).
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  cmake -S . -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DORVA_BUILD_APP=ON -DORVA_BUILD_TESTS=OFF
-cmake --build "$linux_build" --parallel
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$linux_build/CMakeCache.txt")
-rm -rf "$linux_build/packages"
-(cd "$linux_build" && cpack -G DEB)
-deb="orva-demo-config_${version}_$(dpkg --print-architecture).deb"
+deb_file=$(scripts/deb-package.sh "$linux_build")
+deb=$(basename "$deb_file")
 mkdir -p "$dist"
-cp "$linux_build/packages/$deb" "$dist/$deb"
+cp "$deb_file" "$dist/$deb"
 
 echo "== Windows programs (Release, cross-built, standing alone) and their zip and installer"
 bash scripts/windows-build.sh "$windows_folder"
@@ -48,4 +45,6 @@ rm -f "$dist/$name.zip" "$dist/$name-setup.exe"
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$root/app/icons/mainicon.ico" \
   -DOUTFILE="$dist/$name-setup.exe" packaging/windows/orva-demo-config.nsi
 
-ls -l "$dist/$deb" "$dist/$name.zip" "$dist/$name-setup.exe"
+printf '%s\n' "$deb" "$name.zip" "$name-setup.exe" >"$dist/files.txt.new"
+mv "$dist/files.txt.new" "$dist/files.txt"
+(cd "$dist" && xargs -d '\n' ls -l <files.txt)

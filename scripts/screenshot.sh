@@ -10,7 +10,7 @@ scripts/install-deps.sh imagemagick x11-utils
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --parallel --target orva-demo-config
 
-program=$(pwd)/$build/app/orva-demo-config
+program=$(pwd)/$build/app/qt/orva-demo-config
 output=$(pwd)/docs/screenshot.png
 mkdir -p docs
 work=$(mktemp -d)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows .exe files (orva-transfer.exe, the Win32 window orva-demo-config.exe,
-# its smoke-test probe and the test programs) with MinGW-w64:
+# the test programs, among them the window's win32_window_test) with MinGW-w64:
 # static, stripped Release programs that need no DLL beside them.
 # Usage: scripts/windows-build.sh [build-folder]
 set -euo pipefail

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows .exe files with MinGW-w64 and runs every test program under Wine.
-# The window is the native Win32 one (no Qt for Windows here); scripts/windows-smoke-test.sh
-# drives it in a virtual X server after the test programs.
+# The window is the native Win32 one (no Qt for Windows here); its test program needs a display,
+# so scripts/windows-smoke-test.sh runs it on a virtual X server after the console programs.
 # Usage: scripts/windows-test.sh [build-folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,16 +12,10 @@ bash scripts/windows-build.sh "$build"
 
 # A private Wine set-up inside the build folder, made once; no display is needed for console
 # programs, so none is offered.
-export WINEPREFIX="$PWD/$build/wine-prefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
-export LANG=C.UTF-8                        # arguments reach Wine's wide command line intact
 unset DISPLAY WAYLAND_DISPLAY
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "== preparing Wine in $WINEPREFIX"
-  wineboot --init >/dev/null 2>&1
-  wineserver --wait
-fi
+# shellcheck source=scripts/wine-env.sh
+source scripts/wine-env.sh
+wine_prepare "$PWD/$build/wine-prefix"
 # One server for all test programs, instead of one started and stopped for each.
 wineserver --persistent=60
 
@@ -65,10 +59,12 @@ for test in "${tests[@]}"; do
 done
 wineserver --kill || true
 
-# The Win32 window, driven from outside by its probe, in the same Wine set-up.
+# The Win32 window's test program, in the same Wine set-up on a display of its own (its reports
+# go into the same folder as the others').
 if ! bash scripts/windows-smoke-test.sh "$build"; then
   failed=$((failed + 1))
   failed_names+=(windows-smoke-test)
+  grep -qs 'failures="[1-9]' "$log_dir"/win32_window_test*.xml || crashed=$((crashed + 1))
 fi
 
 # Test cases over all programs, from GoogleTest's own reports.

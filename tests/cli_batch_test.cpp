@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/project_files.h"
 #include "process_runner.h"
+#include "project_files.h"
 #include "test_support.h"
 
 #ifndef _WIN32
@@ -21,14 +21,11 @@ namespace orva {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Fixture;
 using test::ProcessResult;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
-
-fs::path Fixture(const std::string& name) {
-  return fs::path(ORVA_TEST_DATA_DIR) / "transfer" / name;
-}
 
 // local.properties after source.lpi was written into a demo.
 const char kLocalProperties[] =
@@ -181,15 +178,23 @@ TEST_F(CliBatchTest, DryRunChangesNothingAndNamesTheChanges) {
   const std::string lines =
       "    sdk.dir=C\\:\\\\Users\\\\\xC5\x81ukasz\\\\android sdk\\\\\n"
       "    ndk.dir=C\\:\\\\android\\\\android-ndk-r10e\\\\\n";
-  const std::string sep(1, fs::path::preferred_separator);
-  const std::string dotdot = sep + ".." + sep + "local.properties";
-  EXPECT_NE(run.out.find(one + "  local.properties: " + Tree("one/app") + dotdot + " (new file)\n" +
-                         lines),
+  // local.properties is named without the ".." of the name it is written under.
+  EXPECT_NE(run.out.find(one + "  local.properties: " + Tree("one/local.properties") +
+                         " (new file)\n" + lines),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find(Tree("three/app") + dotdot + " (exists, would change)\n" + lines),
+  // Of an existing file, the line that goes and the two that come.
+  EXPECT_NE(run.out.find(Tree("three/local.properties") +
+                         " (exists, would change)\n"
+                         "  - sdk.dir=/old\n"
+                         "  + sdk.dir=C\\:\\\\Users\\\\\xC5\x81ukasz\\\\android sdk\\\\\n"
+                         "  + ndk.dir=C\\:\\\\android\\\\android-ndk-r10e\\\\\n"),
             std::string::npos)
       << run.out;
+  // More than one target: the report ends with what was found.
+  const std::string summary = "orva-transfer: 3 targets: 3 would change, 0 unchanged\n";
+  ASSERT_GE(run.out.size(), summary.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - summary.size()), summary);
   EXPECT_NE(run.out.find(Tree("two/deep/app/Two.CTPR") + "\n"), std::string::npos) << run.out;
   for (const char* left_out : {"backup", "BackUp", ".hidden", "links"}) {
     EXPECT_EQ(run.out.find(left_out), std::string::npos) << left_out;
@@ -207,9 +212,119 @@ TEST_F(CliBatchTest, DryRunChangesNothingAndNamesTheChanges) {
                            "  Support: \"False\" (unchanged)\n"
                            "  project file: unchanged\n"
                            "  local.properties: " +
-                           Tree("one/app") + dotdot + " (exists, unchanged)\n" + lines);
+                           Tree("one/local.properties") + " (exists, unchanged)\n" + lines);
   EXPECT_EQ(TakeSnapshot(tree()), written);
 }
+
+// A dry run over more than one target ends with what it found in each: would change, unchanged,
+// failed. A target is a project file (one found in a folder too) or a target that failed.
+TEST_F(CliBatchTest, DryRunCountsWhatItFound) {
+  ASSERT_EQ(Transfer({"write", "--from", source_, Tree("")}).exit_code, 0);
+  WriteBytes(tree() / "three" / "local.properties", "sdk.dir=/old\r\n");
+  struct Case {
+    std::vector<std::string> targets;
+    int exit_code;
+    std::string summary;
+  };
+  const std::vector<Case> cases = {
+      {{Tree("")}, 0, "orva-transfer: 3 targets: 1 would change, 2 unchanged\n"},
+      {{Tree("one"), Tree("three")}, 0, "orva-transfer: 2 targets: 1 would change, 1 unchanged\n"},
+      {{Tree(""), temp_.File("missing.lpi")},
+       1,
+       "orva-transfer: 4 targets: 1 would change, 2 unchanged, 1 failed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.summary);
+    std::vector<std::string> args = {"write", "--dry-run", "--from", source_};
+    args.insert(args.end(), c.targets.begin(), c.targets.end());
+    ProcessResult run = Transfer(args);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    ASSERT_GE(run.out.size(), c.summary.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - c.summary.size()), c.summary) << run.out;
+    EXPECT_EQ(run.out.find("orva-transfer: "), run.out.size() - c.summary.size()) << "said once";
+  }
+  // One target needs no count.
+  ProcessResult single = Transfer({"write", "--dry-run", "--from", source_, Tree("one")});
+  EXPECT_EQ(single.out.find("targets"), std::string::npos) << single.out;
+}
+
+#ifndef _WIN32
+// Relative targets are shown as they were given, and local.properties beside them without the
+// ".." of the name it is written under, except after a link to a folder, where ".." leads into
+// the link target's folder and so stays.
+TEST_F(CliBatchTest, DryRunShowsNamesAsGiven) {
+  fs::create_symlink("three/app", tree() / "linked");
+  ProcessResult run =
+      Transfer({"write", "--dry-run", "--from", source_, "tree/one/app/one.lpi", "tree/two",
+                "tree/links/folder/app/three.LPI", "tree/linked/three.LPI"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  for (const char* shown :
+       {"\ntree/two/deep/app/Two.CTPR\n", "\ntree/links/folder/app/three.LPI\n",
+        "\ntree/linked/three.LPI\n", "  local.properties: tree/one/local.properties (new file)\n",
+        "  local.properties: tree/two/deep/local.properties (new file)\n",
+        "  local.properties: tree/links/folder/local.properties (new file)\n",
+        "  local.properties: tree/linked/../local.properties (new file)\n"}) {
+    EXPECT_NE(run.out.find(shown), std::string::npos) << shown << run.out;
+  }
+  EXPECT_EQ(run.out.rfind("tree/one/app/one.lpi\n", 0), 0u) << run.out;
+
+  // Both names of three's local.properties name the file the write then writes.
+  ASSERT_EQ(Transfer({"write", "--from", source_, "tree/linked/three.LPI"}).exit_code, 0);
+  EXPECT_EQ(ReadBytes(tree() / "three" / "local.properties"), kLocalProperties);
+  EXPECT_FALSE(fs::exists(tree() / "local.properties"));
+  ProcessResult again =
+      Transfer({"write", "--dry-run", "--from", source_, "tree/links/folder/app/three.LPI"});
+  EXPECT_NE(again.out.find("  local.properties: tree/links/folder/local.properties (exists, "
+                           "unchanged)\n"),
+            std::string::npos)
+      << again.out;
+}
+
+// Names planted in a tree of demos cannot forge report lines or send the terminal a control
+// sequence: the verbose lines, the dry run, the failures and the count show them quoted, as
+// the shell reads them back.
+TEST_F(CliBatchTest, PlantedNamesArePrintedQuoted) {
+  const fs::path forged = temp_.path() / "forged";
+  const std::string planted = "a.lpi: written\nfake.lpi: written\n\x1B[1;32mok.lpi";
+  fs::create_directories(forged / "app");
+  fs::create_directories(forged / "bad");
+  fs::create_directories(forged / "ro");
+  fs::copy_file(Fixture("demo.lpi"), forged / "app" / planted);
+  fs::copy_file(Fixture("not_xml.lpi"), forged / "bad" / "\xFF\n.lpi");
+  fs::copy_file(Fixture("demo.lpi"), forged / "ro" / "x\ny.lpi");
+  fs::permissions(forged / "ro" / "x\ny.lpi", fs::perms::owner_read);
+  const std::string top = forged.string();
+  const std::string shown_planted =
+      "'" + top + "/app/a.lpi: written'$'\\n''fake.lpi: written'$'\\n\\033''[1;32mok.lpi'";
+  const std::string failures =
+      "orva-transfer: '" + top + "/bad/'$'\\377\\n''.lpi': In 'file://" + top +
+      "/bad/%ff%0a.lpi' (line 1 pos 1): Illegal at document level\n" + "orva-transfer: '" + top +
+      "/ro/x'$'\\n''y.lpi': Unable to create file \"" + top +
+      "/ro/x\\ny.lpi\": Permission denied\n";
+  const Snapshot before = TakeSnapshot(forged);
+
+  ProcessResult dry = Transfer({"write", "--dry-run", "--from", source_, top});
+  EXPECT_EQ(dry.exit_code, 1);
+  EXPECT_EQ(dry.err, failures);
+  EXPECT_EQ(dry.out.rfind(shown_planted + "\n  BuildSystem: ", 0), 0u) << dry.out;
+  EXPECT_NE(dry.out.find("\n  local.properties: " + top + "/local.properties (new file)\n"),
+            std::string::npos)
+      << dry.out;
+  const std::string summary = "orva-transfer: 3 targets: 1 would change, 0 unchanged, 2 failed\n";
+  EXPECT_EQ(dry.out.substr(dry.out.size() - summary.size()), summary);
+  EXPECT_EQ(TakeSnapshot(forged), before);
+
+  ProcessResult real = Transfer({"write", "--verbose", "--from", source_, top});
+  EXPECT_EQ(real.exit_code, 1);
+  EXPECT_EQ(real.out, shown_planted + ": written\n");
+  EXPECT_EQ(real.err, failures + "orva-transfer: 1 written, 2 failed\n");
+  for (const std::string* text : {&dry.out, &dry.err, &real.out, &real.err}) {
+    EXPECT_EQ(text->find_first_of("\x1B\xFF\r"), std::string::npos) << *text;
+  }
+  EXPECT_EQ(ReadBytes(forged / "bad" / "\xFF\n.lpi"), ReadBytes(Fixture("not_xml.lpi")));
+  EXPECT_EQ(ReadBytes(forged / "ro" / "x\ny.lpi"), ReadBytes(Fixture("demo.lpi")));
+}
+#endif
 
 // A demo without some of the places is shown as the write would leave it.
 TEST_F(CliBatchTest, DryRunShowsPlacesTheDemoLacks) {
@@ -244,7 +359,7 @@ TEST_F(CliBatchTest, SourceWithoutAnyPlaceTouchesNothing) {
     ProcessResult run =
         Transfer({"write", mode, "--from", foreign, Tree(""), Tree("one/app/one.lpi")});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "orva-transfer: \"" + foreign + "\" holds none of the seven values\n");
+    EXPECT_EQ(run.err, "orva-transfer: source " + foreign + ": holds none of the seven values\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(TakeSnapshot(tree()), before);
   }
@@ -285,18 +400,21 @@ TEST_F(CliBatchTest, UnwritableValueStopsDryRunAndWriteAlike) {
 
 TEST_F(CliBatchTest, UnknownOptionWritesNothing) {
   const Snapshot before = TakeSnapshot(tree());
-  const std::vector<std::vector<std::string>> calls = {
-      {"write", "--from", source_, "--dryrun", Tree("one/app/one.lpi")},
-      {"write", "--from", source_, Tree(""), "--verbos"},
-      {"write", "-n", "--from", source_, Tree("")},
-      {"write", "--from=" + source_, Tree("")},
+  // Options are not abbreviated, and a flag takes no value.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> calls = {
+      {{"write", "--from", source_, "--dryrun", Tree("one/app/one.lpi")},
+       "unrecognized option '--dryrun'"},
+      {{"write", "--from", source_, Tree(""), "--verbos"}, "unrecognized option '--verbos'"},
+      {{"write", "-n", "--from", source_, Tree("")}, "invalid option -- 'n'"},
+      {{"write", "--from=" + source_, "--dry-run=yes", Tree("")},
+       "unrecognized option '--dry-run=yes'"},
   };
-  for (const std::vector<std::string>& args : calls) {
-    SCOPED_TRACE(args[args[1] == "--from" ? 3 : 1]);
+  for (const auto& [args, reason] : calls) {
+    SCOPED_TRACE(reason);
     ProcessResult run = Transfer(args);
     EXPECT_EQ(run.exit_code, 2);
-    EXPECT_EQ(run.err.rfind("orva-transfer: unknown option '", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find("Usage:"), std::string::npos);
+    EXPECT_EQ(run.err,
+              "orva-transfer: " + reason + "\nTry 'orva-transfer --help' for more information.\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(TakeSnapshot(tree()), before);
   }
@@ -324,25 +442,31 @@ TEST_F(CliBatchTest, BatchWithFailuresEndsWithACount) {
     std::vector<std::string> args;
     std::string summary;
   };
+  // The write counts on its error output; the dry run after it ends its report with the count,
+  // and finds the three demos written.
   const std::vector<Case> cases = {
       {{"write", "--from", source_, Tree(""), temp_.File("empty")},
        "orva-transfer: 3 written, 2 failed\n"},
       {{"write", "--dry-run", "--from", source_, Tree(""), temp_.File("empty")},
-       "orva-transfer: 3 could be written, 2 failed\n"},
+       "orva-transfer: 5 targets: 0 would change, 3 unchanged, 2 failed\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.summary);
     ProcessResult run = Transfer(c.args);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.err.find(broken + ": In '"), std::string::npos) << run.err;
-    EXPECT_NE(
-        run.err.find(temp_.File("empty") + ": no project file (.lpi, .ctpr) in this folder\n"),
-        std::string::npos)
+    EXPECT_NE(run.err.find("orva-transfer: " + broken + ": In '"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("orva-transfer: " + temp_.File("empty") +
+                           ": no project file (.lpi, .ctpr) in this folder\n"),
+              std::string::npos)
         << run.err;
-    EXPECT_GE(run.err.size(), c.summary.size());
-    EXPECT_EQ(run.err.substr(run.err.size() - c.summary.size()), c.summary) << run.err;
-    if (c.args[1] != "--dry-run") {
+    const bool dry_run = c.args[1] == "--dry-run";
+    const std::string& counted = dry_run ? run.out : run.err;
+    ASSERT_GE(counted.size(), c.summary.size());
+    EXPECT_EQ(counted.substr(counted.size() - c.summary.size()), c.summary) << counted;
+    if (!dry_run) {
       EXPECT_EQ(run.out, "");
+    } else {
+      EXPECT_EQ(run.err.find(" failed\n"), std::string::npos) << "counted once: " << run.err;
     }
   }
   EXPECT_EQ(ReadBytes(broken), ReadBytes(Fixture("not_xml.lpi")));
@@ -355,24 +479,32 @@ TEST_F(CliBatchTest, BatchWithFailuresEndsWithACount) {
 
 #ifndef _WIN32
 // Who the failure cases run as: root may write where a test forbids it, so as root they run as a
-// system user made for them (kept for later runs), else as this process's own user.
+// system user made for them (kept for later runs), else as this process's own user. The user is
+// made by one script for every test process, which makes it once under a lock and returns only
+// when it can be switched to, since the cases run in parallel processes.
 struct OrdinaryUser {
   bool available = false;
   std::vector<std::string> prefix;  // runs what follows as that user
   uid_t uid = 0;
   gid_t gid = 0;
+  std::string why_not;  // when not available
 };
 
 OrdinaryUser FindOrdinaryUser() {
-  if (!test::RunningAsRoot()) return {true, {}, ::geteuid(), ::getegid()};
+  if (!test::RunningAsRoot()) return {true, {}, ::geteuid(), ::getegid(), {}};
   const char kName[] = "orva-cli-test";
-  if (::getpwnam(kName) == nullptr && fs::exists("/usr/sbin/useradd")) {
-    test::RunProcess("/usr/sbin/useradd",
-                     {"--system", "--no-create-home", "--shell", "/usr/sbin/nologin", kName}, "");
+  const ProcessResult made = test::RunProcess("/bin/bash", {ORVA_TEST_USER_SCRIPT, kName}, "");
+  OrdinaryUser none;
+  if (made.exit_code != 0) {
+    none.why_not = made.err;
+    return none;
   }
   const passwd* user = ::getpwnam(kName);
-  if (user == nullptr || !fs::exists("/usr/sbin/runuser")) return {};
-  return {true, {"/usr/sbin/runuser", "-u", kName, "--"}, user->pw_uid, user->pw_gid};
+  if (user == nullptr) {
+    none.why_not = std::string("no user ") + kName;
+    return none;
+  }
+  return {true, {"/usr/sbin/runuser", "-u", kName, "--"}, user->pw_uid, user->pw_gid, {}};
 }
 
 void GiveTree(const fs::path& root, const OrdinaryUser& user) {
@@ -424,7 +556,9 @@ class CliDryRunFailureTest : public CliBatchTest,
 // The dry run meets each failure the real write meets, with the same words, and changes nothing.
 TEST_P(CliDryRunFailureTest, ReportsTheWritesOwnError) {
   const OrdinaryUser user = FindOrdinaryUser();
-  if (!user.available) GTEST_SKIP() << "running as root and no way to run as another user";
+  if (!user.available) {
+    GTEST_SKIP() << "running as root and no way to run as another user: " << user.why_not;
+  }
   const fs::path folder = temp_.path() / "case";
   const std::string demo = Place("demo.lpi", "case/app/app.lpi");
   GiveTree(folder, user);
@@ -435,7 +569,7 @@ TEST_P(CliDryRunFailureTest, ReportsTheWritesOwnError) {
   ProcessResult dry = run("--dry-run");
   EXPECT_EQ(dry.exit_code, 1);
   EXPECT_EQ(dry.out, "");
-  EXPECT_EQ(dry.err.rfind(demo + ": ", 0), 0u) << dry.err;
+  EXPECT_EQ(dry.err.rfind("orva-transfer: " + demo + ": ", 0), 0u) << dry.err;
   EXPECT_EQ(TakeSnapshot(folder), before);
 
   ProcessResult real = run("--verbose");
@@ -448,7 +582,9 @@ void Chmod(const fs::path& path, fs::perms perms) { fs::permissions(path, perms)
 // A folder the walk may not read is reported with its own name; the demos beside it are written.
 TEST_F(CliBatchTest, UnreadableFolderIsReportedAndTheRestWritten) {
   const OrdinaryUser user = FindOrdinaryUser();
-  if (!user.available) GTEST_SKIP() << "running as root and no way to run as another user";
+  if (!user.available) {
+    GTEST_SKIP() << "running as root and no way to run as another user: " << user.why_not;
+  }
   GiveTree(tree(), user);
   Chmod(tree() / "two", fs::perms::none);
   ProcessResult run = RunAs(user, {"write", "--verbose", "--from", source_, Tree("")}, temp_);
@@ -456,7 +592,8 @@ TEST_F(CliBatchTest, UnreadableFolderIsReportedAndTheRestWritten) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out,
             Tree("one/app/one.lpi") + ": written\n" + Tree("three/app/three.LPI") + ": written\n");
-  EXPECT_EQ(run.err, Tree("two") + ": cannot list this folder: Permission denied\n" +
+  EXPECT_EQ(run.err, "orva-transfer: " + Tree("two") +
+                         ": cannot list this folder: Permission denied\n" +
                          "orva-transfer: 2 written, 1 failed\n");
   EXPECT_FALSE(fs::exists(tree() / "two" / "deep" / "local.properties"));
 }
@@ -495,42 +632,130 @@ INSTANTIATE_TEST_SUITE_P(
                                   }}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-// A project folder that takes no new file, with a project file the user may write: the write
-// rewrites the file in place, and the dry run foresees that it succeeds.
-TEST_F(CliBatchTest, ProjectFolderNotWritableIsWrittenInPlace) {
+// A project folder that takes no new file, with a project file the user may write: the dry run and
+// the write both refuse it, naming the folder, before anything changes.
+TEST_F(CliBatchTest, ProjectFolderNotWritableIsRefusedBeforeAnythingChanges) {
   const OrdinaryUser user = FindOrdinaryUser();
-  if (!user.available) GTEST_SKIP() << "running as root and no way to run as another user";
+  if (!user.available) {
+    GTEST_SKIP() << "running as root and no way to run as another user: " << user.why_not;
+  }
   const fs::path folder = temp_.path() / "case";
   const std::string demo = Place("demo.lpi", "case/app/app.lpi");
   GiveTree(folder, user);
   Chmod(folder / "app", fs::perms::owner_read | fs::perms::owner_exec);
   auto run = [&](const std::string& mode) { return WriteAs(user, mode, source_, demo, temp_); };
 
-  const std::string old_bytes = ReadBytes(demo);
+  const Snapshot before = TakeSnapshot(folder);
+  const std::string expected = "orva-transfer: " + demo + ": Unable to create file \"" + demo +
+                               "\": the folder \"" + Native(folder / "app") +
+                               "\" takes no new file: Permission denied\n";
   ProcessResult dry = run("--dry-run");
-  EXPECT_EQ(dry.exit_code, 0) << dry.err;
-  EXPECT_EQ(ReadBytes(demo), old_bytes);
+  EXPECT_EQ(dry.exit_code, 1);
+  EXPECT_EQ(dry.err, expected);
   ProcessResult real = run("--verbose");
-  EXPECT_EQ(real.exit_code, 0) << real.err;
-  EXPECT_NE(ReadBytes(demo), old_bytes);
-  EXPECT_TRUE(fs::exists(folder / "local.properties"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "app"), fs::directory_iterator()), 1)
-      << "nothing left beside the project file";
+  EXPECT_EQ(real.exit_code, 1);
+  EXPECT_EQ(real.err, expected);
+  EXPECT_EQ(real.out, "");
+  EXPECT_EQ(TakeSnapshot(folder), before);
+}
+#endif
+
+// Each name is a demo: a project file hard-linked into two project folders is written under
+// both, and each folder gets its local.properties. A link beside a file still stands for it once.
+TEST_F(CliBatchTest, HardLinkedDemoIsWrittenInEachFolder) {
+  const fs::path shared = temp_.path() / "pair";
+  fs::create_directories(shared / "first" / "app");
+  fs::create_directories(shared / "second" / "app");
+  fs::copy_file(Fixture("demo.lpi"), shared / "first" / "app" / "demo.lpi");
+  fs::create_hard_link(shared / "first" / "app" / "demo.lpi",
+                       shared / "second" / "app" / "demo.lpi");
+  ProcessResult run = Transfer({"write", "--verbose", "--from", source_, Native(shared)});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, Native(shared / "first" / "app" / "demo.lpi") + ": written\n" +
+                         Native(shared / "second" / "app" / "demo.lpi") + ": written\n");
+  for (const char* folder : {"first", "second"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(ReadBytes(shared / folder / "local.properties"), kLocalProperties);
+    EXPECT_NE(ReadBytes(shared / folder / "app" / "demo.lpi").find("Name=\"MinSdk\" Value=\"14\""),
+              std::string::npos);
+  }
+}
+
+#ifndef _WIN32
+// The user's own link to a file inside the named folder, which the walk does not meet under its
+// own name (it lies in a hidden folder), is a demo: its file is written through it, and
+// local.properties goes one folder above the link's folder, as for any name a demo is written
+// under. The same link, from a walk of its own folder only, leads out and is left out.
+TEST_F(CliBatchTest, OwnLinkToAFileInsideTheTreeIsWrittenThroughIt) {
+  fs::create_directories(tree() / "four" / "app");
+  fs::create_symlink("../../.hidden/app/hidden.lpi", tree() / "four" / "app" / "four.lpi");
+  const std::string hidden_before = ReadBytes(tree() / ".hidden" / "app" / "hidden.lpi");
+
+  ProcessResult alone = Transfer({"write", "--from", source_, Tree("four")});
+  EXPECT_EQ(alone.exit_code, 1);
+  EXPECT_EQ(alone.err,
+            "orva-transfer: " + Tree("four") + ": no project file (.lpi, .ctpr) in this folder\n");
+  EXPECT_EQ(ReadBytes(tree() / ".hidden" / "app" / "hidden.lpi"), hidden_before);
+
+  ProcessResult run = Transfer({"write", "--verbose", "--from", source_, Tree("")});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find(Tree("four/app/four.lpi") + ": written\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::is_symlink(tree() / "four" / "app" / "four.lpi"));
+  EXPECT_NE(
+      ReadBytes(tree() / ".hidden" / "app" / "hidden.lpi").find("Name=\"MinSdk\" Value=\"14\""),
+      std::string::npos);
+  EXPECT_EQ(ReadBytes(tree() / "four" / "local.properties"), kLocalProperties);
+  EXPECT_FALSE(fs::exists(tree() / ".hidden" / "local.properties"));
+}
+#endif
+
+#ifndef _WIN32
+// Near the longest name the system takes, the dry run says what the write then does: the write
+// makes its new file by a name inside the held folder, never by a longer whole name, and the dry
+// run checks that name.
+TEST_F(CliBatchTest, DryRunAndWriteAgreeNearTheLongestName) {
+  for (std::size_t length : {std::size_t{4083}, std::size_t{4095}}) {
+    SCOPED_TRACE(length);
+    fs::path folder = temp_.path() / ("long" + std::to_string(length));
+    const std::string file = "demo.lpi";
+    // Folders of up to 200 bytes each until the demo's whole name is `length` bytes long.
+    while (folder.string().size() + 1 + 4 + file.size() < length) {
+      const std::size_t room = length - folder.string().size() - 1 - 4 - file.size() - 1;
+      folder /= std::string(std::min<std::size_t>(room, 200), 'd');
+    }
+    const fs::path app = folder / "app";
+    fs::create_directories(app);
+    fs::copy_file(Fixture("demo.lpi"), app / file);
+    const std::string demo = (app / file).string();
+    ASSERT_EQ(demo.size(), length);
+    ProcessResult dry = Transfer({"write", "--dry-run", "--from", source_, demo});
+    ProcessResult real = Transfer({"write", "--from", source_, demo});
+    EXPECT_EQ(dry.exit_code, real.exit_code) << dry.err << real.err;
+    EXPECT_EQ(dry.err, real.err);
+    EXPECT_EQ(real.exit_code, 0) << real.err;
+    // Past the longest whole name: read through its folder.
+    platform::FileAt properties;
+    std::string written;
+    ASSERT_EQ(platform::OpenFileAt((folder / "local.properties").string(), properties), 0);
+    ASSERT_EQ(platform::ReadWholeFile(properties, written), 0);
+    EXPECT_EQ(written, kLocalProperties);
+    EXPECT_EQ(std::distance(fs::directory_iterator(app), fs::directory_iterator()), 1);
+  }
 }
 #endif
 
 TEST(ProjectFileNameTest, NamesAndFolders) {
   for (const char* name : {"a.lpi", "A.LPI", "x.Lpi", "demo.ctpr", "DEMO.CTPR", "b.cTpR", ".lpi"}) {
-    EXPECT_TRUE(platform::IsProjectFileName(name)) << name;
+    EXPECT_TRUE(IsProjectFileName(name)) << name;
   }
   for (const char* name : {"a.lpk", "a.lpi.bak", "a.lps", "lpi", "a_lpi", "a.ctp", "a.ctpr~", ""}) {
-    EXPECT_FALSE(platform::IsProjectFileName(name)) << name;
+    EXPECT_FALSE(IsProjectFileName(name)) << name;
   }
   for (const char* name : {"backup", "BACKUP", "BackUp", ".git", ".hidden", "."}) {
-    EXPECT_TRUE(platform::IsFolderNotEntered(name)) << name;
+    EXPECT_TRUE(IsFolderNotEntered(name)) << name;
   }
   for (const char* name : {"backups", "my backup", "app", "a.b", ""}) {
-    EXPECT_FALSE(platform::IsFolderNotEntered(name)) << name;
+    EXPECT_FALSE(IsFolderNotEntered(name)) << name;
   }
 }
 
@@ -546,9 +771,12 @@ TEST_F(CliBatchTest, VersionComesFromTheBuild) {
 TEST_F(CliBatchTest, HelpNamesTheOptions) {
   ProcessResult run = Transfer({"write", "--help"});
   EXPECT_EQ(run.exit_code, 0);
-  for (const char* text : {"--dry-run", "--verbose", "--version", "\"--\" ends them", "backup"}) {
+  for (const char* text : {"--from PROJECT", "--settings INI", "--dry-run", "--verbose",
+                           "-h, --help", "\"--\" ends them", "backup"}) {
     EXPECT_NE(run.out.find(text), std::string::npos) << text;
   }
+  // The program's own options are in the program's help.
+  EXPECT_NE(Transfer({"--help"}).out.find("-V, --version"), std::string::npos);
 }
 
 }  // namespace

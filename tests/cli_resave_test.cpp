@@ -40,35 +40,55 @@ const std::string kSaved =
     "  </ProjectOptions>\r\n"
     "</CONFIG>\r\n";
 
-TEST(ResaveCommandTest, RewritesFileInPlace) {
+// The file's line ends are kept when all are LF; any other file gets CR LF.
+struct LineEndCase {
+  const char* name;
+  std::string file;
+  std::string saved;
+};
+
+const LineEndCase kLineEndCases[] = {
+    {"Lf", kLoose, test::WithLf(kSaved)},
+    {"CrLf", test::WithCrLf(kLoose), kSaved},
+    // One CR LF among the LF line ends.
+    {"Mixed", "<?xml version=\"1.0\"?>\r" + kLoose.substr(kLoose.find('\n')), kSaved},
+};
+
+class ResaveLineEndTest : public ::testing::TestWithParam<LineEndCase> {};
+
+TEST_P(ResaveLineEndTest, RewritesFileInPlace) {
   TempDir dir;
   const std::string file = dir.File("project.lpi");
-  WriteBytes(file, kLoose);
+  WriteBytes(file, GetParam().file);
   Outcome outcome = RunTransfer({"resave", file});
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(ReadBytes(file), kSaved);
+  EXPECT_EQ(ReadBytes(file), GetParam().saved);
 }
 
-TEST(ResaveCommandTest, WritesToOutAndLeavesFileAlone) {
+TEST_P(ResaveLineEndTest, WritesToOutAndLeavesFileAlone) {
   TempDir dir;
   const std::string file = dir.File("project.lpi");
   const std::string out = dir.File("saved.lpi");
-  WriteBytes(file, kLoose);
+  WriteBytes(file, GetParam().file);
   Outcome outcome = RunTransfer({"resave", file, out});
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(ReadBytes(file), kLoose);
-  EXPECT_EQ(ReadBytes(out), kSaved);
+  EXPECT_EQ(ReadBytes(file), GetParam().file);
+  EXPECT_EQ(ReadBytes(out), GetParam().saved);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, ResaveLineEndTest, ::testing::ValuesIn(kLineEndCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ResaveCommandTest, MissingFileReportsOpenErrorAlone) {
   TempDir dir;
   const std::string file = dir.File("missing.lpi");
   Outcome outcome = RunTransfer({"resave", file, dir.File("out.lpi")});
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.err, "Unable to open file \"" + file + "\": No such file or directory\n");
+  EXPECT_EQ(outcome.err,
+            "orva-transfer: Unable to open file \"" + file + "\": No such file or directory\n");
   EXPECT_EQ(outcome.out, "");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.lpi"));
 }
@@ -79,8 +99,8 @@ TEST(ResaveCommandTest, DamagedFileReportsLoadErrorAndStaysAsItWas) {
   WriteBytes(file, "");
   Outcome outcome = RunTransfer({"resave", file});
   EXPECT_EQ(outcome.exit_code, 1);
-  // One line: "In 'URI' (line L pos P): REASON".
-  EXPECT_EQ(outcome.err.rfind("In 'file:", 0), 0u) << outcome.err;
+  // One line: "orva-transfer: In 'URI' (line L pos P): REASON".
+  EXPECT_EQ(outcome.err.rfind("orva-transfer: In 'file:", 0), 0u) << outcome.err;
   const std::string reason = "): Root element is missing\n";
   ASSERT_GE(outcome.err.size(), reason.size());
   EXPECT_EQ(outcome.err.substr(outcome.err.size() - reason.size()), reason);
@@ -95,7 +115,8 @@ TEST(ResaveCommandTest, UnwritableOutReportsCreateError) {
   WriteBytes(file, kLoose);
   Outcome outcome = RunTransfer({"resave", file, out});
   EXPECT_EQ(outcome.exit_code, 1);
-  EXPECT_EQ(outcome.err, "Unable to create file \"" + out + "\": No such file or directory\n");
+  EXPECT_EQ(outcome.err,
+            "orva-transfer: Unable to create file \"" + out + "\": No such file or directory\n");
   EXPECT_EQ(ReadBytes(file), kLoose);
 }
 
@@ -109,10 +130,10 @@ TEST(ResaveCommandTest, HelpExplainsResave) {
   }
 }
 
-TEST(ResaveCommandTest, WrongArgumentCountShowsUsage) {
+TEST(ResaveCommandTest, WrongArgumentCountIsAUsageError) {
   Outcome outcome = RunTransfer({"resave"});
   EXPECT_EQ(outcome.exit_code, 2);
-  EXPECT_NE(outcome.err.find("resave FILE [OUT]"), std::string::npos);
+  EXPECT_EQ(outcome.err.rfind("orva-transfer: missing file operand\n", 0), 0u) << outcome.err;
   outcome = RunTransfer({"resave", "a", "b", "c"});
   EXPECT_EQ(outcome.exit_code, 2);
   EXPECT_FALSE(std::filesystem::exists("a"));

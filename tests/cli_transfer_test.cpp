@@ -13,14 +13,11 @@ namespace orva {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Fixture;
 using test::ProcessResult;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
-
-fs::path Fixture(const std::string& name) {
-  return fs::path(ORVA_TEST_DATA_DIR) / "transfer" / name;
-}
 
 class CliTransferTest : public ::testing::Test {
  protected:
@@ -164,7 +161,8 @@ TEST_F(CliTransferTest, ReadKeepsBytesThatAreNotUtf8ApartFromJson) {
   ProcessResult json = Transfer({"read", "--json", project});
   EXPECT_EQ(json.exit_code, 0) << json.err;
   EXPECT_NE(json.out.find("\"TargetCPU\": \"a\\ufffd\""), std::string::npos) << json.out;
-  EXPECT_EQ(json.err, "orva-transfer: bytes that are not UTF-8 were written as U+FFFD\n");
+  EXPECT_EQ(json.err,
+            "orva-transfer: " + project + ": bytes that are not UTF-8 were written as U+FFFD\n");
 }
 
 TEST_F(CliTransferTest, ReadMissingProjectIsAnError) {
@@ -207,12 +205,6 @@ TEST_F(CliTransferTest, ReadOutputThatCannotBeWrittenFails) {
 }
 #endif
 
-TEST_F(CliTransferTest, ReadWithoutProjectShowsUsage) {
-  ProcessResult run = Transfer({"read"});
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_NE(run.err.find("Usage:"), std::string::npos);
-}
-
 // ---------------------------------------------------------------------------------------------
 // write
 
@@ -242,8 +234,9 @@ TEST_F(CliTransferTest, WriteBatchGoesOnPastAFailure) {
   for (const char* folder : {"one", "three"}) {
     SCOPED_TRACE(folder);
     const std::string saved = ReadBytes(temp_.path() / folder / "app" / "app.lpi");
-    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CONFIG>\r\n", 0), 0u);
-    EXPECT_NE(saved.find(kDemoItems), std::string::npos) << saved;
+    // In the saved form, with the demo's own LF line ends.
+    EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n", 0), 0u);
+    EXPECT_NE(saved.find(test::WithLf(kDemoItems)), std::string::npos) << saved;
     EXPECT_EQ(ReadBytes(temp_.path() / folder / "local.properties"), kDemoLocalProperties);
   }
   EXPECT_EQ(ReadBytes(broken), ReadBytes(Fixture("not_xml.lpi")));
@@ -253,7 +246,8 @@ TEST_F(CliTransferTest, WriteBatchGoesOnPastAFailure) {
   EXPECT_NE(run.err.find(broken + ": In '"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Illegal at document level"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(missing + ": "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("\n: not an existing file\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\norva-transfer: '': not an existing file\n"), std::string::npos)
+      << run.err;
   EXPECT_EQ(run.err.find(first), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find(third), std::string::npos) << run.err;
 }
@@ -268,7 +262,13 @@ TEST_F(CliTransferTest, WriteReadOnlyLocalPropertiesFailsThatDemoOnly) {
 
   ProcessResult run = Transfer({"write", "--from", source, locked, open});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find(locked + ": Access denied"), std::string::npos) << run.err;
+  // Reported under the demo, naming the file that failed.
+  const std::string properties_name =
+      test::Utf8Name(test::Utf8Path(temp_.File("locked/app/../local.properties")).make_preferred());
+  EXPECT_NE(
+      run.err.find(locked + ": Unable to create file \"" + properties_name + "\": Access denied\n"),
+      std::string::npos)
+      << run.err;
   EXPECT_EQ(ReadBytes(locked), ReadBytes(Fixture("demo.lpi")));
   EXPECT_EQ(ReadBytes(locked_properties), "sdk.dir=/keep\r\n");
   EXPECT_EQ(ReadBytes(temp_.path() / "open" / "local.properties"), kDemoLocalProperties);
@@ -292,7 +292,7 @@ TEST_F(CliTransferTest, WriteRelativeDemoName) {
       Transfer({"write", "--from", source, "app.lpi"}, temp_.path() / "work" / "app");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadBytes(temp_.path() / "work" / "local.properties"), kDemoLocalProperties);
-  EXPECT_NE(ReadBytes(temp_.path() / "work" / "app" / "app.lpi").find(kDemoItems),
+  EXPECT_NE(ReadBytes(temp_.path() / "work" / "app" / "app.lpi").find(test::WithLf(kDemoItems)),
             std::string::npos);
 }
 
@@ -303,6 +303,51 @@ TEST_F(CliTransferTest, WriteMissingSourceWritesNothing) {
   EXPECT_NE(run.err.find("missing.lpi"), std::string::npos) << run.err;
   EXPECT_EQ(ReadBytes(demo), ReadBytes(Fixture("demo.lpi")));
   EXPECT_FALSE(fs::exists(temp_.path() / "one" / "local.properties"));
+}
+
+// Whatever stops the source is said once, on one line that names it as the source, before any
+// demo is touched.
+TEST_F(CliTransferTest, SourceFailuresNameTheSource) {
+  const std::string demo = Place("demo.lpi", "one/app/app.lpi");
+  const std::string not_xml = Place("not_xml.lpi", "source/not_xml.lpi");
+  const std::string missing = temp_.File("source/missing.lpi");
+  struct Case {
+    std::string option;
+    std::string file;
+    std::string reason;  // how the reason after "SOURCE: " begins
+  };
+  const std::vector<Case> cases = {
+      {"--from", not_xml, "In 'file:"},
+      {"--from", missing, "not an existing file\n"},
+      {"--from", temp_.File("source"), "not an existing file\n"},
+      {"--settings", missing, "Unable to open file \"" + missing + "\": "},
+      {"--settings", temp_.File("source"), "Unable to open file \"" + temp_.File("source")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option + " " + c.file);
+    ProcessResult run = Transfer({"write", c.option, c.file, demo});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("orva-transfer: source " + c.file + ": " + c.reason, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_EQ(ReadBytes(demo), ReadBytes(Fixture("demo.lpi")));
+    EXPECT_FALSE(fs::exists(temp_.path() / "one" / "local.properties"));
+  }
+}
+
+// A source's name may also follow its option after "=", as GNU tools take it.
+TEST_F(CliTransferTest, SourceAfterEquals) {
+  const std::string source = Place("source.lpi", "source/source.lpi");
+  const std::string demo = Place("demo.lpi", "one/app/app.lpi");
+  ProcessResult run = Transfer({"write", "--from=" + source, demo});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(temp_.path() / "one" / "local.properties"), kDemoLocalProperties);
+
+  const fs::path ini = temp_.path() / "ORVA_MELOX.ini";
+  WriteBytes(ini, "[ORVA_MELOX]\r\nSdkPath=/sdk\r\n");
+  run = Transfer({"write", demo, "--settings=" + test::Utf8Name(ini)});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(temp_.path() / "one" / "local.properties"), "sdk.dir=/sdk\r\nndk.dir=\r\n");
 }
 
 // The values the window stored in its settings file go into the demo just as a project's do.
@@ -341,7 +386,7 @@ TEST_F(CliTransferTest, WriteFromFileWithoutStoredValuesWritesNothing) {
     SCOPED_TRACE(settings);
     ProcessResult run = Transfer({"write", "--settings", settings, demo});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "orva-transfer: \"" + settings + "\" holds no stored values\n");
+    EXPECT_EQ(run.err, "orva-transfer: source " + settings + ": holds no stored values\n");
     EXPECT_EQ(ReadBytes(demo), ReadBytes(Fixture("demo.lpi")));
     EXPECT_FALSE(fs::exists(temp_.path() / "one" / "local.properties"));
   }
@@ -357,34 +402,65 @@ TEST_F(CliTransferTest, WriteFromSettingsFileWithOneValue) {
   EXPECT_EQ(ReadBytes(temp_.path() / "one" / "local.properties"), "sdk.dir=/sdk\r\nndk.dir=\r\n");
 }
 
-struct UsageCase {
-  const char* name;
-  friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
-  std::vector<std::string> args;
-};
+// ---------------------------------------------------------------------------------------------
+// The dry run on what a write keeps
 
-class CliWriteUsageTest : public CliTransferTest,
-                          public ::testing::WithParamInterface<UsageCase> {};
+// Of an existing local.properties the dry run shows the lines that go ("-"), come ("+") or stay
+// as they are, a continued line on its lines, control characters as ^ and a letter; and how
+// many other lines are kept.
+TEST_F(CliTransferTest, DryRunShowsTheLocalPropertiesLinesThatChange) {
+  const std::string source = Place("source.lpi", "source/source.lpi");
+  const std::string demo = Place("demo.lpi", "one/app/app.lpi");
+  const std::string ndk_line = "ndk.dir=C\\:\\\\android\\\\android-ndk-r10e\\\\";
+  const std::string sdk_line = "sdk.dir=C\\:\\\\Users\\\\\xC5\x81ukasz\\\\android sdk\\\\";
+  const std::string old = "# mine\n\x1B[31mred=1\nsdk.dir=/old\\\n  /continued\n" + ndk_line +
+                          "\nsdk.dir=/dup\x1B[2J\nlast=1";
+  WriteBytes(temp_.path() / "one" / "local.properties", old);
+  ProcessResult run = Transfer({"write", "--dry-run", "--from", source, demo});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string listing = "  local.properties: " + temp_.File("one/local.properties") +
+                              " (exists, would change, 3 other lines kept)\n"
+                              "  - sdk.dir=/old\\\n"
+                              "  -   /continued\n"
+                              "  + " +
+                              sdk_line +
+                              "\n"
+                              "    " +
+                              ndk_line +
+                              "\n"
+                              "  - sdk.dir=/dup^[[2J\n";
+  EXPECT_TRUE(run.out.ends_with(listing)) << run.out;
+  EXPECT_EQ(ReadBytes(temp_.path() / "one" / "local.properties"), old);
 
-TEST_P(CliWriteUsageTest, WrongCallShowsUsage) {
-  ProcessResult run = Transfer(GetParam().args);
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_NE(run.err.find("Usage:"), std::string::npos) << run.err;
-  // A wrong call's usage is an error report: nothing on the output a script may be reading.
-  EXPECT_EQ(run.out, "");
+  // Written, the file holds what the dry run showed; a second dry run finds it unchanged.
+  ASSERT_EQ(Transfer({"write", "--from", source, demo}).exit_code, 0);
+  EXPECT_EQ(ReadBytes(temp_.path() / "one" / "local.properties"),
+            "# mine\n\x1B[31mred=1\n" + sdk_line + "\n" + ndk_line + "\nlast=1");
+  run = Transfer({"write", "--dry-run", "--from", source, demo});
+  EXPECT_TRUE(run.out.ends_with(" (exists, unchanged, 3 other lines kept)\n    " + sdk_line +
+                                "\n    " + ndk_line + "\n"))
+      << run.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, CliWriteUsageTest,
-    ::testing::Values(UsageCase{"NoCommand", {}}, UsageCase{"UnknownCommand", {"copy", "a"}},
-                      UsageCase{"NoArguments", {"write"}},
-                      UsageCase{"NoSource", {"write", "demo.lpi"}},
-                      UsageCase{"NoDemo", {"write", "--from", "p.lpi"}},
-                      UsageCase{"FromWithoutName", {"write", "demo.lpi", "--from"}},
-                      UsageCase{"TwoSources", {"write", "--from", "a", "--from", "b", "demo.lpi"}},
-                      UsageCase{"ProjectAndSettings",
-                                {"write", "--from", "a", "--settings", "b", "demo.lpi"}}),
-    [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+// A demo that would change only in its line ends (mixed ones, saved as CR LF) is named so; one
+// whose line ends are all LF stays as it is.
+TEST_F(CliTransferTest, DryRunSaysWhenOnlyLineEndsWouldChange) {
+  const std::string source = Place("source.lpi", "source/source.lpi");
+  const std::string demo = Place("demo.lpi", "one/app/app.lpi");
+  ASSERT_EQ(Transfer({"write", "--from", source, demo}).exit_code, 0);
+  ProcessResult run = Transfer({"write", "--dry-run", "--from", source, demo});
+  EXPECT_NE(run.out.find("\n  project file: unchanged\n"), std::string::npos) << run.out;
+
+  std::string mixed = test::WithCrLf(ReadBytes(demo));
+  mixed.erase(mixed.find("\r\n"), 1);
+  WriteBytes(demo, mixed);
+  run = Transfer({"write", "--dry-run", "--from", source, demo});
+  EXPECT_NE(run.out.find("\n  project file: would change only in its line ends (to CR LF)\n"),
+            std::string::npos)
+      << run.out;
+  ASSERT_EQ(Transfer({"write", "--from", source, demo}).exit_code, 0);
+  EXPECT_EQ(ReadBytes(demo), test::WithCrLf(test::WithLf(mixed)));
+}
 
 TEST_F(CliTransferTest, UsageNamesTheNewCommands) {
   ProcessResult run = Transfer({"--help"});

@@ -9,9 +9,11 @@
 #include <filesystem>
 
 #include "errors.h"
+#include "platform/file_system.h"
 #ifndef _WIN32
-#include "other_user.h"
+#include <sys/stat.h>
 #endif
+#include "other_user.h"
 #include "table_values.h"
 #include "test_support.h"
 
@@ -19,6 +21,7 @@ namespace orva {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Fixture;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
@@ -26,10 +29,6 @@ using test::WriteBytes;
 using test::TableValues;
 using test::TableWith;
 using test::Values;
-
-fs::path Fixture(const std::string& name) {
-  return fs::path(ORVA_TEST_DATA_DIR) / "transfer" / name;
-}
 
 // Every name under `folder`, to see that a failed transfer leaves no stray file.
 std::vector<std::string> Listing(const fs::path& folder) {
@@ -123,9 +122,8 @@ TEST_F(TransferTest, FailingLoadKeepsTheTable) {
 }
 
 TEST_F(TransferTest, UnreadableFileKeepsTheTable) {
-  if (test::PermissionsIgnored())
-    GTEST_SKIP() << "permission bits refuse nothing here (root, or Windows)";
   std::string name = Place("source.lpi", "source.lpi");
+  if (test::RunRestAsOrdinaryUser({temp_.path()})) return;
   fs::permissions(name, fs::perms::none);
   ConfigurationTable table = TableWith(kOldValues);
   EXPECT_THROW(ReadConfiguration(name, table), FileOpenError);
@@ -176,18 +174,57 @@ const char kPropertiesWithSourceValues[] =
     "sdk.dir=C\\:\\\\Users\\\\\xC5\x81ukasz\\\\android sdk\\\\\r\n"
     "ndk.dir=C\\:\\\\android\\\\android-ndk-r10e\\\\\r\n";
 
-TEST_F(TransferTest, ReadFromOneProjectAndWriteIntoADemo) {
+// The lines of a text, each with its line end.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return lines;
+}
+
+// The demo keeps its line ends, LF or CR LF: only the lines of the nine places differ.
+class WriteKeepsLineEndsTest : public TransferTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WriteKeepsLineEndsTest, ReadFromOneProjectAndWriteIntoADemo) {
+  const bool crlf = GetParam();
   ConfigurationTable table;
   ASSERT_TRUE(ReadConfiguration(Place("source.lpi", "source.lpi"), table));
   fs::create_directory(temp_.path() / "AppDemo1");
   const std::string demo = temp_.File("AppDemo1/AppDemo1.lpi");
-  fs::copy_file(Fixture("demo.lpi"), demo);
+  const std::string old = crlf ? test::WithCrLf(ReadBytes(Fixture("demo.lpi")))
+                               : test::WithLf(ReadBytes(Fixture("demo.lpi")));
+  WriteBytes(demo, old);
 
   EXPECT_TRUE(WriteConfiguration(demo, table));
-  EXPECT_EQ(ReadBytes(demo), kDemoWithSourceValues);
+  const std::string saved = ReadBytes(demo);
+  EXPECT_EQ(saved, crlf ? kDemoWithSourceValues : test::WithLf(kDemoWithSourceValues));
+  const std::vector<std::string> old_lines = Lines(old);
+  const std::vector<std::string> new_lines = Lines(saved);
+  ASSERT_EQ(new_lines.size(), old_lines.size());
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < old_lines.size(); ++i) changed += old_lines[i] != new_lines[i];
+  EXPECT_EQ(changed, 9u);
   EXPECT_EQ(ReadBytes(Properties()), kPropertiesWithSourceValues);
   // Writing never changes the table.
   EXPECT_EQ(TableValues(table), kSourceValues);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, WriteKeepsLineEndsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "CrLf" : "Lf");
+                         });
+
+// A demo with mixed line ends is saved with CR LF throughout.
+TEST_F(TransferTest, MixedLineEndsBecomeCrLf) {
+  const std::string demo = temp_.File("project/AppDemo1.lpi");
+  std::string old = ReadBytes(Fixture("demo.lpi"));
+  old.insert(old.find('\n'), "\r");
+  WriteBytes(demo, old);
+  EXPECT_TRUE(WriteConfiguration(demo, TableWith(kSourceValues)));
+  EXPECT_EQ(ReadBytes(demo), kDemoWithSourceValues);
 }
 
 // A real IDE project has the four compiler options but no Android items: the demo gets empty
@@ -205,6 +242,7 @@ TEST_F(TransferTest, RealProjectFromTheCorpus) {
                     "-FcUTF8"}));
 
   const std::string demo = Place("demo.lpi", "AppDemo1.lpi");
+  WriteBytes(demo, test::WithCrLf(ReadBytes(demo)));  // a demo as the IDE saves it on Windows
   EXPECT_TRUE(WriteConfiguration(demo, table));
   EXPECT_EQ(ReadBytes(demo),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -248,12 +286,13 @@ TEST_F(TransferTest, RealProjectFromTheCorpus) {
 TEST_F(TransferTest, DemoWithoutPlacesIsStillSavedInTheSavedForm) {
   const std::string demo = Place("no_places.xml", "demo.xml");
   EXPECT_TRUE(WriteConfiguration(demo, TableWith(kSourceValues)));
+  // In the saved form, with the file's own LF line ends.
   EXPECT_EQ(ReadBytes(demo),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-            "<project>\r\n"
-            "  <name value=\"x\"/>\r\n"
-            "  <empty/>\r\n"
-            "</project>\r\n");
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<project>\n"
+            "  <name value=\"x\"/>\n"
+            "  <empty/>\n"
+            "</project>\n");
   EXPECT_EQ(ReadBytes(Properties()), kPropertiesWithSourceValues);
 }
 
@@ -301,6 +340,125 @@ INSTANTIATE_TEST_SUITE_P(Refusals, RefusedPropertiesTest,
                          [](const ::testing::TestParamInfo<RefusedCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// An existing local.properties keeps its other lines through the whole transfer, and the
+// project file is saved as ever.
+TEST_F(TransferTest, LocalPropertiesKeepsItsOtherLines) {
+  const std::string demo = Place("demo.lpi", "AppDemo1.lpi");
+  WriteBytes(Properties(), "# signing\r\nstorePassword=s3cret\r\nsdk.dir=/old\r\ncmake.dir=/c\r\n");
+  EXPECT_TRUE(WriteConfiguration(demo, TableWith(kSourceValues)));
+  EXPECT_EQ(ReadBytes(Properties()),
+            "# signing\r\nstorePassword=s3cret\r\n"
+            "sdk.dir=C\\:\\\\Users\\\\\xC5\x81ukasz\\\\android sdk\\\\\r\n"
+            "cmake.dir=/c\r\n"
+            "ndk.dir=C\\:\\\\android\\\\android-ndk-r10e\\\\\r\n");
+  EXPECT_EQ(ReadBytes(demo), test::WithLf(kDemoWithSourceValues));
+}
+
+// The write is told of each file just before it is replaced, after every check: the project
+// file and then an existing local.properties; a throw there stops the write with nothing changed.
+TEST_F(TransferTest, BeforeReplaceHearsOfEachFileAndCanStopTheWrite) {
+  const std::string demo = Place("demo.lpi", "AppDemo1.lpi");
+  const std::string demo_bytes = ReadBytes(demo);
+  std::vector<std::string> told;
+  const BeforeReplace listen = [&](const platform::FileAt& file, const std::string& name) {
+    EXPECT_TRUE(platform::IsExistingFile(file)) << name;
+    told.push_back(name);
+  };
+  EXPECT_TRUE(WriteConfiguration(demo, TableWith(kSourceValues), listen));
+  EXPECT_EQ(told, std::vector<std::string>{demo}) << "no local.properties was there";
+
+  const std::string properties_bytes = ReadBytes(Properties());
+  told.clear();
+  WriteBytes(demo, demo_bytes);
+  const BeforeReplace refuse = [&](const platform::FileAt& /*file*/, const std::string& name) {
+    told.push_back(name);
+    if (told.size() == 2) throw Error("refused");
+  };
+  EXPECT_THROW(WriteConfiguration(demo, TableWith(kOldValues), refuse), Error);
+  // The names the write uses, which on Windows have its own separators.
+  const std::string properties_name =
+      test::Utf8Name(test::Utf8Path(temp_.File("project/../local.properties")).make_preferred());
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0], demo);
+  EXPECT_EQ(told[1], properties_name);
+  EXPECT_EQ(ReadBytes(demo), demo_bytes);
+  EXPECT_EQ(ReadBytes(Properties()), properties_bytes);
+  EXPECT_EQ(Listing(temp_.path() / "project"), std::vector<std::string>{"AppDemo1.lpi"});
+}
+
+#ifndef _WIN32
+// An existing local.properties that cannot be read is not replaced, as its other lines would be
+// lost: the write fails naming the file, and neither file changes.
+struct UnreadableCase {
+  const char* name;
+  friend void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+  std::string reason;
+};
+
+class UnreadablePropertiesTest : public TransferTest,
+                                 public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadablePropertiesTest, WriteFailsNamingTheFileAndChangesNothing) {
+  const std::string demo = Place("demo.lpi", "AppDemo1.lpi");
+  const std::string demo_bytes = ReadBytes(demo);
+  const std::string name = GetParam().name;
+  std::string properties_bytes;
+  if (name == "Pipe") {
+    ASSERT_EQ(::mkfifo(Properties().c_str(), 0644), 0);
+  } else if (name == "LargerThanTheLimit") {
+    WriteBytes(Properties(), "sdk.dir=/old\n");
+    fs::resize_file(Properties(), platform::kMaxReadSize + 1);  // sparse: no disk space taken
+  } else {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << "switching users needs root";
+    properties_bytes = "sdk.dir=/old\nother=1\n";
+    WriteBytes(Properties(), properties_bytes);
+    for (const fs::path& file : {fs::path(demo), Properties()}) {
+      ASSERT_EQ(::chown(file.c_str(), test::kVictim, test::kVictim), 0);
+    }
+    ASSERT_EQ(::chown((temp_.path() / "project").c_str(), test::kVictim, test::kVictim), 0);
+    ASSERT_EQ(::chown(temp_.path().c_str(), test::kVictim, test::kVictim), 0);
+    ASSERT_EQ(::chmod(Properties().c_str(), 0200), 0);
+  }
+  const auto size_before = fs::is_regular_file(Properties()) ? fs::file_size(Properties()) : 0;
+
+  std::string message;
+  auto write = [&] {
+    try {
+      WriteConfiguration(demo, TableWith(kSourceValues));
+      return 1;
+    } catch (const FileOpenError& error) {
+      WriteBytes(temp_.path() / "project" / ".message", error.what());
+      return 0;
+    }
+  };
+  const int result = name == "NoReadPermission" ? test::RunAs(test::kVictim, write) : write();
+  ASSERT_EQ(result, 0) << "no FileOpenError";
+  message = ReadBytes(temp_.path() / "project" / ".message");
+  fs::remove(temp_.path() / "project" / ".message");
+  EXPECT_EQ(message, "Unable to open file \"" + temp_.File("project/../local.properties") +
+                         "\": " + GetParam().reason);
+  EXPECT_EQ(ReadBytes(demo), demo_bytes);
+  EXPECT_EQ(Listing(temp_.path() / "project"), std::vector<std::string>{"AppDemo1.lpi"});
+  if (name == "Pipe") {
+    EXPECT_TRUE(fs::is_fifo(Properties()));
+  } else {
+    EXPECT_EQ(fs::file_size(Properties()), size_before);
+    if (!properties_bytes.empty()) {
+      ASSERT_EQ(::chmod(Properties().c_str(), 0600), 0);
+      EXPECT_EQ(ReadBytes(Properties()), properties_bytes);
+    }
+  }
+  EXPECT_EQ(Listing(temp_.path()),
+            (std::vector<std::string>{"local.properties", "project", "project/AppDemo1.lpi"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadablePropertiesTest,
+                         ::testing::Values(UnreadableCase{"Pipe", "not a regular file"},
+                                           UnreadableCase{"LargerThanTheLimit", "File too large"},
+                                           UnreadableCase{"NoReadPermission", "Permission denied"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 TEST_F(TransferTest, FailingLoadWritesNothing) {
   const std::string demo = Place("not_xml.lpi", "AppDemo1.lpi");
@@ -397,14 +555,17 @@ TEST_F(SharedTransferTest, PlantedLocalPropertiesLinkRefused) {
   EXPECT_EQ(Listing(temp_.path()), before);
 }
 
-// The demo's folder takes no new file but the demo itself may be written: the transfer
-// completes, the demo rewritten in place.
-TEST_F(SharedTransferTest, DemoInReadOnlyFolderSavedInPlace) {
+// The demo's folder takes no new file, though the demo itself may be written: the transfer fails
+// before anything changes, naming the folder, and local.properties is not written.
+TEST_F(SharedTransferTest, DemoInReadOnlyFolderRefusedBeforeAnythingChanges) {
   const std::string demo = PlaceOwn("demo.lpi", "AppDemo1.lpi");
+  const std::string demo_bytes = ReadBytes(demo);
   ASSERT_EQ(::chmod((temp_.path() / "project").c_str(), 0555), 0);
-  EXPECT_EQ(WriteAsVictim(demo), "");
-  EXPECT_EQ(ReadBytes(demo), kDemoWithSourceValues);
-  EXPECT_EQ(ReadBytes(Properties()), kPropertiesWithSourceValues);
+  EXPECT_EQ(WriteAsVictim(demo), "Unable to create file \"" + demo + "\": the folder \"" +
+                                     temp_.File("project") +
+                                     "\" takes no new file: Permission denied");
+  EXPECT_EQ(ReadBytes(demo), demo_bytes);
+  EXPECT_FALSE(fs::exists(Properties()));
   EXPECT_EQ(Listing(temp_.path() / "project"), std::vector<std::string>{"AppDemo1.lpi"});
 }
 #endif

@@ -108,14 +108,22 @@ std::string AsReadBack(const Node& node) {
   return ::testing::AssertionSuccess();
 }
 
-// ---- saved-form/: load and save give the file's own bytes (with CR LF line ends)
+// ---- saved-form/: load and save give the file's own bytes, LF line ends kept as LF; the same
+// file with CR LF line ends gives its own bytes too
 
 class SavedFormFileTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(SavedFormFileTest, SavesToItsOwnBytes) {
   const fs::path file = fs::path(ORVA_CORPUS_DIR) / "saved-form" / GetParam();
-  const std::string expected = WithCrLf(test::ReadBytes(file));
+  const std::string expected = test::ReadBytes(file);
   const std::string saved = SaveToString(Load(file.string()));
+  EXPECT_TRUE(saved == expected) << FirstDifference(saved, expected);
+}
+
+TEST_P(SavedFormFileTest, WithCrLfSavesToItsOwnBytes) {
+  const fs::path file = fs::path(ORVA_CORPUS_DIR) / "saved-form" / GetParam();
+  const std::string expected = WithCrLf(test::ReadBytes(file));
+  const std::string saved = SaveToString(Parse(expected, GetParam()));
   EXPECT_TRUE(saved == expected) << FirstDifference(saved, expected);
 }
 

@@ -1,23 +1,26 @@
-// The settings store against real files: each test works in a fresh temporary folder made the
-// working directory, because the settings file's name has no folder part.
+// The settings store against real files: its settings and first file, what a restore reads,
+// what a save writes, values with line breaks, and files that cannot be read or written.
 #include "ini_prop_storage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <optional>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "close_action.h"
 #include "configuration_table.h"
 #include "errors.h"
+#include "other_user.h"
 #include "platform/file_system.h"
 #include "settings_file.h"
-#include "stored_configuration.h"
+#include "settings_store_support.h"
 #include "test_support.h"
 
 #ifdef __linux__
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -26,70 +29,23 @@ namespace orva {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Bytes;
+using test::FileOpenErrorOf;
+using test::InWorkingFolder;
+using test::kFile;
+using test::kFirstFile;
+using test::kSample;
+using test::Lines;
 using test::ReadBytes;
+using test::SetStoredValues;
+using test::SettingsStoreTest;
+using test::StoredValuesOf;
 using test::TempDir;
 using test::WriteBytes;
-
-constexpr char kFile[] = "ORVA_MELOX.ini";
-
-// The file a first save leaves with all seven values empty: eight lines, 99 bytes.
-const std::string kFirstFile =
-    "[ORVA_MELOX]\r\n"
-    "BuildSystem=\r\n"
-    "NdkPath=\r\n"
-    "SdkPath=\r\n"
-    "Filename=\r\n"
-    "Libraries=\r\n"
-    "TargetCPU=\r\n"
-    "CustomOptions=\r\n";
-
-// All bytes of a literal, zero bytes included (but not the terminating one).
-template <std::size_t N>
-std::string Bytes(const char (&literal)[N]) {
-  return std::string(literal, N - 1);
-}
-
-// The lines joined, each ended by CR LF.
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 using Values = std::vector<std::string>;
-
-Values StoredValuesOf(const TIniPropStorage& store) {
-  Values values;
-  for (std::size_t i = 0; i < store.StoredValues().Count(); ++i) {
-    values.push_back(store.StoredValues()[i].Value());
-  }
-  return values;
-}
-
-void SetStoredValues(TIniPropStorage& store, const Values& values) {
-  for (std::size_t i = 0; i < values.size(); ++i) store.StoredValues()[i].SetValue(values[i]);
-}
-
-class InWorkingFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = platform::CurrentDirectory();
-    ASSERT_EQ(platform::SetCurrentDirectory(folder_.path().string()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(platform::SetCurrentDirectory(previous_), 0); }
-
-  fs::path SettingsPath() const { return folder_.path() / kFile; }
-  std::string SettingsBytes() const { return ReadBytes(SettingsPath()); }
-  void WriteSettings(const std::string& bytes) const { WriteBytes(SettingsPath(), bytes); }
-
-  TempDir folder_;
-  std::string previous_;
-};
 
 // ---------------------------------------------------------------------------------------------
 // The store's settings and the first file.
-
-using SettingsStoreTest = InWorkingFolder;
 
 TEST_F(SettingsStoreTest, DefaultsAreTheToolsSettings) {
   TIniPropStorage store;
@@ -316,7 +272,6 @@ TEST_P(SettingsSaveTest, WritesTheFile) {
   EXPECT_EQ(SettingsBytes(), GetParam().expected);
 }
 
-const Values kSample = {"Gradle", "C:\\ndk", "C:\\sdk", "app.so", "C:\\a;C:\\b", "arm", "-O2"};
 const std::string kSampleFile =
     Lines({"[ORVA_MELOX]", "BuildSystem=Gradle", "NdkPath=C:\\ndk", "SdkPath=C:\\sdk",
            "Filename=app.so", "Libraries=C:\\a;C:\\b", "TargetCPU=arm", "CustomOptions=-O2"});
@@ -503,8 +458,7 @@ TEST_F(SettingsStoreTest, FolderInTheFilesPlaceCountsAsNoFileAndIsNotWritten) {
 }
 
 TEST_F(SettingsStoreTest, ReadOnlyFolderGetsNoFileAndNoError) {
-  if (test::PermissionsIgnored())
-    GTEST_SKIP() << "permission bits refuse nothing here (root, or Windows)";
+  if (test::RunRestAsOrdinaryUser({folder_.path()})) return;
   fs::permissions(folder_.path(), fs::perms::owner_read | fs::perms::owner_exec);
   TIniPropStorage store;
   EXPECT_NO_THROW(store.Save());
@@ -512,20 +466,46 @@ TEST_F(SettingsStoreTest, ReadOnlyFolderGetsNoFileAndNoError) {
   EXPECT_FALSE(fs::exists(SettingsPath()));
 }
 
-// The message of the error `action` throws, or "" when it throws none.
-template <typename Action>
-std::string FileOpenErrorOf(Action action) {
-  try {
-    action();
-  } catch (const FileOpenError& error) {
-    return error.what();
-  }
-  return "";
+#ifdef __linux__
+// Started in a shared sticky folder such as /tmp, where another user left an ORVA_MELOX.ini: its
+// values are not taken (the start says whose file it is) and the close does not save into it;
+// the user's own file there is used as always.
+TEST_F(SettingsStoreTest, OtherUsersFileInSharedStartFolderNeitherTakenNorWritten) {
+  if (!test::RunningAsRoot()) GTEST_SKIP() << "switching users needs root";
+  ASSERT_EQ(::chmod(folder_.path().c_str(), 01777), 0);
+  const std::string planted = Lines({"[ORVA_MELOX]", "SdkPath=/the/intruders", "NdkPath=/x"});
+  WriteSettings(planted);
+  ASSERT_EQ(::chown(SettingsPath().c_str(), test::kIntruder, test::kIntruder), 0);
+  ASSERT_EQ(::chmod(SettingsPath().c_str(), 0666), 0);
+
+  const std::string seen = test::RunAsForText(test::kVictim, [&] {
+    TIniPropStorage store;
+    const std::string message = FileOpenErrorOf([&] { store.Restore(); });
+    const std::string values = StoredValuesOf(store)[2];
+    store.StoredValues()[2].SetValue("/the/victims");
+    const std::string closing = FileOpenErrorOf([&] { store.FormClosed(CloseAction::kFree); });
+    return message + "|" + values + "|" + closing;
+  });
+  EXPECT_EQ(seen, "Unable to open file \"ORVA_MELOX.ini\": another user's file (uid " +
+                      std::to_string(test::kIntruder) + ") in a folder others may write to||");
+  EXPECT_EQ(SettingsBytes(), planted);
+  struct stat info;
+  ASSERT_EQ(::stat(SettingsPath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, test::kIntruder);
+
+  ASSERT_EQ(::chown(SettingsPath().c_str(), test::kVictim, test::kVictim), 0);
+  EXPECT_EQ(test::RunAsForText(test::kVictim,
+                               [&] {
+                                 TIniPropStorage store;
+                                 store.Restore();
+                                 return StoredValuesOf(store)[2];
+                               }),
+            "/the/intruders");
 }
+#endif
 
 TEST_F(SettingsStoreTest, UnreadableFileStopsRestoreAndSaveWithFileOpenError) {
-  if (test::PermissionsIgnored())
-    GTEST_SKIP() << "permission bits refuse nothing here (root, or Windows)";
+  if (test::RunRestAsOrdinaryUser({folder_.path()})) return;
   const std::string before = Lines({"[ORVA_MELOX]", "BuildSystem=Ant"});
   WriteSettings(before);
   fs::permissions(SettingsPath(), fs::perms::owner_write);
@@ -558,366 +538,57 @@ TEST_F(SettingsStoreTest, FileTooLargeToReadStopsRestoreAndSaveWithFileOpenError
   EXPECT_EQ(fs::file_size(SettingsPath()), kMaxSettingsFileSize + 1);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Names of stored values.
-
-TEST(StoredValuesTest, DuplicateNameIsRefusedIgnoringCase) {
-  TIniPropStorage store;
-  TStoredValues& values = store.StoredValues();
-  try {
-    values[1].SetName("buildSYSTEM");
-    FAIL() << "no error";
-  } catch (const DuplicateNameError& error) {
-    EXPECT_STREQ(error.what(), "String list does not allow duplicates");
-  }
-  EXPECT_EQ(values[1].Name(), "NdkPath");
-  EXPECT_THROW(values.Add("TARGETCPU"), DuplicateNameError);
-  EXPECT_EQ(values.Count(), 7u);
-}
-
-TEST(StoredValuesTest, OwnNameEmptyNamesAndOtherLettersAreAllowed) {
-  TIniPropStorage store;
-  TStoredValues& values = store.StoredValues();
-  values[1].SetName("NDKPATH");  // itself, in other letters
-  EXPECT_EQ(values[1].Name(), "NDKPATH");
-  values[2].SetName("");
-  values[3].SetName("");
-  EXPECT_EQ(values[3].Name(), "");
-  values[4].SetName("Libraries\xC3\xBC");
-  EXPECT_NO_THROW(values[5].SetName("LIBRARIES\xC3\x9C"));  // only A-Z count as one letter
-}
-
-TEST_F(SettingsStoreTest, DuplicateNameInTheSaveHandlerIsDropped) {
-  TIniPropStorage store;
-  store.SetOnSaveProperties([](TIniPropStorage& sender) {
-    sender.StoredValues()[0].SetValue("copied");
-    sender.StoredValues()[1].SetName("BuildSystem");
-    sender.StoredValues()[1].SetValue("never");
-  });
-  EXPECT_NO_THROW(store.Save());
-  EXPECT_EQ(SettingsBytes(), kFirstFile);
-  EXPECT_EQ(store.StoredValues()[0].Value(), "copied");
-  EXPECT_EQ(store.StoredValues()[1].Value(), "");
-}
-
-// ---------------------------------------------------------------------------------------------
-// The window's handlers, as copies between the stored values and the configuration table.
-
-TEST(StoredConfigurationTest, RestoreCopyFillsKeyThenValueOfEachRow) {
-  TIniPropStorage store;
-  SetStoredValues(store, kSample);
-  ConfigurationTable table;
-  std::vector<std::pair<int, int>> changes;
-  table.SetChangeListener([&](int column, int row) { changes.emplace_back(column, row); });
-  CopyStoredValuesToTable(store.StoredValues(), table);
-  for (int row = kFirstRow; row <= kLastRow; ++row) {
-    EXPECT_EQ(table.Key(row), kConfigurationKeys[EntryIndex(row)]);
-    EXPECT_EQ(table.Value(row), kSample[EntryIndex(row)]);
-  }
-  ASSERT_EQ(changes.size(), 14u);
-  EXPECT_EQ(changes[0], std::make_pair(0, 1));
-  EXPECT_EQ(changes[1], std::make_pair(1, 1));
-  EXPECT_EQ(changes[13], std::make_pair(1, 7));
-}
-
-TEST(StoredConfigurationTest, SaveCopySetsNameThenValueRowByRow) {
-  TIniPropStorage store;
-  ConfigurationTable table;
-  for (int row = kFirstRow; row <= kLastRow; ++row) table.SetValue(row, "v" + std::to_string(row));
-  CopyTableToStoredValues(table, store.StoredValues());
-  EXPECT_EQ(StoredValuesOf(store), (Values{"v1", "v2", "v3", "v4", "v5", "v6", "v7"}));
-
-  // A key cell that repeats an earlier name stops the copy at that row, before its value.
-  ConfigurationTable clashing;
-  clashing.SetCell(kKeyColumn, 3, "ndkpath");
-  for (int row = kFirstRow; row <= kLastRow; ++row)
-    clashing.SetValue(row, "w" + std::to_string(row));
-  EXPECT_THROW(CopyTableToStoredValues(clashing, store.StoredValues()), DuplicateNameError);
-  EXPECT_EQ(StoredValuesOf(store), (Values{"w1", "w2", "v3", "v4", "v5", "v6", "v7"}));
-  EXPECT_EQ(store.StoredValues()[2].Name(), "SdkPath");
-}
-
-// A window's worth of wiring: the grid is the table, the handlers are the two copies.
-class SettingsCloseTest : public InWorkingFolder {
- protected:
-  void SetUp() override {
-    InWorkingFolder::SetUp();
-    // The store takes its file's folder when it is made, so it is made once the test is in its
-    // folder.
-    store_.emplace();
-    store_->SetOnRestoreProperties(
-        [this](TIniPropStorage& sender) { CopyStoredValuesToTable(sender.StoredValues(), grid_); });
-    store_->SetOnSaveProperties([this](TIniPropStorage& sender) {
-      ++saves_;
-      CopyTableToStoredValues(grid_, sender.StoredValues());
-    });
-  }
-  // What reading a project does to the grid.
-  void FillGrid(const Values& values) {
-    for (int row = kFirstRow; row <= kLastRow; ++row) grid_.SetValue(row, values[EntryIndex(row)]);
-  }
-  Values Grid() const {
-    Values values;
-    for (int row = kFirstRow; row <= kLastRow; ++row) values.emplace_back(grid_.Value(row));
-    return values;
-  }
-
-  ConfigurationTable grid_;
-  std::optional<TIniPropStorage> store_;
-  int saves_ = 0;
-};
-
-const Values kStartValues = {"Ant", "/ndk1", "/sdk1", "a.so", "/lib1", "arm", "-O1"};
-const std::string kStartFile =
-    Lines({"[ORVA_MELOX]", "BuildSystem=Ant", "NdkPath=/ndk1", "SdkPath=/sdk1", "Filename=a.so",
-           "Libraries=/lib1", "TargetCPU=arm", "CustomOptions=-O1"});
-const Values kGridValues = {"Gradle", "/ndk2", "/sdk2", "b.so", "/lib2", "x86", "-dA\n-dB"};
-const std::string kGridFile =
-    Lines({"[ORVA_MELOX]", "BuildSystem=Gradle", "NdkPath=/ndk2", "SdkPath=/sdk2", "Filename=b.so",
-           "Libraries=/lib2", "TargetCPU=x86", "CustomOptions=\\escaped:-dA\\n-dB"});
-
-TEST_F(SettingsCloseTest, CreationRestoresTheGrid) {
-  WriteSettings(kStartFile);
-  store_->FormCreated();
-  EXPECT_EQ(Grid(), kStartValues);
-  EXPECT_EQ(grid_.Key(6), "TargetCPU");
-}
-
-TEST_F(SettingsCloseTest, CloseLeavesTheGridsValuesAfterTwoSaves) {
-  WriteSettings(kStartFile);
-  store_->FormCreated();
-  FillGrid(kGridValues);
-
-  store_->Save();                          // FormClose
-  EXPECT_EQ(SettingsBytes(), kStartFile);  // the first save still carries the start-up values
-
-  store_->FormClosed(CloseAction::kFree);
-  EXPECT_EQ(SettingsBytes(), kGridFile);
-  EXPECT_FALSE(store_->DestructionHookAttached());
-  EXPECT_EQ(saves_, 2);
-
-  FillGrid(kStartValues);
-  store_->FormDestroying();  // detached: no third save
-  EXPECT_EQ(saves_, 2);
-  EXPECT_EQ(SettingsBytes(), kGridFile);
-
-  TIniPropStorage next_start;
-  next_start.Restore();
-  EXPECT_EQ(StoredValuesOf(next_start), kGridValues);
-}
-
-TEST_F(SettingsCloseTest, FirstStartClosedAtOnceLeavesThe99ByteFile) {
-  store_->FormCreated();
-  EXPECT_EQ(Grid(), Values(7, ""));
-  store_->Save();
-  store_->FormClosed(CloseAction::kFree);
-  store_->FormDestroying();
-  EXPECT_EQ(SettingsBytes(), kFirstFile);
-  EXPECT_EQ(saves_, 2);
-}
-
-#ifdef __linux__
-// Counts how often a file of a folder is put in place whole (a new file moved over it), which is
-// how every write of the settings file reaches the disk.
-class ReplacementCounter {
- public:
-  explicit ReplacementCounter(const fs::path& folder)
-      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ >= 0) inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
-  }
-  ReplacementCounter(const ReplacementCounter&) = delete;
-  ReplacementCounter& operator=(const ReplacementCounter&) = delete;
-  ~ReplacementCounter() {
-    if (fd_ >= 0) close(fd_);
-  }
-  bool Watching() const { return fd_ >= 0; }
-
-  // How often `name` was written since the last call, in place or by a new file moved over it.
-  int Take(const std::string& name) {
-    int count = 0;
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-      ssize_t length = read(fd_, buffer, sizeof buffer);
-      if (length <= 0) return count;
-      for (ssize_t at = 0; at < length;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (event->len > 0 && name == event->name) ++count;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-  }
-
- private:
-  int fd_;
-};
-
-TEST_F(SettingsCloseTest, EverySingleValueRewritesTheFile) {
-  ReplacementCounter counter(folder_.path());
-  if (!counter.Watching()) GTEST_SKIP() << "no inotify here";
-  WriteSettings(kStartFile);
-  counter.Take(kFile);
-
-  store_->FormCreated();
-  EXPECT_EQ(counter.Take(kFile), 0);  // restoring only reads
-  FillGrid(kGridValues);
-  store_->Save();  // FormClose
-  EXPECT_EQ(counter.Take(kFile), 7);
-  store_->FormClosed(CloseAction::kFree);
-  EXPECT_EQ(counter.Take(kFile), 7);
-  store_->FormDestroying();
-  EXPECT_EQ(counter.Take(kFile), 0);
-  EXPECT_EQ(SettingsBytes(), kGridFile);
-}
-#endif
-
-TEST_F(SettingsCloseTest, CloseActionsOtherThanFreeDoNotSave) {
-  WriteSettings(kStartFile);
-  store_->FormCreated();
-  FillGrid(kGridValues);
-  for (CloseAction action : {CloseAction::kNone, CloseAction::kHide, CloseAction::kMinimize})
-    store_->FormClosed(action);
-  EXPECT_EQ(saves_, 0);
-  EXPECT_TRUE(store_->DestructionHookAttached());
-  EXPECT_EQ(SettingsBytes(), kStartFile);
-}
-
-TEST_F(SettingsCloseTest, WindowDestroyedWithoutCloseSavesOnceWithTheRestoredValues) {
-  // A copy stopped by the single-instance guard: created, restored, never shown, destroyed.
-  WriteSettings(
-      Lines({"[Keep]", "k=1", "[ORVA_MELOX]", "BuildSystem=Ant", "NdkPath=/ndk1", "SdkPath=/sdk1",
-             "Filename=a.so", "Libraries=/lib1", "TargetCPU=arm", "CustomOptions=-O1"}));
-  store_->FormCreated();
-  FillGrid(kGridValues);  // reaches the stored values only after the writes
-  store_->FormDestroying();
-  EXPECT_EQ(saves_, 1);
-  EXPECT_FALSE(store_->DestructionHookAttached());
-  EXPECT_EQ(SettingsBytes(), Lines({"[Keep]", "k=1", ""}) + kStartFile);
-  store_->FormDestroying();
-  EXPECT_EQ(saves_, 1);
-}
-
-// ---------------------------------------------------------------------------------------------
-// What the window saves on close is what its next start shows, however often it restarts.
-
-struct RoundTripCase {
+// A save never leaves a file that the next start refuses to read: when the values would make the
+// file larger than reading accepts, nothing of that save is written. The file here holds another
+// section that fills it up to the limit but for a thousand bytes, and the save brings a value of
+// a thousand bytes and more.
+struct SaveLimitCase {
   const char* name;
-  friend void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
-  Values values;
+  friend void PrintTo(const SaveLimitCase& c, std::ostream* os) { *os << c.name; }
+  std::size_t over_the_limit;  // bytes the saved file would have past kMaxSettingsFileSize
 };
 
-class StoredRoundTripTest : public SettingsCloseTest,
-                            public ::testing::WithParamInterface<RoundTripCase> {};
+class SettingsSaveLimitTest : public InWorkingFolder,
+                              public ::testing::WithParamInterface<SaveLimitCase> {};
 
-TEST_P(StoredRoundTripTest, CloseThenRestartGivesTheValuesBack) {
-  const Values& values = GetParam().values;
-  store_->FormCreated();
-  FillGrid(values);
-  store_->Save();
-  store_->FormClosed(CloseAction::kFree);
-  const std::string first_file = SettingsBytes();
-
-  // Three more starts, each closed at once: nothing wears off, and the file stays the same.
-  for (int start = 0; start < 3; ++start) {
-    ConfigurationTable grid;
-    TIniPropStorage store;
-    store.SetOnRestoreProperties(
-        [&](TIniPropStorage& sender) { CopyStoredValuesToTable(sender.StoredValues(), grid); });
-    store.SetOnSaveProperties(
-        [&](TIniPropStorage& sender) { CopyTableToStoredValues(grid, sender.StoredValues()); });
-    store.FormCreated();
-    Values shown;
-    for (int row = kFirstRow; row <= kLastRow; ++row) shown.emplace_back(grid.Value(row));
-    EXPECT_EQ(shown, values) << "start " << start;
-    store.Save();
-    store.FormClosed(CloseAction::kFree);
-    EXPECT_EQ(SettingsBytes(), first_file) << "start " << start;
+TEST_P(SettingsSaveLimitTest, WritesOnlyWhatReadingAccepts) {
+  const std::string value(1000 + GetParam().over_the_limit, 'v');
+  std::string section = "[ORVA_MELOX]\r\nBuildSystem=" + value + "\r\n";
+  for (std::size_t i = 1; i < kConfigurationKeys.size(); ++i) {
+    section += std::string(kConfigurationKeys[i]) + "=\r\n";
   }
-}
+  const std::string head = "[Other]\r\nx=";
+  const std::string tail = "\r\n\r\n";
+  const std::size_t filler =
+      kMaxSettingsFileSize + GetParam().over_the_limit - head.size() - tail.size() - section.size();
+  const std::string other = head + std::string(filler, 'o') + tail;
+  const std::string before = other + kFirstFile;
+  WriteSettings(before);
 
-const RoundTripCase kRoundTripCases[] = {
-    {"QuotedPaths",
-     {"\"Ant\"", "\"C:\\ndk one\"", "'C:\\sdk one'", "\"a.so'", "\"C:\\lib one\";\"C:\\lib two\"",
-      "\"\"", "-dA=\"x y\""}},
-    {"LoneAndDoubledQuotes", {"\"", "'", "\"\"\"\"", "''", "\"'", "'\"'", "x\""}},
-    {"Blanks", {" Ant", "/ndk ", "  /sdk  ", "\ta.so\t", " ", "\x01x\x1F", "-O2 \"q\" "}},
-    {"Equals", {"=", "=x", "x=", "k = v", " = ", "a==b", "-dA=1 -dB=2"}},
-    {"NonAscii",
-     {"\xC3\xBC", " \xE2\x82\xAC ", "/home/\xC5\x81ukasz/sdk", "\xD0\xBA\xD0\xBE\xD1\x82.so",
-      "\"\xE4\xB8\xAD\"", "\xFF\x80", "'\xC3\xA9'"}},
-    {"LineBreaks",
-     {"a\nb", " a\r\nb ", "\"a\nb\"", "\n", "'x'\r", "k=v\n[ORVA_MELOX]", "-dA\n-dB"}},
-    {"LookLikeTheStoredForms",
-     {"\"\\escaped:x\"", " \\escaped:x", "\\escaped:", "\"\" x \"\"", "\"[ORVA_MELOX]\"", ";x",
-      "[x]"}},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, StoredRoundTripTest, ::testing::ValuesIn(kRoundTripCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// ---------------------------------------------------------------------------------------------
-// The command-line companion's read of a settings file.
-
-TEST_F(SettingsStoreTest, ReadStoredConfigurationReadsLikeRestore) {
-  WriteSettings(Lines({"[Other]", "NdkPath=wrong", "[orva_melox]", "buildsystem=\"Ant\"",
-                       "NdkPath = /ndk ", "CustomOptions=\\escaped:-dA\\n-dB"}));
-  ConfigurationTable table;
-  table.SetValue(6, "kept");
-  ReadStoredConfiguration(kFile, table);
-  EXPECT_EQ(table.Value(1), "Ant");
-  EXPECT_EQ(table.Value(2), "/ndk");
-  EXPECT_EQ(table.Value(3), "");
-  EXPECT_EQ(table.Value(6), "kept");
-  EXPECT_EQ(table.Value(7), "-dA\n-dB");
-  EXPECT_EQ(table.Key(1), "BuildSystem");
-}
-
-// The companion reads the file once and asks the model it read whether it is a settings file.
-TEST(TakeStoredConfiguration, FillsOnlyFromTheStoredSection) {
-  struct Case {
-    const char* text;
-    bool found;
-    const char* ndk_path;
-  };
-  const Case kCases[] = {
-      {"", false, "kept"},
-      {"[Other]\nNdkPath=wrong\n", false, "kept"},
-      {"[ORVA_MELOX]\nUnknown=1\n", false, "kept"},
-      {"[orva_melox]\nNdkPath = /ndk \n", true, "/ndk"},
-      {"[ORVA_MELOX]\nBuildSystem=Ant\n", true, "kept"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.text);
-    ConfigurationTable table;
-    table.SetValue(2, "kept");
-    EXPECT_EQ(TakeStoredConfiguration(IniFile::Parse(c.text), table), c.found);
-    EXPECT_EQ(table.Value(2), c.ndk_path);
-  }
-}
-
-TEST_F(SettingsStoreTest, ReadStoredConfigurationNeedsAnExistingFile) {
-  ConfigurationTable table;
-  EXPECT_EQ(FileOpenErrorOf([&] { ReadStoredConfiguration("none.ini", table); }),
-            "Unable to open file \"none.ini\": " +
-                platform::ErrorText(test::native_error::kFileNotFound));
-  fs::create_directory(SettingsPath());
-  EXPECT_EQ(FileOpenErrorOf([&] { ReadStoredConfiguration(kFile, table); }),
-            "Unable to open file \"ORVA_MELOX.ini\": " +
-                platform::ErrorText(test::native_error::kFolderInPlace));
-  EXPECT_EQ(table.Value(1), "");
-}
-
-#ifdef __linux__
-// A pipe or a device in place of the settings file is refused at once, never waited on.
-TEST_F(SettingsStoreTest, PipeOrDeviceIsNotARegularFile) {
-  ASSERT_EQ(::mkfifo(SettingsPath().c_str(), 0600), 0);
   TIniPropStorage store;
-  EXPECT_EQ(FileOpenErrorOf([&] { store.Restore(); }),
-            "Unable to open file \"ORVA_MELOX.ini\": not a regular file");
-  EXPECT_EQ(FileOpenErrorOf([&] { ReadSettingsFile("/dev/zero"); }),
-            "Unable to open file \"/dev/zero\": not a regular file");
-  EXPECT_TRUE(fs::is_fifo(SettingsPath()));
+  int handler_calls = 0;
+  store.SetOnSaveProperties([&](TIniPropStorage&) { ++handler_calls; });
+  store.StoredValues()[0].SetValue(value);
+  EXPECT_NO_THROW(store.Save());
+  if (GetParam().over_the_limit == 0) {
+    EXPECT_EQ(SettingsBytes(), other + section);
+    EXPECT_EQ(handler_calls, 1);
+    TIniPropStorage reader;
+    EXPECT_NO_THROW(reader.Restore());
+    EXPECT_EQ(reader.StoredValues()[0].Value(), value);
+  } else {
+    EXPECT_EQ(SettingsBytes(), before);
+    EXPECT_EQ(handler_calls, 0);
+  }
+  // No new file beside it, whole or in part.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 1);
 }
-#endif
+
+const SaveLimitCase kSaveLimitCases[] = {
+    {"AtTheLimit", 0}, {"OneByteOver", 1}, {"FarOver", 100000}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsSaveLimitTest, ::testing::ValuesIn(kSaveLimitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orva

@@ -5,6 +5,8 @@
 #include "test_support.h"
 
 #ifdef _WIN32
+#include <cwchar>
+
 #include "platform/windows_api.h"
 #else
 #include <fcntl.h>
@@ -54,9 +56,33 @@ std::string UnixLineEnds(const std::string& text) {
   return result;
 }
 
+// This process's environment block with `changes` made, for CreateProcessW; empty when there
+// are none, which keeps the block as it is.
+std::wstring EnvironmentBlock(const ProcessOptions& options) {
+  if (options.environment.empty()) return {};
+  std::wstring block;
+  wchar_t* own = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = own; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+    const std::wstring text = entry;
+    bool changed = false;
+    for (const auto& [name, value] : options.environment) {
+      const std::wstring prefix = Wide(name) + L"=";
+      changed = changed || ::_wcsnicmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
+    }
+    if (!changed) block += text + L'\0';
+  }
+  ::FreeEnvironmentStringsW(own);
+  for (const auto& [name, value] : options.environment) {
+    if (value) block += Wide(name) + L"=" + Wide(*value) + L'\0';
+  }
+  return block + L'\0';
+}
+
 // Starts the program with its two output streams in the given files; the exit code, or -1.
 int Run(const std::string& exe, const std::vector<std::string>& args,
-        const std::string& working_dir, const std::string& out_file, const std::string& err_file) {
+        const std::string& working_dir, const std::string& out_file, const std::string& err_file,
+        const ProcessOptions& options) {
+  std::wstring environment = EnvironmentBlock(options);
   std::wstring command_line = Quoted(Wide(exe));
   for (const std::string& arg : args) command_line += L" " + Quoted(Wide(arg));
   HANDLE out = InheritableOutput(out_file), err = InheritableOutput(err_file);
@@ -68,9 +94,11 @@ int Run(const std::string& exe, const std::vector<std::string>& args,
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   const std::wstring folder = Wide(working_dir);
-  const BOOL started = ::CreateProcessW(
-      Wide(exe).c_str(), command_line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-      folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+  const BOOL started =
+      ::CreateProcessW(Wide(exe).c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                       CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
+                       environment.empty() ? nullptr : environment.data(),
+                       folder.empty() ? nullptr : folder.c_str(), &startup, &process);
   ::CloseHandle(out);
   ::CloseHandle(err);
   if (!started) {
@@ -86,7 +114,24 @@ int Run(const std::string& exe, const std::vector<std::string>& args,
 }
 #else
 int Run(const std::string& exe, const std::vector<std::string>& args,
-        const std::string& working_dir, const std::string& out_file, const std::string& err_file) {
+        const std::string& working_dir, const std::string& out_file, const std::string& err_file,
+        const ProcessOptions& options) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    bool changed = false;
+    for (const auto& [name, value] : options.environment) {
+      changed = changed || text.rfind(name + "=", 0) == 0;
+    }
+    if (!changed) environment.push_back(text);
+  }
+  for (const auto& [name, value] : options.environment) {
+    if (value) environment.push_back(name + "=" + *value);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
   std::vector<std::string> argv_strings = {exe};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -101,7 +146,7 @@ int Run(const std::string& exe, const std::vector<std::string>& args,
                                    0644);
   if (!working_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_dir.c_str());
   pid_t pid;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     ADD_FAILURE() << "cannot start " << exe;
@@ -124,7 +169,7 @@ ProcessResult RunProcess(const std::string& exe, const std::vector<std::string>&
       options.stdout_file.empty() ? capture.File("stdout.txt") : options.stdout_file;
   const std::string err_file = capture.File("stderr.txt");
   ProcessResult result;
-  result.exit_code = Run(exe, args, working_dir, out_file, err_file);
+  result.exit_code = Run(exe, args, working_dir, out_file, err_file, options);
   if (options.stdout_file.empty()) result.out = ReadBytes(out_file);
   result.err = ReadBytes(err_file);
 #ifdef _WIN32

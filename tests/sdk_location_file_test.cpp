@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #endif
 
 #include "errors.h"
+#include "other_user.h"
 #include "process_runner.h"
 #include "test_support.h"
 
@@ -151,11 +154,94 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"LineFeedInValueEscaped", "a\nb", " c", "sdk.dir=a\\nb\r\nndk.dir=\\ c\r\n"}),
     [](const ::testing::TestParamInfo<ContentCase>& info) { return std::string(info.param.name); });
 
-TEST_F(SdkLocationFileTest, ReplacesAnOldFileWhole) {
+TEST_F(SdkLocationFileTest, ReplacesTheTwoLinesAndKeepsTheOthers) {
   WriteBytes(Properties(), "# old\r\nsdk.dir=/old\r\nndk.dir=/old\r\nsdk.extra=1\r\n");
   WriteSdkLocationFile(Demo(), "/sdk", "/ndk");
-  EXPECT_EQ(ReadBytes(Properties()), "sdk.dir=/sdk\r\nndk.dir=/ndk\r\n");
+  EXPECT_EQ(ReadBytes(Properties()), "# old\r\nsdk.dir=/sdk\r\nndk.dir=/ndk\r\nsdk.extra=1\r\n");
 }
+
+// ---------------------------------------------------------------------------------------------
+// An existing local.properties keeps every line but the two keys' ones, byte for byte.
+
+// The paths the cases write, and their two lines as the file holds them.
+constexpr char kSdk[] = "/opt/sdk";
+constexpr char kNdk[] = R"(C:\ndk r1)";
+#define SDK_LINE "sdk.dir=/opt/sdk"
+#define NDK_LINE R"(ndk.dir=C\:\\ndk r1)"
+
+struct ExistingCase {
+  const char* name;
+  friend void PrintTo(const ExistingCase& c, std::ostream* os) { *os << c.name; }
+  std::string old_bytes;
+  std::string new_bytes;
+};
+
+const ExistingCase kExistingCases[] = {
+    {"CommentsBlankLinesAndOtherKeys",
+     "# Android Studio writes this\r\n! and this\r\n\r\nsdk.dir=/old\r\ncmake.dir=/opt/cmake\r\n"
+     "storePassword=s3cret\r\n",
+     "# Android Studio writes this\r\n! and this\r\n\r\n" SDK_LINE
+     "\r\ncmake.dir=/opt/cmake\r\nstorePassword=s3cret\r\n" NDK_LINE "\r\n"},
+    {"LfOnly", "sdk.dir=/old\nndk.dir=/old\nx=1\n", SDK_LINE "\n" NDK_LINE "\nx=1\n"},
+    {"ColonAndBlankSeparators", "ndk.dir : /old\nsdk.dir\t/old\n", NDK_LINE "\n" SDK_LINE "\n"},
+    {"EscapedKeys", "sdk\\.dir=/old\nndk\\u002edir=/old\n", SDK_LINE "\n" NDK_LINE "\n"},
+    {"KeyOverALineBreak", "sdk\\\n   .dir=/old\n", SDK_LINE "\n" NDK_LINE "\n"},
+    {"ContinuedValueReplacedWhole", "sdk.dir=/very/\\\n    long/path\nafter=1\n",
+     SDK_LINE "\nafter=1\n" NDK_LINE "\n"},
+    {"DuplicatesRemoved", "sdk.dir=/a\nndk.dir=/b\nmid=1\nsdk.dir=/c\nndk.dir=/d\n",
+     SDK_LINE "\n" NDK_LINE "\nmid=1\n"},
+    {"MissingKeysAddedAtTheEnd", "cmake.dir=/c\n", "cmake.dir=/c\n" SDK_LINE "\n" NDK_LINE "\n"},
+    {"NoFinalLineEnd", "a=1\nb=2", "a=1\nb=2\n" SDK_LINE "\n" NDK_LINE "\n"},
+    {"NoLineEndAtAll", "a=1", "a=1\r\n" SDK_LINE "\r\n" NDK_LINE "\r\n"},
+    // The replaced line keeps its own line end; the added one takes CR LF, as not every line
+    // end is LF.
+    {"MixedLineEnds", "a=1\nsdk.dir=/old\r\nb=2\n", "a=1\n" SDK_LINE "\r\nb=2\n" NDK_LINE "\r\n"},
+    {"LoneCrLineEnds", "a=1\rsdk.dir=/old\r", "a=1\r" SDK_LINE "\r" NDK_LINE "\r\n"},
+    // A last line that asks for a continuation would take in a line put after it.
+    {"ContinuedAtTheEnd", "a=1\nlast=x\\", "a=1\n" SDK_LINE "\n" NDK_LINE "\nlast=x\\"},
+    {"KeyInsideAContinuationIsNoKey", "x=1\\\nsdk.dir=/old\n",
+     "x=1\\\nsdk.dir=/old\n" SDK_LINE "\n" NDK_LINE "\n"},
+    {"CommentedKeysStay", "#sdk.dir=/old\n!ndk.dir=/old\n",
+     "#sdk.dir=/old\n!ndk.dir=/old\n" SDK_LINE "\n" NDK_LINE "\n"},
+    {"LeadingBlanksAndByteOrderMark",
+     "\xEF\xBB\xBF"
+     "a=1\n  \tsdk.dir=/old\n",
+     "\xEF\xBB\xBF"
+     "a=1\n" SDK_LINE "\n" NDK_LINE "\n"},
+    {"BytesBeyondAscii", "name=\xC5\x81ukasz \xFF\nsdk.dir=/old\n",
+     "name=\xC5\x81ukasz \xFF\n" SDK_LINE "\n" NDK_LINE "\n"},
+    {"AlreadyCurrent", SDK_LINE "\r\n" NDK_LINE "\r\n", SDK_LINE "\r\n" NDK_LINE "\r\n"},
+    {"BlankLinesOnly", "\n\n", "\n\n" SDK_LINE "\n" NDK_LINE "\n"},
+    {"Empty", "", SDK_LINE "\r\n" NDK_LINE "\r\n"},
+};
+
+class SdkLocationExistingTest : public SdkLocationFileTest,
+                                public ::testing::WithParamInterface<ExistingCase> {};
+
+TEST_P(SdkLocationExistingTest, KeepsEveryOtherByte) {
+  WriteBytes(Properties(), GetParam().old_bytes);
+  WriteSdkLocationFile(Demo(), kSdk, kNdk);
+  EXPECT_EQ(ReadBytes(Properties()), GetParam().new_bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SdkLocationExistingTest, ::testing::ValuesIn(kExistingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// The old file's permissions stay, and a link to it keeps pointing at the rewritten file.
+TEST_F(SdkLocationFileTest, ExistingFileKeepsItsModeAndItsLink) {
+  const fs::path real = temp_.path() / "real.properties";
+  WriteBytes(real, "x=1\n");
+  ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+  fs::create_symlink("real.properties", Properties());
+  WriteSdkLocationFile(Demo(), kSdk, kNdk);
+  EXPECT_TRUE(fs::is_symlink(Properties()));
+  EXPECT_EQ(ReadBytes(real), "x=1\n" SDK_LINE "\n" NDK_LINE "\n");
+  struct stat info;
+  ASSERT_EQ(::stat(real.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+#endif
 
 // The error of a failed write: code and message together.
 void ExpectInOutError(const std::string& demo, InOutErrorCode code, const std::string& message) {
@@ -187,12 +273,11 @@ TEST_F(SdkLocationFileTest, FolderOfThatNameIsRefusedAndKept) {
 }
 
 TEST_F(SdkLocationFileTest, FolderWithoutWritePermission) {
-  if (test::PermissionsIgnored())
-    GTEST_SKIP() << "permission bits refuse nothing here (root, or Windows)";
 #ifdef _WIN32
   GTEST_SKIP()
       << "a Windows folder has no write bit: its read-only attribute does not stop new files";
 #endif
+  if (test::RunRestAsOrdinaryUser({temp_.path()})) return;
   fs::permissions(temp_.path(), fs::perms::owner_write, fs::perm_options::remove);
   ExpectInOutError(Demo(), InOutErrorCode::kAccessDenied, "Access denied");
   fs::permissions(temp_.path(), fs::perms::owner_write, fs::perm_options::add);
@@ -224,10 +309,19 @@ TEST_F(SdkLocationFileTest, UnmappedFailuresGiveTheSystemsText) {
   fs::create_symlink("loop.a", Properties());
   ExpectInOutError(Demo(), InOutErrorCode::kNone, "Too many levels of symbolic links");
   EXPECT_TRUE(fs::is_symlink(Properties()));
+}
 
-  fs::remove(Properties());
+// A pipe in the file's place cannot be read for its other lines: the error names the file.
+TEST_F(SdkLocationFileTest, PipeInItsPlaceIsRefusedNamingTheFile) {
   ASSERT_EQ(::mkfifo(Properties().c_str(), 0600), 0);
-  ExpectInOutError(Demo(), InOutErrorCode::kNone, "not a regular file");
+  try {
+    WriteSdkLocationFile(Demo(), "/sdk", "/ndk");
+    ADD_FAILURE() << "no error";
+  } catch (const FileOpenError& error) {
+    EXPECT_EQ(std::string(error.what()), "Unable to open file \"" +
+                                             temp_.File("demo/../local.properties") +
+                                             "\": not a regular file");
+  }
   EXPECT_TRUE(fs::is_fifo(Properties()));
 }
 #endif
@@ -315,6 +409,61 @@ TEST(SdkLocationPropertiesReaderTest, JavaPropertiesGiveBackEveryPathExactly) {
     EXPECT_EQ(read_files[i], "file\n" + Hex("ndk.dir") + " " + Hex(ndk) + "\n" + Hex("sdk.dir") +
                                  " " + Hex(sdk) + "\n")
         << "sdk [" << Hex(sdk) << "] ndk [" << Hex(ndk) << "], file: " << ReadBytes(files[i]);
+  }
+}
+
+// What the reader takes from a file: each key with its value, as the digits ReadProperties.java
+// prints them.
+using ReadBack = std::map<std::string, std::string>;
+
+std::vector<ReadBack> ReadWithJava(const std::vector<std::string>& files) {
+  std::vector<std::string> args = {ORVA_PROPERTIES_READER_JAVA};
+  args.insert(args.end(), files.begin(), files.end());
+  const test::ProcessResult read = test::RunProcess(ORVA_JAVA_EXE, args, "");
+  EXPECT_EQ(read.exit_code, 0) << read.err;
+  std::vector<ReadBack> read_back;
+  std::size_t at = 0;
+  while (at < read.out.size()) {
+    const std::size_t end = read.out.find('\n', at);
+    const std::string line = read.out.substr(at, end - at);
+    at = end + 1;
+    if (line == "file") {
+      read_back.emplace_back();
+    } else if (!read_back.empty()) {
+      const std::size_t space = line.find(' ');
+      read_back.back()[line.substr(0, space)] = line.substr(space + 1);
+    }
+  }
+  return read_back;
+}
+
+// Each existing file of the table, written and read back as Gradle reads it: the two paths are
+// the new ones and every other key is as the old file had it.
+TEST(SdkLocationPropertiesReaderTest, JavaReadsTheNewPathsAndEveryOtherKeyAsBefore) {
+  const std::string java = ORVA_JAVA_EXE;
+  if (java.empty() || java.ends_with("NOTFOUND") || !fs::exists(java)) {
+    GTEST_SKIP() << "no java found when the build was configured (scripts/install-deps.sh "
+                    "installs openjdk-17-jdk-headless)";
+  }
+  TempDir temp;
+  std::vector<std::string> files;
+  for (const ExistingCase& c : kExistingCases) {
+    const fs::path folder = temp.path() / c.name;
+    fs::create_directories(folder / "demo");
+    WriteBytes(folder / "old.properties", c.old_bytes);
+    WriteBytes(folder / "local.properties", c.old_bytes);
+    WriteSdkLocationFile(test::Utf8Name(folder / "demo" / "app.lpi"), kSdk, kNdk);
+    files.push_back(test::Utf8Name(folder / "old.properties"));
+    files.push_back(test::Utf8Name(folder / "local.properties"));
+  }
+  const std::vector<ReadBack> read_back = ReadWithJava(files);
+  ASSERT_EQ(read_back.size(), files.size());
+  for (std::size_t i = 0; i < std::size(kExistingCases); ++i) {
+    SCOPED_TRACE(kExistingCases[i].name);
+    ReadBack expected = read_back[2 * i];
+    expected[Hex("sdk.dir")] = Hex(kSdk);
+    expected[Hex("ndk.dir")] = Hex(kNdk);
+    EXPECT_EQ(read_back[2 * i + 1], expected);
   }
 }
 #endif

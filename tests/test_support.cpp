@@ -1,5 +1,11 @@
 #include "test_support.h"
 
+namespace orva::test {
+std::filesystem::path Fixture(const std::string& name, const std::string& folder) {
+  return std::filesystem::path(ORVA_TEST_DATA_DIR) / folder / name;
+}
+}  // namespace orva::test
+
 #ifdef _WIN32
 namespace orva::test {
 bool RunningAsRoot() { return false; }

@@ -1,14 +1,16 @@
-// Small helpers shared by the tests: a temporary folder that always cleans up, and whole-file
-// reads and writes of exact bytes.
+// Small helpers shared by the tests: a temporary folder that always cleans up, whole-file reads
+// and writes of exact bytes, and the files of the tests' own data.
 #pragma once
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "errors.h"
 
@@ -77,12 +79,52 @@ inline void WriteBytes(const std::filesystem::path& file, const std::string& byt
 // The same for a UTF-8 name, as TempDir::File gives it.
 inline std::string ReadBytes(const std::string& file) { return ReadBytes(Utf8Path(file)); }
 inline std::string ReadBytes(const char* file) { return ReadBytes(Utf8Path(file)); }
+
+// Every name below `root` with its kind and bytes (a link's target), for checking that a user's
+// files are byte for byte as they were.
+inline std::map<std::string, std::string> Contents(const std::filesystem::path& root) {
+  std::map<std::string, std::string> contents;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string name = std::filesystem::relative(item.path(), root).string();
+    if (item.is_symlink()) {
+      contents[name] = "link " + std::filesystem::read_symlink(item.path()).string();
+    } else if (item.is_directory()) {
+      contents[name] = "folder";
+    } else {
+      contents[name] = "file " + ReadBytes(item.path());
+    }
+  }
+  return contents;
+}
 inline void WriteBytes(const std::string& file, const std::string& bytes) {
   WriteBytes(Utf8Path(file), bytes);
 }
 inline void WriteBytes(const char* file, const std::string& bytes) {
   WriteBytes(Utf8Path(file), bytes);
 }
+
+// `bytes` with every CR LF as LF alone, and the other way round: the two line ends a saved form
+// may have.
+inline std::string WithLf(std::string_view bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    out += bytes[i];
+  }
+  return out;
+}
+inline std::string WithCrLf(std::string_view bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) out += '\r';
+    out += bytes[i];
+  }
+  return out;
+}
+
+// A file of the tests' own data, tests/data/`folder`/`name`: the projects and demos of the
+// transfer by default, the reader's files in "xml".
+std::filesystem::path Fixture(const std::string& name, const std::string& folder = "transfer");
 
 // True for a POSIX process running as root.
 bool RunningAsRoot();

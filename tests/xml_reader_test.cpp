@@ -18,6 +18,7 @@
 
 #include "configuration_transfer.h"
 #include "errors.h"
+#include "other_user.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
 #include "test_support.h"
@@ -834,8 +835,7 @@ TEST(ReaderFiles, UnreadableFileCannotBeOpened) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows files have no read permission bit to take away";
 #endif
-  if (test::PermissionsIgnored())
-    GTEST_SKIP() << "permission bits refuse nothing here (root, or Windows)";
+  if (test::RunRestAsOrdinaryUser()) return;
   test::TempDir dir;
   const std::string name = dir.File("locked.lpi");
   test::WriteBytes(name, "<a/>");
@@ -878,13 +878,9 @@ TEST(ReaderFiles, LoadErrorNamesTheFileAsPassed) {
   }
 }
 
-std::string Fixture(const std::string& name) {
-  return (std::filesystem::path(ORVA_TEST_DATA_DIR) / "xml" / name).string();
-}
-
 // An older writer's ISO-8859-1 file: its values arrive as UTF-8.
 TEST(ReaderFiles, Latin1FixtureLoadsAsUtf8) {
-  Document document = Load(Fixture("latin1_project.lpi"));
+  Document document = Load(test::Fixture("latin1_project.lpi", "xml").string());
   Node title = document.Root().FirstChildNamed("ProjectOptions").FirstChildNamed("Title");
   EXPECT_EQ(title.AttributeAt(0).Value(),
             "Caf\xC3\xA9 \xC2\xA9 Ma\xC3\xB1"
@@ -893,7 +889,7 @@ TEST(ReaderFiles, Latin1FixtureLoadsAsUtf8) {
 
 // A byte-order mark and CR LF line ends, with a CR LF written inside an attribute value.
 TEST(ReaderFiles, ByteOrderMarkAndCrLfFixture) {
-  Document document = Load(Fixture("bom_crlf_project.lpi"));
+  Document document = Load(test::Fixture("bom_crlf_project.lpi", "xml").string());
   EXPECT_EQ(Picture(document.AsNode()),
             "CONFIG(CompilerOptions(CustomOptions{Value=\"-dA -dB\"}))");
   EXPECT_EQ(document.Version(), "1.0");
@@ -903,7 +899,7 @@ TEST(ReaderFiles, ByteOrderMarkAndCrLfFixture) {
 // loads, its values are read as bytes, and writing a configuration into it keeps every such byte,
 // in the values written and in the parts the tool does not touch.
 TEST(ReaderFiles, Latin1BytesInUtf8FileLoadAndSaveBackUnchanged) {
-  const std::string fixture = test::ReadBytes(Fixture("latin1_bytes_project.lpi"));
+  const std::string fixture = test::ReadBytes(test::Fixture("latin1_bytes_project.lpi", "xml"));
   Document document = Parse(fixture, "latin1_bytes_project.lpi");
   Node units = document.Root().FirstChildNamed("ProjectOptions").FirstChildNamed("Units");
   EXPECT_EQ(units.Child(0).FirstChildNamed("Filename").AttributeAt(0).Value(),

@@ -202,17 +202,49 @@ TEST(SavedFormDeclarationTest, NoVersionSavesOneZero) {
 }
 
 // Every level of a 40-deep chain is indented two spaces more than its parent, start and end
-// tags alike: the common depths and the deeper ones are written by different means.
+// tags alike: the common depths and the deeper ones are written by different means. The same
+// with either line break.
 TEST(SavedFormIndentTest, EveryDepthIndentsTwoSpacesMore) {
   constexpr int kDepth = 40;
+  for (const auto& [line_break, bytes] :
+       {std::pair{LineBreak::kCrLf, "\r\n"s}, std::pair{LineBreak::kLf, "\n"s}}) {
+    SCOPED_TRACE(bytes.size() == 2 ? "CR LF" : "LF");
+    DocumentBuilder builder;
+    builder.SetSavedLineBreak(line_break);
+    const TextRef name = builder.Store("e");
+    for (int i = 0; i < kDepth; ++i) builder.OpenElement(name);
+    std::string expected = kDeclaration;
+    for (int i = 0; i < kDepth - 1; ++i) expected += bytes + std::string(2 * i, ' ') + "<e>";
+    expected += bytes + std::string(2 * (kDepth - 1), ' ') + "<e/>";
+    for (int i = kDepth - 2; i >= 0; --i) expected += bytes + std::string(2 * i, ' ') + "</e>";
+    EXPECT_EQ(SaveToString(builder.Finish()), expected + bytes);
+  }
+}
+
+// The size limit counts the line break the document is saved with: an LF document as large as
+// the limit is saved, one byte more is refused.
+TEST(SavedFormIndentTest, SizeLimitCountsLfLineBreaks) {
+  constexpr int kDepth = 1000;
   DocumentBuilder builder;
+  builder.SetSavedLineBreak(LineBreak::kLf);
   const TextRef name = builder.Store("e");
   for (int i = 0; i < kDepth; ++i) builder.OpenElement(name);
-  std::string expected = kDeclaration;
-  for (int i = 0; i < kDepth - 1; ++i) expected += "\r\n" + std::string(2 * i, ' ') + "<e>";
-  expected += "\r\n" + std::string(2 * (kDepth - 1), ' ') + "<e/>";
-  for (int i = kDepth - 2; i >= 0; --i) expected += "\r\n" + std::string(2 * i, ' ') + "</e>";
-  EXPECT_EQ(SaveToString(builder.Finish()), expected + "\r\n");
+  const Document document = builder.Finish();
+  const std::size_t size = SaveToString(document).size();
+  // Each level's start and end tag on a line of its own, LF and indent before each, and the
+  // final LF.
+  std::size_t expected_size = kDeclaration.size() + 1;
+  for (std::size_t depth = 0; depth < kDepth; ++depth) expected_size += 2 * (1 + 2 * depth) + 7;
+  expected_size -= 1 + 2 * (kDepth - 1) + 3;  // the innermost is one "<e/>", not "<e>" and "</e>"
+  ASSERT_EQ(size, expected_size);
+
+  test::TempDir dir;
+  const std::string file = dir.File("deep.lpi");
+  test::WriteBytes(file, "old");
+  EXPECT_THROW(Save(document, file, size - 1), FileCreateError);
+  EXPECT_EQ(test::ReadBytes(file), "old");
+  Save(document, file, size);
+  EXPECT_EQ(test::ReadBytes(file), SaveToString(document));
 }
 
 TEST(SavedFormDeclarationTest, EmptyDocumentIsDeclarationAndLineBreak) {
@@ -339,16 +371,39 @@ INSTANTIATE_TEST_SUITE_P(
                      "\r\n<r v=\"a b\" w=\"c d\" t=\"e f\"/>\r\n"},
         LoadSaveCase{"TabReferenceInValueSavedAsReference", "<r v=\"&#9;\"/>",
                      "\r\n<r v=\"&#x9;\"/>\r\n"},
+        // A file whose line ends are all LF keeps them; one CR anywhere gives the IDE's CR LF.
+        LoadSaveCase{"LfAndFourSpacesBecomeLfAndTwo",
+                     "<?xml version=\"1.0\"?>\n<CONFIG>\n    <ProjectOptions>\n"
+                     "        <Version Value=\"12\" Other=\"x\"/>\n    </ProjectOptions>\n"
+                     "</CONFIG>\n",
+                     "\n<CONFIG>\n  <ProjectOptions>\n    <Version Value=\"12\" Other=\"x\"/>\n"
+                     "  </ProjectOptions>\n</CONFIG>\n"},
         LoadSaveCase{
-            "LfAndFourSpacesBecomeCrLfAndTwo",
-            "<?xml version=\"1.0\"?>\n<CONFIG>\n    <ProjectOptions>\n"
-            "        <Version Value=\"12\" Other=\"x\"/>\n    </ProjectOptions>\n"
-            "</CONFIG>\n",
+            "CrLfAndFourSpacesBecomeCrLfAndTwo",
+            "<?xml version=\"1.0\"?>\r\n<CONFIG>\r\n    <ProjectOptions>\r\n"
+            "        <Version Value=\"12\" Other=\"x\"/>\r\n    </ProjectOptions>\r\n"
+            "</CONFIG>\r\n",
             "\r\n<CONFIG>\r\n  <ProjectOptions>\r\n    <Version Value=\"12\" Other=\"x\"/>\r\n"
             "  </ProjectOptions>\r\n</CONFIG>\r\n"},
+        LoadSaveCase{"OneCrLfAmongLfGivesCrLf", "<r>\n  <a/>\r\n  <b/>\n</r>\n",
+                     "\r\n<r>\r\n  <a/>\r\n  <b/>\r\n</r>\r\n"},
+        LoadSaveCase{"LoneCrGivesCrLf", "<r>\r<a/>\r</r>", "\r\n<r>\r\n  <a/>\r\n</r>\r\n"},
+        LoadSaveCase{"ByteOrderMarkKeepsLf", "\xEF\xBB\xBF<r>\n<a/>\n</r>\n",
+                     "\n<r>\n  <a/>\n</r>\n"},
+        LoadSaveCase{"Latin1KeepsLf",
+                     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r v=\"\xE9\"/>\n",
+                     "\n<r v=\"\xC3\xA9\"/>\n"},
+        LoadSaveCase{"LfFileKeepsLfInTextCommentsAndDocumentType",
+                     "<!DOCTYPE r [\n<!ENTITY e 'x'>\n]>\n<r>\n  <!-- one\ntwo -->\n"
+                     "  <?pi a\nb?>\n  <t>one\ntwo&#13;three&#xD;&#xA;four</t>\n</r>\n",
+                     "\n<!DOCTYPE r [\n<!ENTITY e 'x'>\n]>\n<r>\n  <!-- one\ntwo -->\n"
+                     "  <?pi a\nb?>\n  <t>one\ntwo\nthree\nfour</t>\n</r>\n"},
+        // A CR in a value stays a reference, so the file still holds no CR.
+        LoadSaveCase{"CarriageReturnReferenceInValueOfLfFile", "<r v=\"a&#13;b\"/>\n",
+                     "\n<r v=\"a&#xD;b\"/>\n"},
         LoadSaveCase{"CommentBetweenChildrenOnOwnLine",
                      "<r>\n    <a/>\n    <!-- note -->\n    <b/>\n</r>",
-                     "\r\n<r>\r\n  <a/>\r\n  <!-- note -->\r\n  <b/>\r\n</r>\r\n"},
+                     "\n<r>\n  <a/>\n  <!-- note -->\n  <b/>\n</r>\n"},
         LoadSaveCase{"EmptyAndWhitespaceOnlyElementsShortForm", "<r><a></a><b>  \n\t \r\n</b></r>",
                      "\r\n<r>\r\n  <a/>\r\n  <b/>\r\n</r>\r\n"},
         LoadSaveCase{"ApostropheEscapedGreaterKeptInValue",
@@ -367,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadSaveCase{"LineBreaksInTextAreCrLf", "<r>a\r\nb\nc\rd</r>",
                      "\r\n<r>a\r\nb\r\nc\r\nd</r>\r\n"},
         LoadSaveCase{"CDataKeptWhole", "<r>\n  <![CDATA[<x> & ]]>\n</r>",
-                     "\r\n<r><![CDATA[<x> & ]]></r>\r\n"},
+                     "\n<r><![CDATA[<x> & ]]></r>\n"},
         LoadSaveCase{"NonAsciiKept", "<r v=\"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\">\xE4\xB8\xAD</r>",
                      "\r\n<r v=\"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\">\xE4\xB8\xAD</r>\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,11 +1,11 @@
 #include "configuration_transfer.h"
 
+#include <optional>
+
 #include "configuration_places.h"
 #include "platform/file_system.h"
-#include "sdk_location_file.h"
-#include "writable_values.h"
+#include "write_plan.h"
 #include "xml_reader.h"
-#include "xml_writer.h"
 
 namespace orva {
 
@@ -17,19 +17,26 @@ bool ReadConfiguration(const std::string& file_name, ConfigurationTable& table) 
   return true;
 }
 
-bool WriteConfiguration(const std::string& file_name, const ConfigurationTable& table) {
-  // Before any file is touched: a value the saved demo could not load again stops the write.
-  CheckWritableValues(table);
-  if (!platform::IsExistingFile(file_name)) return false;
-  xml::Document document = xml::Load(file_name);
-  PutConfiguration(document, table);
-  // The saved form is written out in full before local.properties changes, so a save that must
-  // fail fails first; a failing local.properties drops the staged save and the project file
-  // keeps its old content. Only the final move of the new project file comes after it.
-  xml::StagedSave save = xml::Stage(document, file_name);
-  WriteSdkLocationFile(file_name, table.Value(kSdkPathRow), table.Value(kNdkPathRow));
-  save.Commit();
+bool WriteConfiguration(const std::string& file_name, const ConfigurationTable& table,
+                        const BeforeReplace& before_replace) {
+  const std::optional<DemoFiles> demo = DemoToWrite(file_name, table);
+  if (!demo) return false;
+  WriteConfiguration(*demo, table, before_replace);
   return true;
+}
+
+void WriteConfiguration(const DemoFiles& demo, const ConfigurationTable& table,
+                        const BeforeReplace& before_replace) {
+  WritePlan plan = PlanWrite(demo, table, PlanUse::kWrite);
+  // Only the final moves come after every check: local.properties first, then the project file.
+  if (before_replace) {
+    before_replace(demo.project, demo.project_name);
+    if (plan.staged_properties->ReplacesFile()) {
+      before_replace(demo.properties, demo.properties_name);
+    }
+  }
+  plan.staged_properties->Commit();
+  plan.staged_project->Commit();
 }
 
 }  // namespace orva

@@ -1,6 +1,7 @@
 #include "errors.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace orva {
 
@@ -9,6 +10,9 @@ FileOpenError::FileOpenError(const std::string& file_name, const std::string& re
 
 FileCreateError::FileCreateError(const std::string& file_name, const std::string& reason)
     : Error("Unable to create file \"" + file_name + "\": " + reason) {}
+
+BackupFileError::BackupFileError(const std::string& backup_name, const std::string& reason)
+    : Error("Unable to create backup file \"" + backup_name + "\": " + reason) {}
 
 std::string InOutErrorMessage(InOutErrorCode code) {
   switch (code) {
@@ -38,6 +42,14 @@ InOutError::InOutError(InOutErrorCode code) : Error(InOutErrorMessage(code)), co
 
 InOutError::InOutError(InOutErrorCode code, const std::string& message)
     : Error(message), code_(code) {}
+
+InOutError::InOutError(InOutErrorCode code, const std::string& message, std::string file_name)
+    : Error(message), code_(code), file_name_(std::move(file_name)) {}
+
+std::string MessageNamingFile(const InOutError& error) {
+  if (error.FileName().empty()) return error.what();
+  return "Unable to create file \"" + error.FileName() + "\": " + error.what();
+}
 
 XmlReadError::XmlReadError(const std::string& uri, int line, int pos, const std::string& reason)
     : Error("In '" + uri + "' (line " + std::to_string(line) + " pos " + std::to_string(pos) +

@@ -25,6 +25,12 @@ class FileCreateError : public Error {
   FileCreateError(const std::string& file_name, const std::string& reason);
 };
 
+// `Unable to create backup file "NAME": REASON` - the copy of a file kept before it is replaced.
+class BackupFileError : public Error {
+ public:
+  BackupFileError(const std::string& backup_name, const std::string& reason);
+};
+
 // The codes of the input/output error table. A code without a name here is a system error that
 // kept its own number, shown as "Unknown Run-Time error : NNN".
 enum class InOutErrorCode : int {
@@ -43,16 +49,25 @@ enum class InOutErrorCode : int {
 
 // An input/output error of a text file the tool writes: a code with its fixed message
 // ("Access denied", "Disk Full", ...), or, for a failure the code table has no code for,
-// InOutErrorCode::kNone with the system's own text.
+// InOutErrorCode::kNone with the system's own text. The message does not name the file; the
+// name travels beside it for a report that does.
 class InOutError : public Error {
  public:
   explicit InOutError(InOutErrorCode code);
   InOutError(InOutErrorCode code, const std::string& message);
+  InOutError(InOutErrorCode code, const std::string& message, std::string file_name);
   InOutErrorCode Code() const { return code_; }
+  // The file that failed, "" when not known.
+  const std::string& FileName() const { return file_name_; }
 
  private:
   InOutErrorCode code_;
+  std::string file_name_;
 };
+
+// The error's message with the file it concerns, for a report that lists many files:
+// `Unable to create file "NAME": MESSAGE`; the message alone when the file is not known.
+std::string MessageNamingFile(const InOutError& error);
 
 // The message for an input/output error code, e.g. kAccessDenied -> "Access denied",
 // 999 -> "Unknown Run-Time error : 999".

@@ -31,11 +31,11 @@ bool IsWellFormedEncodingName(std::string_view name) {
   });
 }
 
-void NormaliseLineEnds(TextBuffer& bytes) {
+bool NormaliseLineEnds(TextBuffer& bytes) {
   char* begin = bytes.data();
   char* end = begin + bytes.size();
   char* read = static_cast<char*>(std::memchr(begin, '\r', bytes.size()));
-  if (read == nullptr) return;
+  if (read == nullptr) return false;
   // Whole runs between CRs are moved at once: a CR LF file has a CR on every line, and a
   // byte-by-byte copy of the rest showed up as a large share of a load.
   char* write = read;
@@ -50,6 +50,7 @@ void NormaliseLineEnds(TextBuffer& bytes) {
     read = next;
   }
   bytes.Shorten(static_cast<std::size_t>(write - begin));
+  return true;
 }
 
 }  // namespace orva::xml::encoding

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "text_buffer.h"
+#include "platform/text_buffer.h"
 
 namespace orva::xml::encoding {
 
@@ -20,7 +20,7 @@ Charset CharsetNamed(std::string_view name);
 // ".", "_" and "-".
 bool IsWellFormedEncodingName(std::string_view name);
 
-// Replaces every CR LF pair and every lone CR by one LF, in place.
-void NormaliseLineEnds(TextBuffer& bytes);
+// Replaces every CR LF pair and every lone CR by one LF, in place. True when there was any.
+bool NormaliseLineEnds(TextBuffer& bytes);
 
 }  // namespace orva::xml::encoding

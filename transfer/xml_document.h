@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "text_buffer.h"
+#include "platform/text_buffer.h"
 
 namespace orva::xml {
 
@@ -35,6 +35,10 @@ enum class NodeKind : std::uint8_t {
   kCData,
   kDocumentType,
 };
+
+// The line break of a document's saved form: CR LF as the IDE writes it, or LF for a document
+// loaded from a file whose every line end is LF alone, so that such a file keeps its line ends.
+enum class LineBreak : std::uint8_t { kCrLf, kLf };
 
 class Document;
 class DocumentBuilder;
@@ -193,6 +197,9 @@ class Document {
   // The version of the XML declaration ("1.0", "1.1"); none when the file had no declaration.
   const std::optional<std::string>& Version() const { return version_; }
   void SetVersion(std::optional<std::string> version) { version_ = std::move(version); }
+  // The line break its saved form uses; CR LF unless the reader found a file of LF line ends.
+  LineBreak SavedLineBreak() const { return line_break_; }
+  void SetSavedLineBreak(LineBreak line_break) { line_break_ = line_break; }
 
   // Sums over the whole tree, kept as it is built and changed, so that a writer can bound the
   // size of a saved form without walking the tree.
@@ -252,6 +259,7 @@ class Document {
   RecordArray<NodeData> nodes_;            // nodes_[0] is the document node
   RecordArray<AttributeData> attributes_;  // every element's attributes, one run each
   std::optional<std::string> version_;
+  LineBreak line_break_ = LineBreak::kCrLf;
   Totals totals_;  // its counts are the arrays' sizes
 };
 
@@ -352,6 +360,7 @@ class DocumentBuilder {
   std::string_view OpenElementName() const;
 
   void SetVersion(std::optional<std::string> version) { document_.SetVersion(std::move(version)); }
+  void SetSavedLineBreak(LineBreak line_break) { document_.SetSavedLineBreak(line_break); }
   // Ends the build; elements still open are closed.
   Document Finish();
 

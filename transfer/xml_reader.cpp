@@ -2,6 +2,8 @@
 // line ends, ISO-8859-1 turned into UTF-8), then parsed in place by XmlParser.
 #include "xml_reader.h"
 
+#include <cstring>
+
 #include "errors.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
@@ -30,6 +32,14 @@ Document Load(const std::string& file_name) {
   return Parse(std::move(bytes), file_name);
 }
 
+Document Load(const platform::FileAt& file, const std::string& file_name) {
+  TextBuffer bytes;
+  if (platform::ErrorCode error = platform::ReadWholeFile(file, bytes)) {
+    throw FileOpenError(file_name, platform::ErrorText(error));
+  }
+  return Parse(std::move(bytes), file_name);
+}
+
 Document Parse(TextBuffer bytes, const std::string& file_name) {
   const ByteOrderMark mark = DetectByteOrderMark(bytes.view());
   // UTF-16 would be the only encoding that is not a superset of ASCII; no project file uses it.
@@ -38,7 +48,11 @@ Document Parse(TextBuffer bytes, const std::string& file_name) {
   }
   const std::size_t start = ByteOrderMarkBytes(mark).size();
   const bool has_utf8_mark = mark == ByteOrderMark::kUtf8;
-  encoding::NormaliseLineEnds(bytes);
+  // A file whose every line end is LF alone is saved with LF again; any CR keeps the IDE's CR LF,
+  // and so does a file without any line end.
+  const bool any_carriage_return = encoding::NormaliseLineEnds(bytes);
+  const bool lf_only = !any_carriage_return && bytes.size() != 0 &&
+                       std::memchr(bytes.data(), '\n', bytes.size()) != nullptr;
 
   // The declaration is ASCII in every accepted encoding, so it can be read before converting.
   XmlDeclaration declaration = XmlParser(bytes, start, has_utf8_mark, file_name).ReadDeclaration();
@@ -50,6 +64,7 @@ Document Parse(TextBuffer bytes, const std::string& file_name) {
   XmlParser parser(builder.Source(), start, has_utf8_mark, file_name);
   parser.ReadDeclaration();
   builder.SetVersion(declaration.version);
+  builder.SetSavedLineBreak(lf_only ? LineBreak::kLf : LineBreak::kCrLf);
   parser.ReadContent(builder, declaration.version == "1.1");
   return builder.Finish();
 }

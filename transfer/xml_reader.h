@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "xml_document.h"
 
 namespace orva::xml {
@@ -30,6 +31,8 @@ namespace orva::xml {
 // Loads the file `file_name`. Throws FileOpenError when it cannot be read and XmlReadError when
 // it is not well-formed; a failed load leaves nothing behind.
 Document Load(const std::string& file_name);
+// The same for the file `file` of a held folder; `file_name` names it in errors.
+Document Load(const platform::FileAt& file, const std::string& file_name);
 
 // Parses `bytes` as a whole file; `file_name` only names the file in load errors.
 Document Parse(std::string_view bytes, const std::string& file_name);

@@ -12,11 +12,11 @@
 
 #include "errors.h"
 #include "platform/file_system.h"
+#include "platform/write_probe.h"
 
 namespace orva::xml {
 namespace {
 
-constexpr std::string_view kLineBreak = "\r\n";
 constexpr char kTooLarge[] = "the saved document would be too large";
 
 // How a byte is written in an attribute value or in text: 0 unchanged, 1 as a hexadecimal
@@ -60,15 +60,32 @@ constexpr std::array<std::uint8_t, 256> TextEscapes() {
 constexpr std::array<std::uint8_t, 256> kAttributeEscapes = AttributeEscapes();
 constexpr std::array<std::uint8_t, 256> kTextEscapes = TextEscapes();
 
-// A line break and the indentation of the deepest level that project files reach, in one piece.
+// A line break and the indentation of the deepest level that project files reach, in one piece,
+// for each of the two line breaks.
 constexpr std::size_t kReadyIndentDepth = 31;
-constexpr std::array<char, 2 + 2 * kReadyIndentDepth> kReadyIndent = [] {
-  std::array<char, 2 + 2 * kReadyIndentDepth> line{};
+template <std::size_t BreakSize>
+constexpr std::array<char, BreakSize + 2 * kReadyIndentDepth> ReadyIndent() {
+  std::array<char, BreakSize + 2 * kReadyIndentDepth> line{};
   line.fill(' ');
-  line[0] = '\r';
-  line[1] = '\n';
+  if (BreakSize == 2) line[0] = '\r';
+  line[BreakSize - 1] = '\n';
   return line;
-}();
+}
+constexpr auto kReadyIndentCrLf = ReadyIndent<2>();
+constexpr auto kReadyIndentLf = ReadyIndent<1>();
+
+// The bytes of a line break, and a line break followed by the indentation it starts.
+struct LineBreakBytes {
+  std::string_view line_break;
+  std::string_view ready_indent;
+};
+
+LineBreakBytes BytesOf(LineBreak line_break) {
+  if (line_break == LineBreak::kLf) {
+    return {"\n", std::string_view(kReadyIndentLf.data(), kReadyIndentLf.size())};
+  }
+  return {"\r\n", std::string_view(kReadyIndentCrLf.data(), kReadyIndentCrLf.size())};
+}
 
 // The buffer between the walk and the file: big enough that each write to the file is cheap,
 // small enough to stay in cache.
@@ -114,9 +131,11 @@ class FileSink final : public Sink {
 // refuse a saved form that is too large and to size the buffer in one allocation.
 class SizeBound {
  public:
+  explicit SizeBound(LineBreak line_break) : break_size_(BytesOf(line_break).line_break.size()) {}
   void Append(std::string_view bytes) { size_ += bytes.size(); }
   void Append(char) { ++size_; }
-  void Indent(std::size_t depth) { size_ += 2 + 2 * depth; }
+  void AppendLineBreak() { size_ += break_size_; }
+  void Indent(std::size_t depth) { size_ += break_size_ + 2 * depth; }
   void AppendEscaped(std::string_view bytes, const std::array<std::uint8_t, 256>&) {
     size_ += bytes.size();
   }
@@ -125,6 +144,7 @@ class SizeBound {
   std::size_t Size() const { return size_; }
 
  private:
+  std::size_t break_size_;
   std::size_t size_ = 0;
 };
 
@@ -133,8 +153,11 @@ class SizeBound {
 // each. Nothing beyond `max_size` bytes in all reaches the sink.
 class Output {
  public:
-  Output(Sink& sink, std::size_t max_size)
-      : sink_(sink), max_size_(max_size), buffer_(new char[kOutputBufferSize]) {
+  Output(Sink& sink, std::size_t max_size, LineBreak line_break)
+      : sink_(sink),
+        max_size_(max_size),
+        bytes_(BytesOf(line_break)),
+        buffer_(new char[kOutputBufferSize]) {
     cursor_ = buffer_.get();
     end_ = cursor_ + kOutputBufferSize;
   }
@@ -175,13 +198,14 @@ class Output {
     if (cursor_ == end_) Flush();
     *cursor_++ = byte;
   }
+  void AppendLineBreak() { Append(bytes_.line_break); }
   // A line break followed by two spaces per level; a deep one fills the buffer in turns.
   void Indent(std::size_t depth) {
     // The usual depths are one copy of a ready line start.
     if (depth <= kReadyIndentDepth) {
-      return Append(std::string_view(kReadyIndent.data(), kLineBreak.size() + 2 * depth));
+      return Append(bytes_.ready_indent.substr(0, bytes_.line_break.size() + 2 * depth));
     }
-    Append(kLineBreak);
+    AppendLineBreak();
     for (std::size_t spaces = 2 * depth; spaces > 0;) {
       if (cursor_ == end_) Flush();
       const std::size_t part = std::min(spaces, static_cast<std::size_t>(end_ - cursor_));
@@ -215,7 +239,7 @@ class Output {
           HexReference(byte);
           break;
         case kLineBreakByte:
-          Append(kLineBreak);
+          AppendLineBreak();
           // A CR LF pair is one line break.
           if (byte == '\r' && i + 1 < size && data[i + 1] == '\n') run_start = ++i + 1;
           break;
@@ -228,14 +252,14 @@ class Output {
   }
 
   // Comments, processing-instruction data and document types: every LF, CR LF and lone CR
-  // becomes CR LF, all other bytes stay.
+  // becomes the line break, all other bytes stay.
   void AppendWithLineBreaks(std::string_view bytes) {
     std::size_t run_start = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       const char byte = bytes[i];
       if (byte != '\n' && byte != '\r') continue;
       Append(bytes.substr(run_start, i - run_start));
-      Append(kLineBreak);
+      AppendLineBreak();
       if (byte == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
       run_start = i + 1;
     }
@@ -281,6 +305,7 @@ class Output {
 
   Sink& sink_;
   const std::size_t max_size_;
+  const LineBreakBytes bytes_;
   std::size_t put_ = 0;  // bytes handed to the sink so far
   std::unique_ptr<char[]> buffer_;
   char* cursor_ = nullptr;
@@ -299,7 +324,7 @@ class Writer {
     out_.Append(document.Version() ? std::string_view(*document.Version()) : "1.0");
     out_.Append("\" encoding=\"UTF-8\"?>");
     WriteChildren(document.AsNode());
-    out_.Append(kLineBreak);
+    out_.AppendLineBreak();
   }
 
  private:
@@ -399,7 +424,7 @@ class Writer {
         out_.AppendCData(node.Text());
         break;
       case NodeKind::kDocumentType:
-        out_.Append(kLineBreak);
+        out_.AppendLineBreak();
         out_.Append("<!DOCTYPE ");
         out_.AppendWithLineBreaks(node.Text());
         out_.Append('>');
@@ -421,7 +446,7 @@ class Writer {
 // Refuses a document whose saved form is certainly too large before any byte is written: a deep
 // tree without text grows with the square of its depth once indented.
 std::size_t CheckedSizeBound(const Document& document, std::size_t max_size) {
-  SizeBound bound;
+  SizeBound bound(document.SavedLineBreak());
   Writer<SizeBound>(bound).Write(document);
   if (bound.Size() > max_size) throw std::length_error(kTooLarge);
   return bound.Size();
@@ -447,9 +472,14 @@ bool CertainlyFits(const Document& document, std::size_t max_size) {
 }
 
 void WriteSavedForm(const Document& document, Sink& sink, std::size_t max_size) {
-  Output out(sink, max_size);
+  Output out(sink, max_size, document.SavedLineBreak());
   Writer<Output>(out).Write(document);
   out.Flush();
+}
+
+// A saved form too large is reported like the file system's own refusal of a file too large.
+FileCreateError TooLargeError(const std::string& file_name) {
+  return FileCreateError(file_name, "File too large");
 }
 
 }  // namespace
@@ -464,6 +494,20 @@ std::string SaveToString(const Document& document) {
   return text;
 }
 
+std::string SaveToStringFor(const Document& document, const std::string& file_name) {
+  try {
+    return SaveToString(document);
+  } catch (const std::length_error&) {
+    throw TooLargeError(file_name);
+  }
+}
+
+void ProbeStage(const platform::FileAt& file, const std::string& file_name) {
+  if (platform::ErrorCode code = platform::ProbeReplaceFile(file)) {
+    throw FileCreateError(file_name, platform::ErrorText(code));
+  }
+}
+
 StagedSave::StagedSave(platform::StagedFile file, std::string file_name)
     : file_(std::move(file)), file_name_(std::move(file_name)) {}
 
@@ -473,24 +517,43 @@ void StagedSave::Commit() {
   }
 }
 
-StagedSave Stage(const Document& document, const std::string& file_name, std::size_t max_size) {
+namespace {
+
+// The saved form written into the new file that `open` opens in `file`.
+template <typename OpenFile>
+platform::StagedFile StageWith(OpenFile&& open, const Document& document,
+                               const std::string& file_name, std::size_t max_size) {
   platform::StagedFile file;
   try {
     // Most documents are far from the limit, as their totals show; only the others are walked
     // once more, to be refused before any byte is written.
     if (!CertainlyFits(document, max_size)) CheckedSizeBound(document, max_size);
-    if (platform::ErrorCode code = file.Open(file_name)) throw WriteFailure{code};
+    if (platform::ErrorCode code = open(file)) throw WriteFailure{code};
     FileSink sink(file);
     WriteSavedForm(document, sink, max_size);
     if (platform::ErrorCode code = file.Finish()) throw WriteFailure{code};
   } catch (const WriteFailure& failure) {
     throw FileCreateError(file_name, platform::ErrorText(failure.code));
   } catch (const std::length_error&) {
-    // Reported like the file system's own refusal of a file too large.
-    throw FileCreateError(file_name, "File too large");
+    throw TooLargeError(file_name);
   }
   // On every failure above `file` is dropped, which removes the new file.
-  return StagedSave(std::move(file), file_name);
+  return file;
+}
+
+}  // namespace
+
+StagedSave Stage(const Document& document, const std::string& file_name, std::size_t max_size) {
+  return StagedSave(StageWith([&](platform::StagedFile& file) { return file.Open(file_name); },
+                              document, file_name, max_size),
+                    file_name);
+}
+
+StagedSave Stage(const Document& document, const platform::FileAt& at, const std::string& file_name,
+                 std::size_t max_size) {
+  return StagedSave(StageWith([&](platform::StagedFile& file) { return file.Open(at); }, document,
+                              file_name, max_size),
+                    file_name);
 }
 
 void Save(const Document& document, const std::string& file_name, std::size_t max_size) {

@@ -1,4 +1,5 @@
-// Saving a Document in the IDE's own text form (UTF-8, CR LF, two-space indent).
+// Saving a Document in the IDE's own text form (UTF-8, CR LF, two-space indent), with LF in place
+// of CR LF for a document read from a file of LF line ends.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +16,16 @@ inline constexpr std::size_t kMaxSavedSize = platform::kMaxReadSize;
 // The saved form of `document`, byte for byte.
 std::string SaveToString(const Document& document);
 
-// A saved form written out completely beside its file (or, where the folder refuses that, held
-// for writing the file in place) and not yet put in place. Dropped without Commit, it leaves
-// the file as it was and nothing beside it.
+// The same as Stage would write it for `file_name`, kept in memory: a form larger than
+// kMaxSavedSize throws Stage's FileCreateError ("File too large").
+std::string SaveToStringFor(const Document& document, const std::string& file_name);
+
+// Throws the FileCreateError Stage would give the file `file` (named `file_name`) before writing
+// a byte, as platform::ProbeReplaceFile foresees it; creates, opens and changes nothing.
+void ProbeStage(const platform::FileAt& file, const std::string& file_name);
+
+// A saved form written out completely beside its file and not yet put in place. Dropped without
+// Commit, it leaves the file as it was and nothing beside it.
 class StagedSave {
  public:
   // Puts the saved form in place. Throws FileCreateError; the file is then unchanged.
@@ -25,6 +33,8 @@ class StagedSave {
 
  private:
   friend StagedSave Stage(const Document&, const std::string&, std::size_t);
+  friend StagedSave Stage(const Document&, const platform::FileAt&, const std::string&,
+                          std::size_t);
   StagedSave(platform::StagedFile file, std::string file_name);
 
   platform::StagedFile file_;
@@ -36,6 +46,9 @@ class StagedSave {
 // when the saved form would be larger than `max_size` ("File too large"). Nothing then changed.
 StagedSave Stage(const Document& document, const std::string& file_name,
                  std::size_t max_size = kMaxSavedSize);
+// The same for the file `file` of a held folder; `file_name` names it in errors.
+StagedSave Stage(const Document& document, const platform::FileAt& file,
+                 const std::string& file_name, std::size_t max_size = kMaxSavedSize);
 
 // Stage and Commit in one: replaces the file whole with the saved form, or leaves it unchanged
 // and throws FileCreateError.

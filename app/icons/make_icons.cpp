@@ -1,6 +1,6 @@
 // Draws the program's icon "MAINICON" at every size it ships in and writes the PNGs and one .ico
 // holding all of them. Run from the repository root after changing the drawing:
-//   cmake --build BUILD --target orva-make-icons && BUILD/app/orva-make-icons app/icons
+//   cmake --build BUILD --target orva-make-icons && BUILD/app/qt/orva-make-icons app/icons
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>

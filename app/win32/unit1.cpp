@@ -7,6 +7,7 @@
 #include "dpi.h"
 #include "errors.h"
 #include "platform/file_system.h"
+#include "platform/last_error_windows.h"
 
 namespace orva {
 namespace {
@@ -47,7 +48,7 @@ void RegisterWindowClass(HINSTANCE instance, HICON icon, HICON small_icon, WNDPR
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = kWindowClass;
   if (::RegisterClassExW(&window_class) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    throw Error(platform::ErrorText(static_cast<platform::ErrorCode>(::GetLastError())));
+    throw Error(platform::ErrorText(platform::LastError()));
   }
 }
 
@@ -65,7 +66,7 @@ TForm1::TForm1() {
   window_ = ::CreateWindowExW(kWindowExStyle, kWindowClass, kCaption, kWindowStyle, CW_USEDEFAULT,
                               CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance, this);
   if (window_ == nullptr) {
-    throw Error(platform::ErrorText(static_cast<platform::ErrorCode>(::GetLastError())));
+    throw Error(platform::ErrorText(platform::LastError()));
   }
   // The monitor the window lands on may have another density than the system's.
   dpi_ = win32::DpiForWindow(window_);
@@ -81,7 +82,7 @@ TForm1::TForm1() {
   Button3 = CreateButton(L"Exit The Program", kButton3Id);
   if (ValueListEditor1->Handle() == nullptr || Button1 == nullptr || Button2 == nullptr ||
       StatusBar1 == nullptr || Button3 == nullptr) {
-    throw Error(platform::ErrorText(static_cast<platform::ErrorCode>(::GetLastError())));
+    throw Error(platform::ErrorText(platform::LastError()));
   }
   ApplyFont();
   LayOut();

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <cstring>
+
+#include "cell_text.h"
 #include "dpi.h"
 #include "platform/wide_text_windows.h"
 
@@ -9,6 +12,7 @@ namespace orva {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
+constexpr UINT kCopyCommand = 1;
 
 // The title row is the header, so the list's items are the entries alone.
 int ItemOfRow(int row) { return row - kFirstRow; }
@@ -19,8 +23,10 @@ TValueListEditor::TValueListEditor(HWND parent, int control_id) {
   // No LVS_EDITLABELS: nothing can be typed into a cell.
   const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
                       LVS_SHOWSELALWAYS | LVS_NOSORTHEADER;
-  list_view_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", style, 0, 0, 0, 0, parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)),
+  // A list view draws no text of its own; its window text is the name screen readers give it.
+  const std::wstring name = platform::WideText(kGridAccessibleName);
+  list_view_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, name.c_str(), style, 0, 0, 0, 0,
+                                 parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id)),
                                  ::GetModuleHandleW(nullptr), nullptr);
   if (list_view_ == nullptr) return;
   // The list view's own grid lines would also cross the empty space under the rows, and its
@@ -69,8 +75,69 @@ void TValueListEditor::MoveTo(int column, int row) {
   if (column < kKeyColumn || column > kValueColumn || row < kFirstRow || row > kLastRow) return;
   column_ = column;
   row_ = row;
+  // The row holds the list view's focus mark, so that accessibility clients that ask the list
+  // view find the current row; it is drawn as before (CustomDraw).
+  ListView_SetItemState(list_view_, ItemOfRow(row), LVIS_FOCUSED, LVIS_FOCUSED);
   ListView_EnsureVisible(list_view_, ItemOfRow(row), FALSE);
   ::InvalidateRect(list_view_, nullptr, FALSE);
+  ReportCurrentCell();
+}
+
+void TValueListEditor::ReportCurrentCell() {
+  // The list view knows nothing of the cell drawn as current, so it tells no one when that
+  // moves: the grid does, naming the row's item (children count from 1).
+  const LONG child = ItemOfRow(row_) + 1;
+  if (::GetFocus() == list_view_) {
+    ::NotifyWinEvent(EVENT_OBJECT_FOCUS, list_view_, OBJID_CLIENT, child);
+  }
+  ::NotifyWinEvent(EVENT_OBJECT_SELECTION, list_view_, OBJID_CLIENT, child);
+}
+
+void TValueListEditor::CopyCurrentCell() {
+  if (table_ == nullptr) return;
+  const std::wstring text = platform::WideText(CopiedCellText(table_->Cell(column_, row_)));
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (memory == nullptr) return;
+  if (void* data = ::GlobalLock(memory)) {
+    std::memcpy(data, text.c_str(), bytes);
+    ::GlobalUnlock(memory);
+  }
+  // Like the Qt face, a clipboard that another program holds open takes nothing and says
+  // nothing.
+  if (!::OpenClipboard(list_view_)) {
+    ::GlobalFree(memory);
+    return;
+  }
+  ::EmptyClipboard();
+  if (::SetClipboardData(CF_UNICODETEXT, memory) == nullptr) ::GlobalFree(memory);
+  ::CloseClipboard();
+}
+
+void TValueListEditor::ShowContextMenu(POINT screen) {
+  HMENU menu = ::CreatePopupMenu();
+  if (menu == nullptr) return;
+  ::AppendMenuW(menu, MF_STRING, kCopyCommand, L"Copy\tCtrl+C");
+  const UINT chosen =
+      static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                         screen.x, screen.y, 0, list_view_, nullptr));
+  ::DestroyMenu(menu);
+  if (chosen == kCopyCommand) CopyCurrentCell();
+}
+
+POINT TValueListEditor::CurrentCellCentre() const {
+  RECT cell = {};
+  cell.top = column_;
+  cell.left = LVIR_LABEL;
+  ::SendMessageW(list_view_, LVM_GETSUBITEMRECT, static_cast<WPARAM>(ItemOfRow(row_)),
+                 reinterpret_cast<LPARAM>(&cell));
+  if (column_ == kKeyColumn) {
+    // The first column's sub-item rectangle is the whole row's; its own width is the column's.
+    cell.right = cell.left + ListView_GetColumnWidth(list_view_, kKeyColumn);
+  }
+  POINT centre = {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+  ::ClientToScreen(list_view_, &centre);
+  return centre;
 }
 
 bool TValueListEditor::Notify(const NMHDR& header, LRESULT& result) {
@@ -84,6 +151,8 @@ LRESULT TValueListEditor::CustomDraw(NMLVCUSTOMDRAW& draw) {
     case CDDS_PREPAINT:
       return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT:
+      // The current row's focus mark is for accessibility clients only: no focus rectangle.
+      draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_FOCUS);
       return CDRF_NOTIFYSUBITEMDRAW | CDRF_NOTIFYPOSTPAINT;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
       // No item is ever selected; the current cell alone takes the selection colours.
@@ -129,7 +198,9 @@ std::string TValueListEditor::Cells(int column, int row) const {
 
 void TValueListEditor::ShowCell(int column, int row) {
   if (table_ == nullptr || row < kFirstRow || row > kLastRow) return;
-  std::wstring text = platform::WideText(table_->Cell(column, row));
+  // Only the start of a long value is drawn; laying out megabytes at every paint would freeze
+  // the window.
+  std::wstring text = platform::WideText(ShownCellText(table_->Cell(column, row)));
   LVITEMW item = {};
   item.iSubItem = column;
   item.pszText = text.data();
@@ -173,7 +244,33 @@ LRESULT CALLBACK TValueListEditor::SubclassProc(HWND window, UINT message, WPARA
     case WM_CHAR:
       // Typing does not search the rows: nothing typed has any effect on the grid.
       return 0;
+    case WM_CONTEXTMENU: {
+      // From the keyboard (no position) the menu opens at the current cell.
+      POINT at = {static_cast<short>(LOWORD(l_param)), static_cast<short>(HIWORD(l_param))};
+      if (at.x == -1 && at.y == -1) at = grid->CurrentCellCentre();
+      grid->ShowContextMenu(at);
+      return 0;
+    }
+    case WM_RBUTTONUP: {
+      // The press made the cell under it current; the list view never saw it, so the menu is
+      // asked for here.
+      POINT at = {static_cast<short>(LOWORD(l_param)), static_cast<short>(HIWORD(l_param))};
+      ::ClientToScreen(window, &at);
+      ::SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                     MAKELPARAM(at.x, at.y));
+      return 0;
+    }
+    case WM_SETFOCUS: {
+      const LRESULT result = ::DefSubclassProc(window, message, w_param, l_param);
+      grid->ReportCurrentCell();
+      return result;
+    }
     case WM_KEYDOWN:
+      // Ctrl+C copies the current cell, as in the IDE's grid.
+      if (w_param == 'C' && ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_MENU) >= 0) {
+        grid->CopyCurrentCell();
+        return 0;
+      }
       // The grid moves its current cell itself: the list view's own keys would select rows.
       switch (w_param) {
         case VK_LEFT:

@@ -3,7 +3,9 @@
 // current cell, drawn in the selection colours, that the arrow keys and the mouse move over both
 // columns; no row is ever selected as a whole, and lines are drawn only around the eight rows.
 // Display-only: no label editing, no typing, the key column keeps its width and the value column
-// takes the rest of the grid.
+// takes the rest of the grid. A cell draws at most the start of a long value; Ctrl+C and the
+// context menu copy the whole value. Screen readers read each row as its key and its value
+// (the header names the columns) and hear of the current cell as it moves.
 #pragma once
 
 #include "platform/windows_api.h"
@@ -36,6 +38,10 @@ class TValueListEditor {
   int Col() const { return column_; }
   int Row() const { return row_; }
 
+  // Puts the current cell's whole text on the clipboard, as CopiedCellText gives it; Ctrl+C and
+  // the context menu's "Copy" do this, and neither changes the grid.
+  void CopyCurrentCell();
+
   // The parent passes on the list view's notifications; true when the grid answered one.
   bool Notify(const NMHDR& header, LRESULT& result);
 
@@ -51,6 +57,11 @@ class TValueListEditor {
   void ShowCell(int column, int row);
   void SizeColumns();
   void MoveTo(int column, int row);
+  // Tells accessibility clients which row holds the current cell: the focus (while the grid has
+  // it) and the selection events of its item.
+  void ReportCurrentCell();
+  void ShowContextMenu(POINT screen);
+  POINT CurrentCellCentre() const;
   LRESULT CustomDraw(NMLVCUSTOMDRAW& draw);
   void DrawLines(HDC dc, int item);
   static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param,

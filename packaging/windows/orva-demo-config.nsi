@@ -34,6 +34,7 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}; MIT License"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 ; No "run now" box: the window would run elevated, in the installer's folder.
@@ -75,7 +76,53 @@ Function StartInUserFolder
   ${EndIf}
 FunctionEnd
 
+; A folder may already hold files of the names this installer writes. They are its own when the
+; folder holds this program's installation (a reinstall or an update replaces them); otherwise
+; they are the user's, and the installer writes nothing rather than overwrite them, which the
+; uninstaller would then delete too. Sets $R0 to the first such file's name, or "" when there is
+; none.
+!macro FindForeignFile NAME
+  ${If} $R0 == ""
+  ${AndIf} ${FileExists} "$INSTDIR\${NAME}"
+    StrCpy $R0 "${NAME}"
+  ${EndIf}
+!macroend
+
+Function FindForeignFile
+  StrCpy $R0 ""
+  ReadRegStr $R1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $R1 != ""
+  ${AndIf} $R1 == $INSTDIR
+    Return
+  ${EndIf}
+  !insertmacro FindForeignFile "orva-demo-config.exe"
+  !insertmacro FindForeignFile "orva-transfer.exe"
+  !insertmacro FindForeignFile "README.txt"
+  !insertmacro FindForeignFile "LICENSE.txt"
+  !insertmacro FindForeignFile "uninstall.exe"
+FunctionEnd
+
+!define FOREIGN_FILE_TEXT "The folder $INSTDIR already holds $R0, which this installer did not \
+    put there and would replace. Choose an empty folder, or one of its own."
+
+; With the dialog: the folder page stays until a folder without such files is chosen.
+Function DirectoryLeave
+  Call FindForeignFile
+  ${If} $R0 != ""
+    MessageBox MB_OK|MB_ICONSTOP "${FOREIGN_FILE_TEXT}"
+    Abort
+  ${EndIf}
+FunctionEnd
+
 Section "Install"
+  ; Silently (/S /D=...) no page is shown: the same check, before anything is written; the
+  ; installer then ends with exit code 2.
+  Call FindForeignFile
+  ${If} $R0 != ""
+    MessageBox MB_OK|MB_ICONSTOP "${FOREIGN_FILE_TEXT}" /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
   SetOutPath "$INSTDIR"
   File "${STAGE}\orva-demo-config.exe"
   File "${STAGE}\orva-transfer.exe"
@@ -99,8 +146,9 @@ Section "Install"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
-; Only what the installer put there is removed: the folder goes only when nothing else is in it,
-; so a folder the user chose that held other files keeps them.
+; Only what the installer put there is removed (it never replaces a file it did not put there):
+; the folder goes only when nothing else is in it, so a folder the user chose that held other
+; files keeps them.
 Section "Uninstall"
   Delete "${SHORTCUT}"
   Delete "$INSTDIR\orva-demo-config.exe"

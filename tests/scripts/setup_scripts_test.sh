@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/install-packages.sh run by an ordinary user: without sudo it names what is missing in
-# one line and fails before touching apt-get; with sudo it runs apt-get through it. Then
-# scripts/check-format.sh outside a checkout, which must fail rather than report "clean".
+# one line, with a command that installs no more than that, and fails before touching apt-get;
+# with sudo it runs apt-get through it, keeping apt-get's output out of sight unless it fails.
+# Then scripts/check-format.sh outside a checkout, which must fail rather than report "clean".
 # Usage: setup_scripts_test.sh REPOSITORY
 set -euo pipefail
 repository=$1
@@ -26,7 +27,7 @@ as_user() {
 # A PATH with only what the script needs to find what is missing, and maybe a sudo that logs.
 bin="$work/bin"
 mkdir "$bin"
-for tool in dpkg-query grep id; do ln -s "$(command -v "$tool")" "$bin/$tool"; done
+for tool in dpkg-query grep id mktemp cat rm; do ln -s "$(command -v "$tool")" "$bin/$tool"; done
 cp "$repository/scripts/install-packages.sh" "$work/"
 missing_package=orva-no-such-package-$$
 
@@ -38,17 +39,21 @@ set -e
 [ "$status" -eq 1 ] || fail "without sudo: exit code $status, expected 1"
 [ "$(printf '%s\n' "$output" | wc -l)" -eq 1 ] || fail "without sudo: more than one line: $output"
 case "$output" in
-  *"$missing_package"*"run this script as root"*) ;;
+  *"(apt-get install --no-install-recommends $missing_package)"*"run this script as root"*) ;;
   *) fail "without sudo: the line does not name the package and the way out: $output" ;;
 esac
 case "$output" in
   *dpkg\ *|*"dpkg."*) fail "without sudo: an installed package was named: $output" ;;
 esac
 
-# 2. With sudo: apt-get runs through it, noninteractive even though sudo resets the environment.
+# 2. With sudo: apt-get runs through it, noninteractive even though sudo resets the environment;
+# what apt-get prints stays out of sight.
 cat >"$bin/sudo" <<SUDO
 #!/bin/bash
 printf '%s\n' "\$*" >>"$work/sudo.log"
+echo "Selecting previously unselected package \$\$."
+echo "debconf: delaying package configuration" >&2
+case "\$*" in *fail-here*) echo "E: Unable to locate package fail-here" >&2; exit 100 ;; esac
 SUDO
 chmod 755 "$bin/sudo"
 touch "$work/sudo.log"
@@ -61,6 +66,21 @@ set -e
 expected="apt-get update -qq
 env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing_package"
 [ "$(cat "$work/sudo.log")" = "$expected" ] || fail "with sudo: ran $(cat "$work/sudo.log")"
+[ "$output" = "Installing missing Debian packages (1): $missing_package" ] ||
+  fail "with sudo: printed more than one line: $output"
+
+# 2b. apt-get fails: its output is shown after all, with where the log is kept, and exit 1.
+mkdir -m 777 "$work/logs"
+set +e
+output=$(as_user env -i PATH="$bin" TMPDIR="$work/logs" /bin/bash "$work/install-packages.sh" fail-here 2>&1)
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "failing apt-get: exit code $status: $output"
+case "$output" in
+  *"Unable to locate package fail-here"*"Installing the Debian packages failed"*"$work/logs/orva-install-packages."*) ;;
+  *) fail "failing apt-get: its output and the log are not shown: $output" ;;
+esac
+compgen -G "$work/logs/orva-install-packages.*.log" >/dev/null || fail "failing apt-get: no log kept"
 
 # 3. Nothing missing: nothing printed, nothing run.
 : >"$work/sudo.log"

@@ -34,11 +34,13 @@ void StartupTest::RunShowsTheWindowCentredAndClosingEndsTheProgram() {
   QPointer<TForm1> form = application->CreateForm<TForm1>();
   QVERIFY(form != nullptr);
   QVERIFY(!form->isVisible());  // shown by the loop, not by creation
-  // Every write of the store replaces the file by a rename: seven per Save, two Saves per close.
-  // (The renames' sources are watched too, else the kernel merges identical events into one.)
+  // Every write of the store replaces the file by a rename (the first makes it, whole, in one
+  // step): seven per Save, two Saves per close. (The renames' sources are watched too, else the
+  // kernel merges identical events into one.)
   const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   QVERIFY(watch >= 0);
-  QVERIFY(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_FROM | IN_MOVED_TO) >= 0);
+  QVERIFY(inotify_add_watch(watch, dir.path().c_str(), IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE) >=
+          0);
 
   bool seen = false;
   QRect frame, screen;

@@ -16,7 +16,6 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -113,6 +112,7 @@ class UniqueInstanceTest : public QObject {
   void AnotherDisplayIsAnotherDesktop();
   void LockKeptInTheUsersOwnFolder_data();
   void LockKeptInTheUsersOwnFolder();
+  void BlockedLockFolderNamedInTheMessage_data();
   void BlockedLockFolderNamedInTheMessage();
 
  private:
@@ -160,7 +160,8 @@ void UniqueInstanceTest::SecondCopyEndsAtOnceAndSavesOnce() {
   // sources are watched too, else the kernel merges the identical arrivals into one event.)
   const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   QVERIFY(watch >= 0);
-  QVERIFY(inotify_add_watch(watch, second_folder.c_str(), IN_MOVED_FROM | IN_MOVED_TO) >= 0);
+  QVERIFY(inotify_add_watch(watch, second_folder.c_str(),
+                            IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE) >= 0);
 
   Copy second(program_, second_folder, environment_);
   second.Start();
@@ -278,6 +279,9 @@ void UniqueInstanceTest::LockKeptInTheUsersOwnFolder() {
   QFETCH(QString, runtime);
   QFETCH(bool, cache_home);
   QFETCH(bool, in_runtime);
+  if (runtime == "other" && !test::RunningAsRoot()) {
+    QSKIP("only root may give a folder to another user");
+  }
   QProcessEnvironment environment = environment_;
   environment.remove("XDG_RUNTIME_DIR");
   environment.remove("XDG_CACHE_HOME");
@@ -343,46 +347,47 @@ class ScopedEnvironment {
 };
 
 // A lock folder that cannot be used is named in the message, with the system's reason.
+void UniqueInstanceTest::BlockedLockFolderNamedInTheMessage_data() {
+  QTest::addColumn<QString>("block");  // what stands in the lock folder's place
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("made first by another user")
+      << "other user"
+      << "it belongs to another user or others may write into it";
+  QTest::newRow("a file of that name") << "file"
+                                       << "Not a directory";
+  QTest::newRow("a link to a folder of ours") << "link"
+                                              << "Not a directory";
+}
+
 void UniqueInstanceTest::BlockedLockFolderNamedInTheMessage() {
+  QFETCH(QString, block);
+  QFETCH(QString, reason);
+  if (block == "other user" && !test::RunningAsRoot()) {
+    QSKIP("only root may give a folder to another user");
+  }
   const auto cache = dir_->path() / "cache";
   std::filesystem::create_directory(cache);
-  struct Case {
-    const char* what;
-    std::function<void(const std::filesystem::path&)> block;
-    std::string reason;
-  };
-  const std::vector<Case> cases = {
-      {"made first by another user",
-       [](const std::filesystem::path& folder) {
-         std::filesystem::create_directory(folder);
-         QCOMPARE(::chown(folder.c_str(), kOtherUser, -1), 0);
-       },
-       "it belongs to another user or others may write into it"},
-      {"a file of that name", [](const std::filesystem::path& folder) { WriteBytes(folder, "x"); },
-       "Not a directory"},
-      {"a link to a folder of ours",
-       [this](const std::filesystem::path& folder) {
-         std::filesystem::create_symlink(runtime_, folder);
-       },
-       "Not a directory"},
-  };
   ScopedEnvironment environment;
   environment.Set("XDG_RUNTIME_DIR", nullptr);
   environment.Set("XDG_CACHE_HOME", cache.c_str());
   const auto folder = cache / "orva-demo-config";
-  for (const Case& c : cases) {
-    std::filesystem::remove_all(folder);
-    c.block(folder);
-    try {
-      platform::OpenInstanceChannel("tuniqueinstance_blocked");
-      QFAIL(c.what);
-    } catch (const Error& error) {
-      QCOMPARE(std::string(error.what()),
-               "Failed to create message window tuniqueinstance_blocked (lock folder \"" +
-                   folder.string() + "\": " + c.reason + ")");
-    }
-    QVERIFY(!platform::InstanceChannelIsOpen());
+  if (block == "other user") {
+    std::filesystem::create_directory(folder);
+    QCOMPARE(::chown(folder.c_str(), kOtherUser, -1), 0);
+  } else if (block == "file") {
+    WriteBytes(folder, "x");
+  } else {
+    std::filesystem::create_symlink(runtime_, folder);
   }
+  try {
+    platform::OpenInstanceChannel("tuniqueinstance_blocked");
+    QFAIL("the channel was opened");
+  } catch (const Error& error) {
+    QCOMPARE(std::string(error.what()),
+             "Failed to create message window tuniqueinstance_blocked (lock folder \"" +
+                 folder.string() + "\": " + reason.toStdString() + ")");
+  }
+  QVERIFY(!platform::InstanceChannelIsOpen());
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The main window in process, on Qt's offscreen platform: its texts, layout, tab order, the
-// display-only grid, both transfers through the buttons (the dialog replaced by a chooser), the
+// display-only grid with its copy, context menu and accessible texts, Enter on the buttons, both
+// transfers through the buttons (the dialog replaced by a chooser), the
 // dialog's proposals and the working directory, the close sequence as seen in the settings
 // file, and the error dialog. Every case works in a temporary folder as its working directory.
 #include <sys/stat.h>
 
+#include <QAccessible>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
@@ -16,14 +21,19 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "application.h"
 #include "configuration_transfer.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "settings_file.h"
 #include "test_support.h"
 #include "unit1.h"
 #include "window_test_main.h"
@@ -74,10 +84,18 @@ class Unit1Test : public QObject {
   void GridIgnoresTypingDoubleClickAndDelete();
   void ArrowsAndMouseMoveTheCurrentCell();
   void GridShowsNoTooltips();
+  void CopyPutsTheWholeCurrentCellOnTheClipboard();
+  void ContextMenuCopiesAndChangesNothing();
+  void LongValuesAreDrawnByTheirStart();
+  void ScreenReadersGetTheGridsNameAndEachCellsKeyAndValue();
+  void EnterPressesTheFocusedButton_data();
+  void EnterPressesTheFocusedButton();
   void Button1ReadsTheChosenProject();
+  void Button1RefusesAValueTheSettingsFileCannotKeep();
   void CancelledDialogChangesNothing();
   void DialogProposesTheLastChosenPathToBothButtons();
   void Button2WritesTheDemoProject();
+  void Button2KeepsLineEndsAndOtherLines();
   void BytesThatAreNotUtf8ShowAsReplacementAndStayBytes();
   void CloseByButtonAndByCloseBoxLeaveTheSameFile();
   void FirstCloseWritesTheEmptySettings();
@@ -327,6 +345,166 @@ void Unit1Test::GridShowsNoTooltips() {
   }
 }
 
+void Unit1Test::CopyPutsTheWholeCurrentCellOnTheClipboard() {
+  CreateWindow();
+  ShowWindow();
+  const std::string long_value = std::string(5000, 'p') + "\tend";
+  form_->Grid().SetValue(1, "Gradle");
+  form_->Grid().SetValue(2, "C:\\ndk \"r25\"\tx");
+  form_->Grid().SetValue(3, long_value);
+  auto* grid = form_->ValueListEditor1;
+  grid->setFocus();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const auto copy = [&] {
+    clipboard->setText(QStringLiteral("before"));
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    return clipboard->text();
+  };
+  QCOMPARE(copy(), QStringLiteral("Gradle"));
+  QTest::keyClick(grid, Qt::Key_Down);
+  QCOMPARE(copy(), QStringLiteral("\"C:\\ndk \"\"r25\"\"\tx\""));
+  QTest::keyClick(grid, Qt::Key_Left);
+  QCOMPARE(copy(), QStringLiteral("NdkPath"));
+  QTest::keyClick(grid, Qt::Key_Right);
+  QTest::keyClick(grid, Qt::Key_Down);
+  // The whole value, not the start the cell draws.
+  QCOMPARE(copy(), "\"" + Q(long_value) + "\"");
+  QTest::keyClick(grid, Qt::Key_Down);
+  QCOMPARE(copy(), QString());
+  QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(1, 4));
+}
+
+void Unit1Test::ContextMenuCopiesAndChangesNothing() {
+  CreateWindow();
+  ShowWindow();
+  for (int row = kFirstRow; row <= kLastRow; ++row)
+    form_->Grid().SetValue(row, kProjectValues[EntryIndex(row)] + "\n2");
+  auto* grid = form_->ValueListEditor1;
+  grid->setFocus();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  // What the menu offered, each time it opened; "Copy" is then chosen.
+  QList<QStringList> offered;
+  const auto open_menu_and_copy = [&](QContextMenuEvent::Reason reason, const QPoint& at) {
+    clipboard->setText(QStringLiteral("before"));
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      QStringList texts;
+      for (QAction* action : menu->actions()) texts << action->text();
+      offered << texts;
+      for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Copy")) action->trigger();
+      }
+      menu->close();
+    });
+    QContextMenuEvent event(reason, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &event);
+    return clipboard->text();
+  };
+
+  // From the keyboard: the current cell.
+  QTest::keyClick(grid, Qt::Key_Down);
+  QCOMPARE(open_menu_and_copy(QContextMenuEvent::Keyboard, QPoint(0, 0)),
+           QStringLiteral("\"/opt/android/ndk\n2\""));
+  // By the mouse: the press made the cell under it current.
+  const QPoint key_cell = grid->visualRect(grid->model()->index(6, 0)).center();
+  QTest::mousePress(grid->viewport(), Qt::RightButton, {}, key_cell);
+  QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, key_cell);
+  QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(0, 6));
+  QCOMPARE(open_menu_and_copy(QContextMenuEvent::Mouse, key_cell), QStringLiteral("TargetCPU"));
+
+  QCOMPARE(offered, QList<QStringList>({{"Copy"}, {"Copy"}}));
+  QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(0, 6));
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    QCOMPARE(Cell(0, row), std::string(kConfigurationKeys[EntryIndex(row)]));
+    QCOMPARE(Cell(1, row), kProjectValues[EntryIndex(row)] + "\n2");
+  }
+}
+
+void Unit1Test::LongValuesAreDrawnByTheirStart() {
+  // Restored from the settings file: a value of nearly the largest file that is read.
+  const std::string long_value(kMaxSettingsFileSize - 100, 'L');
+  WriteBytes(dir_->File("ORVA_MELOX.ini"), "[ORVA_MELOX]\r\nLibraries=" + long_value + "\r\n");
+  CreateWindow();
+  ShowWindow();
+  QCOMPARE(Cell(1, 5), long_value);
+  auto* grid = form_->ValueListEditor1;
+  const QString drawn = grid->model()->index(5, 1).data().toString();
+  QCOMPARE(drawn, QString(4096, QLatin1Char('L')) + QChar(0x2026));
+  QVERIFY(!grid->viewport()->grab().isNull());
+  // Short values are drawn whole.
+  QCOMPARE(grid->model()->index(5, 0).data().toString(), QStringLiteral("Libraries"));
+}
+
+void Unit1Test::ScreenReadersGetTheGridsNameAndEachCellsKeyAndValue() {
+  CreateWindow();
+  ShowWindow();
+  form_->Grid().SetValue(3, "/opt/android/sdk");
+  QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(form_->ValueListEditor1);
+  QVERIFY(grid != nullptr);
+  QCOMPARE(grid->role(), QAccessible::Table);
+  QCOMPARE(grid->text(QAccessible::Name), QStringLiteral("Configuration"));
+  QAccessibleTableInterface* table = grid->tableInterface();
+  QVERIFY(table != nullptr);
+  QCOMPARE(table->rowCount(), 8);
+  QCOMPARE(table->columnCount(), 2);
+  const auto name = [table](int row, int column) {
+    return table->cellAt(row, column)->text(QAccessible::Name);
+  };
+  const auto description = [table](int row, int column) {
+    return table->cellAt(row, column)->text(QAccessible::Description);
+  };
+  QCOMPARE(name(0, 0), QStringLiteral("Key"));
+  QCOMPARE(name(0, 1), QStringLiteral("Value"));
+  QCOMPARE(name(3, 0), QStringLiteral("SdkPath"));
+  QCOMPARE(description(3, 0), QStringLiteral("Key"));
+  QCOMPARE(name(3, 1), QStringLiteral("SdkPath: /opt/android/sdk"));
+  QCOMPARE(description(3, 1), QStringLiteral("Value"));
+  QCOMPARE(name(7, 1), QStringLiteral("CustomOptions:"));
+  // What is drawn stays the cell's own text.
+  QCOMPARE(form_->ValueListEditor1->model()->index(3, 1).data().toString(),
+           QStringLiteral("/opt/android/sdk"));
+}
+
+void Unit1Test::EnterPressesTheFocusedButton_data() {
+  QTest::addColumn<int>("button");  // 1 or 2; the focus is on it
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<bool>("pressed");
+  QTest::newRow("Return on Button1") << 1 << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+  QTest::newRow("keypad Enter on Button1")
+      << 1 << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+  QTest::newRow("Return on Button2") << 2 << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+  QTest::newRow("keypad Enter on Button2")
+      << 2 << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+  QTest::newRow("Ctrl+Return") << 1 << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+  QTest::newRow("Alt+Return") << 2 << int(Qt::Key_Return) << int(Qt::AltModifier) << false;
+  QTest::newRow("a letter") << 1 << int(Qt::Key_A) << int(Qt::NoModifier) << false;
+}
+
+void Unit1Test::EnterPressesTheFocusedButton() {
+  QFETCH(int, button);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(bool, pressed);
+  CreateWindow();
+  ShowWindow();
+  AnswerDialogWith(std::nullopt);
+  QPushButton* focused = button == 1 ? form_->Button1 : form_->Button2;
+  focused->setFocus();
+  QTRY_VERIFY(focused->hasFocus());
+  QTest::keyClick(focused, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  QCOMPARE(sights_.size(), std::size_t{pressed ? 1u : 0u});
+  // Enter on the grid presses nothing, and no button has become a default one.
+  form_->ValueListEditor1->setFocus();
+  QTest::keyClick(form_->ValueListEditor1, Qt::Key_Return);
+  QTest::keyClick(form_->ValueListEditor1, Qt::Key_Enter, Qt::KeypadModifier);
+  QCOMPARE(sights_.size(), std::size_t{pressed ? 1u : 0u});
+  for (QPushButton* each : {form_->Button1, form_->Button2, form_->Button3}) {
+    QVERIFY(!each->isDefault());
+  }
+}
+
 void Unit1Test::Button1ReadsTheChosenProject() {
   const std::string project = dir_->File("my project.lpi");
   WriteBytes(project, ProjectFile(kProjectValues));
@@ -351,6 +529,40 @@ void Unit1Test::Button1ReadsTheChosenProject() {
   QCOMPARE(sight.working_directory + "/", Q(program_folder_));
   QCOMPARE(std::filesystem::current_path(), dir_->path());
   QCOMPARE(form_->DialogSettings().file_name, project);
+}
+
+void Unit1Test::Button1RefusesAValueTheSettingsFileCannotKeep() {
+  // Longer than the settings file keeps: the read is refused with the key named, the grid keeps
+  // what it had, and the close saves a file that the next start reads.
+  test::Values too_long = kProjectValues;
+  too_long[4] = std::string(kMaxStoredValueSize + 1, 'l');
+  const std::string project = dir_->File("long.lpi");
+  WriteBytes(project, ProjectFile(too_long));
+  WriteBytes(dir_->File("ORVA_MELOX.ini"), SettingsBytes(kProjectValues));
+  CreateWindow();
+  AnswerDialogWith(project);
+  ClickButton(form_->Button1);
+  QCOMPARE(error_dialogs_.size(), std::size_t{1});
+  QCOMPARE(error_dialogs_[0].second,
+           "Libraries: the value is 65537 bytes long; the settings file keeps values of up to "
+           "65536 bytes." +
+               Q(kDialogTail));
+  for (int row = kFirstRow; row <= kLastRow; ++row)
+    QCOMPARE(Cell(1, row), kProjectValues[EntryIndex(row)]);
+
+  // The longest value that is kept is read, saved and shown again at the next start.
+  test::Values longest = kProjectValues;
+  longest[4] = std::string(kMaxStoredValueSize, 'l');
+  WriteBytes(project, ProjectFile(longest));
+  ClickButton(form_->Button1);
+  QCOMPARE(error_dialogs_.size(), std::size_t{1});
+  QCOMPARE(Cell(1, 5), longest[4]);
+  form_->close();
+  form_.reset();
+  QCOMPARE(ReadBytes(dir_->File("ORVA_MELOX.ini")), SettingsBytes(longest));
+  CreateWindow();
+  QCOMPARE(error_dialogs_.size(), std::size_t{1});
+  QCOMPARE(Cell(1, 5), longest[4]);
 }
 
 void Unit1Test::CancelledDialogChangesNothing() {
@@ -420,6 +632,37 @@ void Unit1Test::Button2WritesTheDemoProject() {
   QVERIFY(properties.find("ndk.dir=/ndk\r\n") != std::string::npos);
   // The grid is untouched by writing.
   for (int row = kFirstRow; row <= kLastRow; ++row) QCOMPARE(Cell(1, row), values[EntryIndex(row)]);
+}
+
+// A demo whose line ends are all LF keeps them, one of CR LF keeps those; an existing
+// local.properties keeps its other lines, and the window makes no backup of either file.
+void Unit1Test::Button2KeepsLineEndsAndOtherLines() {
+  CreateWindow();
+  const test::Values values = {"Ant", "/ndk", "/sdk", "libdemo", "/lib", "x86", "-O2"};
+  for (int row = kFirstRow; row <= kLastRow; ++row)
+    form_->Grid().SetValue(row, values[EntryIndex(row)]);
+  std::string saved[2];
+  for (int lf = 0; lf < 2; ++lf) {
+    const std::filesystem::path folder = dir_->path() / (lf ? "lf" : "crlf");
+    std::filesystem::create_directories(folder / "jni");
+    const std::string demo = test::Utf8Name(folder / "jni" / "controls.lpi");
+    WriteBytes(demo, lf ? test::WithLf(ProjectFile(kNoValues)) : ProjectFile(kNoValues));
+    WriteBytes(folder / "local.properties", "# mine\nstorePassword=x\nsdk.dir=/old\n");
+    AnswerDialogWith(demo);
+    ClickButton(form_->Button2);
+    QVERIFY(error_dialogs_.empty());
+    saved[lf] = ReadBytes(demo);
+    QCOMPARE(ReadBytes(folder / "local.properties"),
+             std::string("# mine\nstorePassword=x\nsdk.dir=/sdk\nndk.dir=/ndk\n"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names, (std::vector<std::string>{"controls.lpi", "jni", "local.properties"}));
+  }
+  QVERIFY(saved[0].find("<Item3 Name=\"MinSdk\" Value=\"14\"/>\r\n") != std::string::npos);
+  QCOMPARE(saved[1], test::WithLf(saved[0]));
 }
 
 // A Latin-1 path in a UTF-8 project: the grid shows U+FFFD for the bytes it cannot show, yet the

@@ -89,15 +89,16 @@ inline std::string ProjectFile(const Values& values) {
 }
 
 // How many times `file_name` was moved into the folder that the inotify descriptor `watch`
-// watches (with IN_MOVED_FROM | IN_MOVED_TO), since the last call: each is one replacement of the
-// file whole. Reads what is pending without waiting.
+// watches (with IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE), or made there, since the last call:
+// each is one replacement of the file whole, or a new file put there whole in one step. Reads
+// what is pending without waiting.
 inline int CountReplacements(int watch, const std::string& file_name) {
   int replacements = 0;
   alignas(inotify_event) char buffer[8192];
   for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
     for (char* at = buffer; at < buffer + got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(at);
-      if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 &&
+      if ((event->mask & (IN_MOVED_TO | IN_CREATE)) != 0 && event->len > 0 &&
           std::string(event->name) == file_name) {
         ++replacements;
       }

@@ -1,7 +1,9 @@
 // The built program on a real X server (a private Xvfb), watched from outside over its own X
 // connection: the offscreen platform cannot tell whether a window was ever shown. A stopped
-// copy maps no window at all, Qt's own command-line options change nothing, and under a window
-// manager the frame is centred. Skipped where Xvfb (or, for the last, openbox) is not installed.
+// copy maps no window at all, Qt's own command-line options change nothing, under a window
+// manager the frame is centred, Ctrl+C in the grid puts the current cell on the X clipboard and
+// Enter presses the focused button. Keys are sent to the window as the X server's events.
+// Skipped where Xvfb (or, for the frame, openbox) is not installed.
 #include <sys/stat.h>
 #include <xcb/xcb.h>
 
@@ -10,7 +12,10 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -24,6 +29,14 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 const char kCaption[] = "ORVA Demo Project Configuration Conversion Tool";
+
+// Key symbols and the Control modifier, as X names them.
+constexpr uint32_t kKeyTab = 0xff09;
+constexpr uint32_t kKeyReturn = 0xff0d;
+constexpr uint32_t kKeyKeypadEnter = 0xff8d;
+constexpr uint32_t kKeyDown = 0xff54;
+constexpr uint32_t kKeyC = 0x63;
+constexpr uint16_t kControl = XCB_MOD_MASK_CONTROL;
 
 QString Q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
@@ -140,12 +153,108 @@ class XWatch {
     return announced;
   }
 
+  // Gives the input focus to `window`, as a click on it would.
+  void Focus(xcb_window_t window) {
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    Sync();
+  }
+
+  // Presses and releases the key of `keysym` on `window` with the modifiers in `state`.
+  void PressKey(xcb_window_t window, uint32_t keysym, uint16_t state = 0) {
+    const xcb_keycode_t code = Keycode(keysym);
+    for (const uint8_t type : {uint8_t{XCB_KEY_PRESS}, uint8_t{XCB_KEY_RELEASE}}) {
+      xcb_key_press_event_t event = {};
+      event.response_type = type;
+      event.detail = code;
+      event.time = XCB_CURRENT_TIME;
+      event.root = root_;
+      event.event = window;
+      event.state = state;
+      event.same_screen = 1;
+      xcb_send_event(connection_, 0, window,
+                     type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                     reinterpret_cast<const char*>(&event));
+    }
+    Sync();
+  }
+
+  // The text the owner of the CLIPBOARD selection gives as UTF8_STRING; nothing when there is
+  // no owner or no answer in time.
+  std::optional<std::string> ClipboardText() {
+    const xcb_atom_t clipboard = Atom("CLIPBOARD");
+    const xcb_atom_t utf8 = Atom("UTF8_STRING");
+    const xcb_atom_t property = Atom("ORVA_TEST_CLIPBOARD");
+    if (requestor_ == 0) {
+      requestor_ = xcb_generate_id(connection_);
+      const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+      xcb_create_window(connection_, XCB_COPY_FROM_PARENT, requestor_, root_, 0, 0, 1, 1, 0,
+                        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    }
+    xcb_convert_selection(connection_, requestor_, clipboard, utf8, property, XCB_CURRENT_TIME);
+    xcb_flush(connection_);
+    for (QDeadlineTimer deadline(5000); !deadline.hasExpired(); QTest::qWait(10)) {
+      while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_MAP_NOTIFY) {
+          mapped_.insert(reinterpret_cast<xcb_map_notify_event_t*>(event)->window);
+        }
+        const bool answered = type == XCB_SELECTION_NOTIFY;
+        const bool refused =
+            answered && reinterpret_cast<xcb_selection_notify_event_t*>(event)->property == 0;
+        free(event);
+        if (refused) return std::nullopt;
+        if (!answered) continue;
+        std::string text;
+        if (auto* reply =
+                xcb_get_property_reply(connection_,
+                                       xcb_get_property(connection_, 1, requestor_, property,
+                                                        XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+                                       nullptr)) {
+          text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                      static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+          free(reply);
+        }
+        return text;
+      }
+    }
+    return std::nullopt;
+  }
+
   QSize ScreenSize() const {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
     return QSize(screen->width_in_pixels, screen->height_in_pixels);
   }
 
  private:
+  xcb_atom_t Atom(const char* name) {
+    xcb_atom_t atom = XCB_ATOM_NONE;
+    if (auto* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr)) {
+      atom = reply->atom;
+      free(reply);
+    }
+    return atom;
+  }
+
+  // The first key that gives `keysym` unshifted in the server's keyboard map.
+  xcb_keycode_t Keycode(uint32_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_keycode_t found = 0;
+    if (auto* map = xcb_get_keyboard_mapping_reply(
+            connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count),
+            nullptr)) {
+      const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+      for (int key = 0; key < count && found == 0; ++key) {
+        if (syms[key * map->keysyms_per_keycode] == keysym) {
+          found = static_cast<xcb_keycode_t>(setup->min_keycode + key);
+        }
+      }
+      free(map);
+    }
+    return found;
+  }
+
   std::vector<xcb_window_t> Children(xcb_window_t window) {
     std::vector<xcb_window_t> children;
     if (auto* tree =
@@ -159,6 +268,7 @@ class XWatch {
 
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = 0;
+  xcb_window_t requestor_ = 0;  // the window that asks for the clipboard's text
   std::set<xcb_window_t> mapped_;
 };
 
@@ -175,8 +285,27 @@ class X11Test : public QObject {
   void ToolkitOptionsChangeNothing_data();
   void ToolkitOptionsChangeNothing();
   void FrameIsCentredUnderAWindowManager();
+  void CtrlCPutsTheCurrentCellOnTheClipboard();
+  void EnterPressesTheFocusedButton_data();
+  void EnterPressesTheFocusedButton();
 
  private:
+  // Starts the program in `folder` with the settings file `settings`, waits for its window and
+  // gives it the focus; once Ctrl+C in the grid copies the first value, `first_value`, the
+  // window takes keys. 0 when it never did.
+  xcb_window_t StartAndTakeKeys(const std::string& folder, const std::string& settings,
+                                const std::string& first_value) {
+    std::ofstream(Folder(folder) / "ORVA_MELOX.ini", std::ios::binary) << settings;
+    Start(folder);
+    const xcb_window_t window = WaitForWindow(kCaption);
+    if (window == 0) return 0;
+    for (QDeadlineTimer deadline(kWaitMs); !deadline.hasExpired(); QTest::qWait(50)) {
+      watch_->Focus(window);
+      watch_->PressKey(window, kKeyC, kControl);
+      if (watch_->ClipboardText() == first_value) return window;
+    }
+    return 0;
+  }
   std::filesystem::path Folder(const std::string& name) {
     const auto folder = dir_->path() / name;
     std::filesystem::create_directories(folder);
@@ -367,6 +496,43 @@ void X11Test::FrameIsCentredUnderAWindowManager() {
                                      .arg(frame.width())
                                      .arg(frame.height())));
   QVERIFY2(frame.height() > 303 + 10, "the window manager drew no title bar");
+}
+
+void X11Test::CtrlCPutsTheCurrentCellOnTheClipboard() {
+  const xcb_window_t window = StartAndTakeKeys(
+      "copy", "[ORVA_MELOX]\r\nBuildSystem=Gradle\r\nNdkPath=C:\\ndk \"r25\"\tx\r\n", "Gradle");
+  QVERIFY2(window != 0, "Ctrl+C never put the current cell on the clipboard");
+  watch_->PressKey(window, kKeyDown);
+  watch_->PressKey(window, kKeyC, kControl);
+  // A value holding a tab goes inside double quotes, its own quotes doubled.
+  QTRY_COMPARE_WITH_TIMEOUT(watch_->ClipboardText(),
+                            std::optional<std::string>("\"C:\\ndk \"\"r25\"\"\tx\""), kWaitMs);
+}
+
+void X11Test::EnterPressesTheFocusedButton_data() {
+  QTest::addColumn<uint32_t>("key");
+  QTest::newRow("Return") << kKeyReturn;
+  QTest::newRow("keypad Enter") << kKeyKeypadEnter;
+}
+
+void X11Test::EnterPressesTheFocusedButton() {
+  QFETCH(uint32_t, key);
+  const xcb_window_t window =
+      StartAndTakeKeys("enter", "[ORVA_MELOX]\r\nBuildSystem=Ant\r\n", "Ant");
+  QVERIFY2(window != 0, "the window never took keys");
+  QProcess* program = processes_.back();
+  // From the grid to "Exit The Program", whose press ends the program after saving.
+  for (int i = 0; i < 3; ++i) watch_->PressKey(window, kKeyTab);
+  QTest::qWait(200);
+  QCOMPARE(program->state(), QProcess::Running);
+  watch_->PressKey(window, key);
+  QVERIFY(program->waitForFinished(kWaitMs));
+  QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program->exitCode(), 0);
+  std::ifstream saved(dir_->path() / "enter" / "ORVA_MELOX.ini", std::ios::binary);
+  std::string first_lines(31, '\0');
+  saved.read(first_lines.data(), 31);
+  QCOMPARE(first_lines, std::string("[ORVA_MELOX]\r\nBuildSystem=Ant\r\n"));
 }
 
 }  // namespace

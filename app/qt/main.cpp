@@ -1,0 +1,42 @@
+// The program's entry: the application object, the main window, the event loop.
+#include <QGuiApplication>
+#include <QIcon>
+#include <cstdio>
+#include <cstdlib>
+
+#include "application.h"
+#include "unit1.h"
+
+namespace {
+
+// "MAINICON": the program's icon at every size it comes in.
+QIcon MainIcon() {
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48, 64, 72, 96, 128}) {
+    icon.addFile(QStringLiteral(":/icons/mainicon-%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Without a display Qt would abort with a hint to reinstall; say what is missing instead,
+  // before anything is started or written.
+  if (!orva::HasGraphicalSession(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                 std::getenv("QT_QPA_PLATFORM"))) {
+    std::fputs(orva::NoGraphicalSessionMessage(argc > 0 ? argv[0] : "").c_str(), stderr);
+    return 1;
+  }
+  // The form is laid out at 96 DPI; Qt scales it by the screen's density (exact factors).
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+      Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+  // The program has no options, and Qt's own (-platform, -reverse, -qwindowtitle, ...) would
+  // change the window or hide it while it holds the single-instance lock: Qt sees only the name.
+  int toolkit_argc = argc > 0 ? 1 : 0;
+  char* toolkit_argv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+  orva::TApplication application(toolkit_argc, toolkit_argv);
+  application.setWindowIcon(MainIcon());
+  application.CreateForm<orva::TForm1>();
+  return application.Run();
+}

@@ -1,0 +1,563 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <linux/fs.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/error_details.h"
+#include "platform/held_folder_posix.h"
+#include "platform/replace_target_posix.h"
+#include "platform/stage_buffer.h"
+
+namespace orva::platform {
+namespace {
+
+ErrorCode WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return ENOSPC;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// Opens a file of a held folder for reading without waiting on a pipe; only a regular file is
+// read (a pipe or a device has no end we could wait for).
+ErrorCode ReadOpenFile(int fd, TextBuffer& bytes, std::size_t max_size) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode)) return kNotRegularFile;
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+  if (static_cast<unsigned long long>(info.st_size) > max_size) return EFBIG;
+  // Read straight into the result: the size known now is filled first, then the buffer grows
+  // in case the file grew meanwhile (or a special file reported no size).
+  bytes = TextBuffer(static_cast<std::size_t>(info.st_size) + 1);
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (bytes.size() > max_size) return EFBIG;
+      bytes.Grow(std::min(bytes.size() * 2 + 4096, max_size + 1));
+    }
+    ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+    if (filled > max_size) return EFBIG;
+  }
+  bytes.Shorten(filled);
+  return 0;
+}
+
+// Opens the file `file` stands for, for reading; `folder_info` is then its folder's.
+ErrorCode OpenForReading(const FileAt& file, Descriptor& opened, struct stat& folder_info) {
+  Folder folder = file.folder;
+  std::string name = file.name;
+  struct stat info;
+  bool exists = false;
+  if (ErrorCode code = FollowFinal(folder, name, file.follow_links, info, exists)) return code;
+  if (!exists) return ENOENT;
+  const int folder_fd = FolderAccess::Fd(folder);
+  if (::fstat(folder_fd, &folder_info) != 0) return errno;
+  opened = Descriptor(
+      ::openat(folder_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+  if (opened.get() < 0) return errno == ELOOP ? kChangedSinceListed : errno;
+  return 0;
+}
+
+// The mode a new file gets: 0666 under the umask. Read from /proc so the umask is not changed,
+// even for a moment.
+mode_t NewFileMode() {
+  if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr) {
+      found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    }
+    std::fclose(status);
+    if (found) return 0666 & ~static_cast<mode_t>(mask);
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Refusals of a new file by its folder: no write permission, a read-only or immutable folder.
+bool FolderRefused(ErrorCode code) { return code == EACCES || code == EPERM || code == EROFS; }
+
+ErrorCode RefusedByFolder(const Folder& folder, ErrorCode code) {
+  return FolderRefusedError(folder.Name(), "takes no new file", code, std::strerror(code));
+}
+
+// A name under which an open file that has none can be linked into a folder.
+std::string ProcName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Copies the extended attributes that any user may set on their own files ("user.*") from the
+// old file to the new one. What cannot be copied (a file system without them) is left out: the
+// content is what must not be lost.
+void CopyUserAttributes(int from, int to) {
+  if (from < 0) return;
+  ssize_t size = ::flistxattr(from, nullptr, 0);
+  if (size <= 0) return;
+  std::vector<char> names(static_cast<std::size_t>(size));
+  size = ::flistxattr(from, names.data(), names.size());
+  if (size <= 0) return;
+  std::vector<char> value;
+  for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
+    const char* name = names.data() + at;
+    at += std::strlen(name) + 1;
+    if (std::strncmp(name, "user.", 5) != 0) continue;
+    ssize_t length = ::fgetxattr(from, name, nullptr, 0);
+    if (length < 0) continue;
+    value.resize(static_cast<std::size_t>(length));
+    length = ::fgetxattr(from, name, value.data(), value.size());
+    if (length < 0) continue;
+    if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(length), 0) != 0) return;
+  }
+}
+
+}  // namespace
+
+ErrorCode OtherUsersFileError(unsigned long long owner) {
+  std::string who = "uid " + std::to_string(owner);
+  std::vector<char> buffer(16384);
+  passwd entry;
+  passwd* found = nullptr;
+  if (::getpwuid_r(static_cast<uid_t>(owner), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr && found->pw_name != nullptr && found->pw_name[0] != '\0') {
+    who = found->pw_name;
+  }
+  return DetailedError(0, "another user's file (" + who + ") in a folder others may write to",
+                       kOtherUsersFile);
+}
+
+std::string ErrorText(ErrorCode code) {
+  if (code == kNotRegularFile) return "not a regular file";
+  if (code == kChangedSinceListed) return "moved or replaced since the folder was listed";
+  if (code == kOtherUsersFileThere) return "a file of another user is there";
+  if (code == kOtherUsersFile) return "another user's file in a folder others may write to";
+  if (code == kNotPrivateFolder) return "it belongs to another user or others may write into it";
+  std::string text;
+  ErrorCode system = 0;
+  if (FindDetail(code, text, system)) return text;
+  return std::strerror(code);
+}
+
+ErrorCode NotRegularFileError() { return kNotRegularFile; }
+
+ErrorCode FileTooLargeError() { return EFBIG; }
+
+bool IsExistingFile(const std::string& name) {
+  struct stat info;
+  return !name.empty() && ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool IsExistingFile(const FileAt& file) {
+  Folder folder = file.folder;
+  std::string name = file.name;
+  struct stat info;
+  bool exists = false;
+  return FollowFinal(folder, name, file.follow_links, info, exists) == 0 && exists &&
+         !S_ISDIR(info.st_mode);
+}
+
+ErrorCode ReadWholeFile(const std::string& name, TextBuffer& bytes, std::size_t max_size) {
+  // Opened without blocking so that a pipe of that name cannot hang the caller.
+  Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return errno;
+  return ReadOpenFile(file.get(), bytes, max_size);
+}
+
+ErrorCode ReadWholeFile(const FileAt& file, TextBuffer& bytes, std::size_t max_size) {
+  Descriptor opened;
+  struct stat folder;
+  if (ErrorCode code = OpenForReading(file, opened, folder)) return code;
+  return ReadOpenFile(opened.get(), bytes, max_size);
+}
+
+ErrorCode ReadOwnWholeFile(const std::string& name, std::string& bytes, std::size_t max_size) {
+  FileAt file;
+  if (ErrorCode code = OpenFileAt(name, file)) return code;
+  Descriptor opened;
+  struct stat folder;
+  if (ErrorCode code = OpenForReading(file, opened, folder)) return code;
+  struct stat info;
+  if (::fstat(opened.get(), &info) != 0) return errno;
+  if (IsStickyWorldWritable(folder) && info.st_uid != ::geteuid() && info.st_uid != folder.st_uid) {
+    return OtherUsersFileError(info.st_uid);
+  }
+  TextBuffer read;
+  if (ErrorCode code = ReadOpenFile(opened.get(), read, max_size)) return code;
+  bytes.assign(read.view());
+  return 0;
+}
+
+namespace {
+
+// Makes a new file in `folder` for the name `name`: unnamed where the file system can (`unnamed`
+// then true), so that nothing is left behind by a process that dies before it is given its name,
+// and under a temporary name beside `name` otherwise (`temp_name`).
+ErrorCode CreateNewFile(const Folder& folder, const std::string& name, Descriptor& fd,
+                        bool& unnamed, std::string& temp_name) {
+  const int folder_fd = FolderAccess::Fd(folder);
+#ifdef O_TMPFILE
+  fd = Descriptor(::openat(folder_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  if (fd.get() >= 0) {
+    // It is linked in through /proc; without /proc it is made with a name instead.
+    struct stat made;
+    struct stat seen;
+    if (::fstat(fd.get(), &made) == 0 && ::stat(ProcName(fd.get()).c_str(), &seen) == 0 &&
+        made.st_ino == seen.st_ino && made.st_dev == seen.st_dev) {
+      unnamed = true;
+      return 0;
+    }
+    fd = Descriptor();
+  } else if (FolderRefused(errno)) {
+    return RefusedByFolder(folder, errno);
+  } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+    return errno;
+  }
+#endif
+  // A named new file could not be moved away from an append-only folder again.
+  Descriptor readable(::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if ((InodeFlags(readable.get()) & FS_APPEND_FL) != 0) {
+    return FolderRefusedError(folder.Name(), "lets none of its files be replaced", EPERM,
+                              std::strerror(EPERM));
+  }
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = TemporaryName(name, static_cast<unsigned>(random()));
+    fd = Descriptor(::openat(folder_fd, temporary.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (fd.get() >= 0) {
+      temp_name = temporary;
+      return 0;
+    }
+    if (errno != EEXIST) return FolderRefused(errno) ? RefusedByFolder(folder, errno) : errno;
+  }
+  return EEXIST;
+}
+
+// Gives the unnamed new file `fd` a temporary name of its own in `folder_fd` beside `name`.
+ErrorCode LinkUnderTemporaryName(int folder_fd, const std::string& name, int fd,
+                                 std::string& temp_name) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = TemporaryName(name, static_cast<unsigned>(random()));
+    if (::linkat(AT_FDCWD, ProcName(fd).c_str(), folder_fd, temporary.c_str(), AT_SYMLINK_FOLLOW) ==
+        0) {
+      temp_name = temporary;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+}  // namespace
+
+struct StagedFile::State {
+  ReplaceTarget target;
+  // The new file. Unnamed (O_TMPFILE) until Commit where the file system allows; otherwise under
+  // `temp_name` beside the target, which every failure removes again.
+  Descriptor temp;
+  bool unnamed = false;
+  std::string temp_name;
+  StageBuffer staged;
+
+  ~State() { Remove(); }
+
+  int FolderFd() const { return FolderAccess::Fd(target.folder); }
+
+  void Remove() {
+    temp = Descriptor();
+    if (!temp_name.empty()) ::unlinkat(FolderFd(), temp_name.c_str(), 0);
+    temp_name.clear();
+  }
+
+  auto TempWriter() {
+    return [this](std::string_view bytes) { return WriteAll(temp.get(), bytes); };
+  }
+
+  ErrorCode Fail(ErrorCode code) {
+    staged.SetFailure(code);
+    Remove();
+    return code;
+  }
+
+  ErrorCode CreateTemp() {
+    return CreateNewFile(target.folder, target.name, temp, unnamed, temp_name);
+  }
+
+  ErrorCode LinkUnderTemporaryName() {
+    return platform::LinkUnderTemporaryName(FolderFd(), target.name, temp.get(), temp_name);
+  }
+};
+
+StagedFile::StagedFile() = default;
+StagedFile::StagedFile(StagedFile&& other) noexcept = default;
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept = default;
+StagedFile::~StagedFile() = default;
+
+ErrorCode StagedFile::Open(const std::string& name) {
+  state_.reset();
+  FileAt file;
+  if (ErrorCode code = OpenFileAt(name, file)) return code;
+  return Open(file);
+}
+
+ErrorCode StagedFile::Open(const FileAt& file) {
+  state_.reset();
+  auto state = std::make_unique<State>();
+  if (ErrorCode code = FindReplaceTarget(file, state->target)) return code;
+  if (ErrorCode code = state->CreateTemp()) return code;
+  state_ = std::move(state);
+  return 0;
+}
+
+ErrorCode StagedFile::Write(const char* data, std::size_t size) {
+  if (!state_) return EBADF;
+  State& state = *state_;
+  if (ErrorCode code = state.staged.Write(data, size, state.TempWriter())) return state.Fail(code);
+  return 0;
+}
+
+ErrorCode StagedFile::Finish() {
+  if (!state_) return EBADF;
+  State& state = *state_;
+  if (ErrorCode code = state.staged.Flush(state.TempWriter())) return state.Fail(code);
+  if (::fsync(state.temp.get()) != 0) return state.Fail(errno);
+  return 0;
+}
+
+ErrorCode StagedFile::Commit() {
+  if (ErrorCode code = Finish()) return code;
+  std::unique_ptr<State> spent = std::move(state_);
+  State& state = *spent;
+  const ReplaceTarget& target = state.target;
+  const int fd = state.temp.get();
+  if (target.exists) {
+    // Owner first: a change of owner clears the set-id bits that the mode then puts back. Only a
+    // privileged process can hand the file back to another owner; others keep the old group where
+    // they belong to it, and their own group otherwise.
+    if (::fchown(fd, target.info.st_uid, target.info.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), target.info.st_gid) != 0) {
+      // Not permitted: the new file keeps the user's group.
+    }
+    CopyUserAttributes(target.old_file.get(), fd);
+  }
+  // Widened only now that the content is complete.
+  const mode_t mode = target.exists ? target.info.st_mode & 07777 : NewFileMode();
+  if (::fchmod(fd, mode) != 0) return state.Fail(errno);
+
+  const int folder = state.FolderFd();
+  if (state.unnamed && !target.exists) {
+    // A new file gets its name in one step, complete: nothing to move, nothing to leave behind.
+    if (::linkat(AT_FDCWD, ProcName(fd).c_str(), folder, target.name.c_str(), AT_SYMLINK_FOLLOW) !=
+        0) {
+      return state.Fail(errno);
+    }
+    if (ErrorCode code = state.temp.Close()) return code;
+  } else {
+    if (state.unnamed) {
+      if (ErrorCode code = state.LinkUnderTemporaryName()) return state.Fail(code);
+    }
+    // Closed before the move, so that the file is complete under its new name; the close's own
+    // error can carry a late write failure.
+    if (ErrorCode code = state.temp.Close()) return state.Fail(code);
+    if (::renameat(folder, state.temp_name.c_str(), folder, target.name.c_str()) != 0) {
+      return state.Fail(errno);
+    }
+    state.temp_name.clear();  // it is the target now
+  }
+  // Make the new name itself durable; a folder that cannot be synced still holds the new file.
+  Descriptor synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (synced.get() >= 0) ::fsync(synced.get());
+  return 0;
+}
+
+ErrorCode StagedFile::ReadOld(std::string& bytes, bool& existed, std::size_t max_size) const {
+  if (!state_) return EBADF;
+  const ReplaceTarget& target = state_->target;
+  existed = target.exists;
+  if (!existed) return 0;
+  // The very file Open checked: a link or another file put in its place since is not read, so
+  // its bytes cannot reach the new file under the old file's permissions.
+  Descriptor file(::openat(state_->FolderFd(), target.name.c_str(),
+                           O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
+  if (file.get() < 0) return errno == ELOOP ? kChangedSinceListed : errno;
+  struct stat info;
+  if (::fstat(file.get(), &info) != 0) return errno;
+  if (info.st_dev != target.info.st_dev || info.st_ino != target.info.st_ino) {
+    return kChangedSinceListed;
+  }
+  TextBuffer read;
+  if (ErrorCode code = ReadOpenFile(file.get(), read, max_size)) return code;
+  bytes.assign(read.view());
+  return 0;
+}
+
+void StagedFile::Discard() { state_.reset(); }
+
+namespace {
+
+// What stands at a copy's name is replaced by the move, which never follows a link; it may be
+// only a plain file or a link of the user's own or of the owner of the file copied.
+ErrorCode CheckCopyPlace(int folder_fd, const std::string& copy_name, const struct stat& source) {
+  struct stat info;
+  if (::fstatat(folder_fd, copy_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? 0 : errno;
+  }
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) return kNotRegularFile;
+  if (info.st_uid != ::geteuid() && info.st_uid != source.st_uid) return kOtherUsersFileThere;
+  return 0;
+}
+
+// The file a copy is made of, open for reading with its fstat, and the folder the copy goes in
+// (the held folder of `file`, where its name was looked up).
+ErrorCode OpenCopySource(const FileAt& file, const std::string& copy_name, Descriptor& source,
+                         struct stat& info) {
+  struct stat folder_info;
+  if (ErrorCode code = OpenForReading(file, source, folder_info)) return code;
+  if (::fstat(source.get(), &info) != 0) return errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode)) return kNotRegularFile;
+  return CheckCopyPlace(FolderAccess::Fd(file.folder), copy_name, info);
+}
+
+}  // namespace
+
+ErrorCode ProbeKeepCopy(const FileAt& file, const std::string& copy_name) {
+  Descriptor source;
+  struct stat info;
+  if (ErrorCode code = OpenCopySource(file, copy_name, source, info)) return code;
+  // The copy is made as a new file beside the copy's name.
+  const int folder = FolderAccess::Fd(file.folder);
+  if (::faccessat(folder, ".", W_OK | X_OK, 0) != 0) {
+    return FolderRefused(errno) ? RefusedByFolder(file.folder, errno) : errno;
+  }
+  return 0;
+}
+
+ErrorCode KeepCopy(const FileAt& file, const std::string& copy_name) {
+  Descriptor source;
+  struct stat info;
+  if (ErrorCode code = OpenCopySource(file, copy_name, source, info)) return code;
+  const int folder = FolderAccess::Fd(file.folder);
+
+  // The copy is made as a new file, without a name where the file system allows; one it had to
+  // be given beside the copy's name goes again on every path but success.
+  struct NewFile {
+    int folder;
+    Descriptor fd;
+    bool unnamed = false;
+    std::string temp_name;
+    ~NewFile() {
+      fd = Descriptor();
+      if (!temp_name.empty()) ::unlinkat(folder, temp_name.c_str(), 0);
+    }
+  } copy{folder, {}, false, {}};
+  if (ErrorCode code =
+          CreateNewFile(file.folder, copy_name, copy.fd, copy.unnamed, copy.temp_name)) {
+    return code;
+  }
+  std::unique_ptr<char[]> buffer(new char[kStageBufferSize]);
+  for (;;) {
+    const ssize_t got = ::read(source.get(), buffer.get(), kStageBufferSize);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) break;
+    if (ErrorCode code = WriteAll(copy.fd.get(),
+                                  std::string_view(buffer.get(), static_cast<std::size_t>(got)))) {
+      return code;
+    }
+  }
+  // Owner first, as for a replaced file: a change of owner clears the set-id bits that the mode
+  // then puts back. Only a privileged process can give the copy to another owner.
+  if (::fchown(copy.fd.get(), info.st_uid, info.st_gid) != 0 &&
+      ::fchown(copy.fd.get(), static_cast<uid_t>(-1), info.st_gid) != 0) {
+    // Not permitted: the copy keeps the user's group.
+  }
+  CopyUserAttributes(source.get(), copy.fd.get());
+  if (::fchmod(copy.fd.get(), info.st_mode & 07777) != 0) return errno;
+  if (::fsync(copy.fd.get()) != 0) return errno;
+
+  struct stat there;
+  const bool copy_exists = ::fstatat(folder, copy_name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+  if (copy.unnamed && !copy_exists &&
+      ::linkat(AT_FDCWD, ProcName(copy.fd.get()).c_str(), folder, copy_name.c_str(),
+               AT_SYMLINK_FOLLOW) == 0) {
+    // A first copy gets its name in one step, complete: nothing to move or leave behind.
+    if (ErrorCode code = copy.fd.Close()) return code;
+  } else {
+    if (copy.unnamed) {
+      if (ErrorCode code =
+              LinkUnderTemporaryName(folder, copy_name, copy.fd.get(), copy.temp_name)) {
+        return code;
+      }
+    }
+    if (ErrorCode code = copy.fd.Close()) return code;
+    if (::renameat(folder, copy.temp_name.c_str(), folder, copy_name.c_str()) != 0) {
+      return errno;
+    }
+    copy.temp_name.clear();  // it is the copy now
+  }
+  Descriptor synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (synced.get() >= 0) ::fsync(synced.get());
+  return 0;
+}
+
+std::string ExecutableFileName() {
+  std::vector<char> buffer(PATH_MAX);
+  for (;;) {
+    ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(PATH_MAX);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+ErrorCode SetCurrentDirectory(const std::string& folder) {
+  return ::chdir(folder.c_str()) == 0 ? 0 : errno;
+}
+
+std::string FullFileName(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  const std::string folder = CurrentDirectory();
+  if (folder.empty()) return {};
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+}  // namespace orva::platform

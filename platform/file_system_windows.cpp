@@ -1,0 +1,556 @@
+// The file layer on Win32. Names are UTF-8 everywhere above this file and UTF-16 at every
+// Win32 call, so any file name the system can hold reaches it unchanged.
+#include "platform/file_system.h"
+
+#include "platform/error_details.h"
+#include "platform/folder_listing.h"
+#include "platform/replace_target_windows.h"
+#include "platform/stage_buffer.h"
+#include "platform/wide_names_windows.h"
+#include "platform/wide_text_windows.h"
+// windows.h maps SetCurrentDirectory to its A or W form; ours is a function of that very name.
+#undef SetCurrentDirectory
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace orva::platform {
+namespace {
+
+// A name the system gives; "" (as for a failed call) when it has no UTF-8 form.
+std::string Utf8NameOrNone(std::wstring_view wide) {
+  std::string name;
+  return Utf8Name(wide, name) == 0 ? name : std::string();
+}
+
+ErrorCode WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) return LastError();
+    // A write that takes fewer bytes than asked without an error means the disk is full.
+    if (written == 0) return ERROR_DISK_FULL;
+    bytes.remove_prefix(written);
+  }
+  return 0;
+}
+
+// The folder part of a name with its separator ("C:\dir\" for "C:\dir\a.txt", "C:" for "C:a"),
+// empty for a bare file name.
+std::wstring FolderPrefix(const std::wstring& name) {
+  std::size_t last = name.find_last_of(L"\\/:");
+  return last == std::wstring::npos ? std::wstring() : name.substr(0, last + 1);
+}
+
+// Creates a new, empty file beside `target` under a name no other file has.
+ErrorCode CreateTempBeside(const std::wstring& target, std::wstring& temp_name, HANDLE& temp) {
+  const std::wstring folder = FolderPrefix(target);
+  // Short and fixed in form, so that even a file whose own name is near the length limit gets one.
+  unsigned long long seed = ::GetTickCount64() ^
+                            (static_cast<unsigned long long>(::GetCurrentProcessId()) << 32) ^
+                            reinterpret_cast<std::uintptr_t>(&temp_name);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    wchar_t suffix[32];
+    std::swprintf(suffix, 32, L"~orva%08lx.tmp", static_cast<unsigned long>(seed >> 32));
+    temp_name = folder + suffix;
+    temp = ::CreateFileW(temp_name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (temp != INVALID_HANDLE_VALUE) return 0;
+    ErrorCode code = LastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return code;
+  }
+  return ERROR_FILE_EXISTS;
+}
+
+// A folder (its name with the separator, as FolderPrefix gives it) that refused a new file.
+ErrorCode FolderRefused(const std::wstring& folder, ErrorCode code) {
+  std::wstring shown = folder;
+  // "C:\dir\" is shown as "C:\dir"; a drive's root keeps its separator.
+  if (shown.size() > 1 && (shown.back() == L'\\' || shown.back() == L'/') &&
+      shown[shown.size() - 2] != L':') {
+    shown.pop_back();
+  }
+  return FolderRefusedError(Utf8Text(shown), "takes no new file", code, ErrorText(code));
+}
+
+}  // namespace
+
+std::string ErrorText(ErrorCode code) {
+  if (code == kNotRegularFile) return "not a regular file";
+  if (code == kChangedSinceListed) return "moved or replaced since the folder was listed";
+  if (code == kOtherUsersFile) return "another user's file in a folder others may write to";
+  if (code == kNotPrivateFolder) return "it belongs to another user or others may write into it";
+  std::string detail;
+  ErrorCode system = 0;
+  if (FindDetail(code, detail, system)) return detail;
+  wchar_t* buffer = nullptr;
+  DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  if (length == 0 || buffer == nullptr) return "Unknown error " + std::to_string(code);
+  // The system ends its texts with a line break; the full stop before it is part of the text.
+  while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' ||
+                        buffer[length - 1] == L' ')) {
+    --length;
+  }
+  std::string text = Utf8Text(std::wstring_view(buffer, length));
+  ::LocalFree(buffer);
+  return text;
+}
+
+ErrorCode NotRegularFileError() { return kNotRegularFile; }
+
+ErrorCode FileTooLargeError() { return ERROR_FILE_TOO_LARGE; }
+
+bool IsExistingFile(const std::string& name) {
+  std::wstring wide;
+  if (name.empty() || WideName(name, wide) != 0) return false;
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+namespace {
+
+// Reads the whole of `wide` (see ReadWholeFile).
+ErrorCode ReadWideFile(const std::wstring& wide, TextBuffer& bytes, std::size_t max_size) {
+  // Others may read the file while it loads, but not write it: a file another program has open
+  // for writing fails here with the system's sharing-violation text.
+  Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.valid()) return LastError();
+  // A device (COM1, CON, NUL) or a pipe may never end: only a disk file is read.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return kNotRegularFile;
+  std::size_t expected = 0;
+  LARGE_INTEGER size;
+  if (::GetFileSizeEx(file.get(), &size)) {
+    if (static_cast<unsigned long long>(size.QuadPart) > max_size) return ERROR_FILE_TOO_LARGE;
+    expected = static_cast<std::size_t>(size.QuadPart);
+  }
+  // Read straight into the result: the size known now is filled first, then the buffer grows
+  // in case the file grew meanwhile.
+  bytes = TextBuffer(expected + 1);
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (bytes.size() > max_size) return ERROR_FILE_TOO_LARGE;
+      bytes.Grow(std::min(bytes.size() * 2 + 4096, max_size + 1));
+    }
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), bytes.data() + filled, want, &got, nullptr)) {
+      ErrorCode code = LastError();
+      if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
+      return code;
+    }
+    if (got == 0) break;
+    filled += got;
+    // A file that grows while we read is still held to the size limit.
+    if (filled > max_size) return ERROR_FILE_TOO_LARGE;
+  }
+  bytes.Shorten(filled);
+  return 0;
+}
+
+}  // namespace
+
+ErrorCode ReadWholeFile(const std::string& name, TextBuffer& bytes, std::size_t max_size) {
+  std::wstring wide;
+  if (name.empty()) return ERROR_PATH_NOT_FOUND;
+  if (ErrorCode code = WideName(name, wide)) return code;
+  return ReadWideFile(wide, bytes, max_size);
+}
+
+struct StagedFile::State {
+  ReplaceTarget target;
+  // The new file beside the target.
+  std::wstring temp_name;
+  HANDLE temp = INVALID_HANDLE_VALUE;
+  StageBuffer staged;
+
+  ~State() { Remove(); }
+
+  void Remove() {
+    if (temp != INVALID_HANDLE_VALUE) ::CloseHandle(temp);
+    temp = INVALID_HANDLE_VALUE;
+    if (!temp_name.empty()) ::DeleteFileW(temp_name.c_str());
+    temp_name.clear();
+  }
+
+  auto TempWriter() {
+    return [this](std::string_view bytes) { return WriteAll(temp, bytes); };
+  }
+
+  ErrorCode Fail(ErrorCode code) {
+    staged.SetFailure(code);
+    Remove();
+    return code;
+  }
+
+  ErrorCode CreateTemp() {
+    if (ErrorCode code = CreateTempBeside(target.name, temp_name, temp)) {
+      temp_name.clear();
+      temp = INVALID_HANDLE_VALUE;
+      return code == ERROR_ACCESS_DENIED ? FolderRefused(FolderPrefix(target.name), code) : code;
+    }
+    return 0;
+  }
+};
+
+StagedFile::StagedFile() = default;
+StagedFile::StagedFile(StagedFile&& other) noexcept = default;
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept = default;
+StagedFile::~StagedFile() = default;
+
+ErrorCode StagedFile::Open(const std::string& name) {
+  state_.reset();
+  auto state = std::make_unique<State>();
+  if (ErrorCode code = FindReplaceTarget(name, state->target)) return code;
+  if (ErrorCode code = state->CreateTemp()) return code;
+  state_ = std::move(state);
+  return 0;
+}
+
+ErrorCode StagedFile::Open(const FileAt& file) {
+  state_.reset();
+  auto state = std::make_unique<State>();
+  if (ErrorCode code = FindReplaceTarget(file, state->target)) return code;
+  if (ErrorCode code = state->CreateTemp()) return code;
+  state_ = std::move(state);
+  return 0;
+}
+
+ErrorCode StagedFile::Write(const char* data, std::size_t size) {
+  if (!state_) return ERROR_INVALID_HANDLE;
+  State& state = *state_;
+  if (ErrorCode code = state.staged.Write(data, size, state.TempWriter())) return state.Fail(code);
+  return 0;
+}
+
+ErrorCode StagedFile::Finish() {
+  if (!state_) return ERROR_INVALID_HANDLE;
+  State& state = *state_;
+  if (ErrorCode code = state.staged.Flush(state.TempWriter())) return state.Fail(code);
+  if (!::FlushFileBuffers(state.temp)) return state.Fail(LastError());
+  return 0;
+}
+
+ErrorCode StagedFile::Commit() {
+  if (ErrorCode code = Finish()) return code;
+  std::unique_ptr<State> spent = std::move(state_);
+  State& state = *spent;
+  const std::wstring& target = state.target.name;
+  HANDLE temp = state.temp;
+  state.temp = INVALID_HANDLE_VALUE;
+  if (!::CloseHandle(temp)) return state.Fail(LastError());
+  const std::wstring& temp_name = state.temp_name;
+
+  if (state.target.exists) {
+    // ReplaceFileW keeps the old file's attributes, access list and creation time. The
+    // attributes are also given to the new file first, for systems whose ReplaceFileW is a
+    // plain rename (Wine).
+    constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if ((state.target.attributes & kKeptAttributes) != 0) {
+      ::SetFileAttributesW(temp_name.c_str(), state.target.attributes & kKeptAttributes);
+    }
+    if (::ReplaceFileW(target.c_str(), temp_name.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                       nullptr, nullptr)) {
+      state.temp_name.clear();
+      return 0;
+    }
+    ErrorCode code = LastError();
+    // The old file could not be removed: it is in use or protected.
+    if (code == ERROR_UNABLE_TO_REMOVE_REPLACED) return state.Fail(ERROR_ACCESS_DENIED);
+    // Otherwise the old file went away in the meantime, or was moved aside and the new one not
+    // moved in (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the new file, complete, takes the name.
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      return state.Fail(code);
+    }
+  }
+  if (!::MoveFileExW(temp_name.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return state.Fail(LastError());
+  }
+  state.temp_name.clear();
+  return 0;
+}
+
+ErrorCode StagedFile::ReadOld(std::string& bytes, bool& existed, std::size_t max_size) const {
+  if (!state_) return ERROR_INVALID_HANDLE;
+  existed = state_->target.exists;
+  if (!existed) return 0;
+  TextBuffer read;
+  if (ErrorCode code = ReadWideFile(state_->target.name, read, max_size)) return code;
+  bytes.assign(read.view());
+  return 0;
+}
+
+void StagedFile::Discard() { state_.reset(); }
+
+// A held folder is its name here, and each use checks again what it meets: a junction or a link
+// is never entered by a walk, so a folder replaced by one since is refused.
+struct Folder::Held {
+  std::string name;
+};
+
+Folder::Folder() = default;
+Folder::~Folder() = default;
+Folder::Folder(const Folder& other) = default;
+Folder& Folder::operator=(const Folder& other) = default;
+Folder::Folder(Folder&& other) noexcept = default;
+Folder& Folder::operator=(Folder&& other) noexcept = default;
+
+ErrorCode Folder::Open(const std::string& name, Folder& folder) {
+  if (name.empty()) return ERROR_PATH_NOT_FOUND;
+  auto held = std::make_shared<Held>();
+  held->name = name;
+  folder.held_ = std::move(held);
+  return 0;
+}
+
+ErrorCode Folder::OpenChild(const std::string& name, Folder& child,
+                            const std::string* identity) const {
+  if (!held_) return ERROR_INVALID_HANDLE;
+  const std::string joined = JoinName(held_->name, name);
+  std::wstring wide;
+  if (ErrorCode code = WideName(joined, wide)) return code;
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return identity != nullptr ? kChangedSinceListed : LastError();
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return identity != nullptr ? kChangedSinceListed : ERROR_DIRECTORY;
+  }
+  if (identity != nullptr) {
+    std::string now;
+    if (ErrorCode code = FileIdentity(joined, now)) return code;
+    if (now != *identity) return kChangedSinceListed;
+  }
+  auto held = std::make_shared<Held>();
+  held->name = joined;
+  child.held_ = std::move(held);
+  return 0;
+}
+
+ErrorCode Folder::OpenParent(Folder& parent) const {
+  if (!held_) return ERROR_INVALID_HANDLE;
+  auto held = std::make_shared<Held>();
+  held->name = JoinName(held_->name, "..");
+  parent.held_ = std::move(held);
+  return 0;
+}
+
+ErrorCode Folder::Identity(std::string& identity) const {
+  if (!held_) return ERROR_INVALID_HANDLE;
+  return FileIdentity(held_->name, identity);
+}
+
+ErrorCode Folder::FinalName(std::string& name) const {
+  if (!held_) return ERROR_INVALID_HANDLE;
+  name = FullFileName(held_->name);
+  return name.empty() ? ERROR_PATH_NOT_FOUND : 0;
+}
+
+bool Folder::IsOpen() const { return held_ != nullptr; }
+
+const std::string& Folder::Name() const {
+  static const std::string kNone;
+  return held_ ? held_->name : kNone;
+}
+
+ErrorCode ChangedSinceListedError() { return kChangedSinceListed; }
+
+ErrorCode OtherUsersFileError(unsigned long long owner) {
+  return DetailedError(
+      0, "another user's file (uid " + std::to_string(owner) + ") in a folder others may write to",
+      kOtherUsersFile);
+}
+
+ErrorCode OpenFileAt(const std::string& name, FileAt& file) {
+  if (name.empty()) return ERROR_PATH_NOT_FOUND;
+  // The folder part keeps its separator, so that joining the two gives the name back.
+  const std::size_t last = name.find_last_of("\\/:");
+  const std::string folder = last == std::string::npos ? std::string() : name.substr(0, last + 1);
+  file.folder = Folder();
+  if (!folder.empty()) {
+    if (ErrorCode code = Folder::Open(folder, file.folder)) return code;
+  }
+  file.name = name.substr(last == std::string::npos ? 0 : last + 1);
+  file.follow_links = true;
+  return 0;
+}
+
+bool IsExistingFile(const FileAt& file) {
+  const std::string name = JoinName(file.folder.Name(), file.name);
+  return (file.follow_links || CheckNoLink(name) == 0) && IsExistingFile(name);
+}
+
+ErrorCode ReadWholeFile(const FileAt& file, TextBuffer& bytes, std::size_t max_size) {
+  const std::string name = JoinName(file.folder.Name(), file.name);
+  if (!file.follow_links) {
+    if (ErrorCode code = CheckNoLink(name)) return code;
+  }
+  return ReadWholeFile(name, bytes, max_size);
+}
+
+// Windows has no folder that keeps files to their owners while anyone may add to it.
+ErrorCode ReadOwnWholeFile(const std::string& name, std::string& bytes, std::size_t max_size) {
+  return ReadWholeFile(name, bytes, max_size);
+}
+
+namespace {
+
+// The attributes a copy takes over from its file.
+constexpr DWORD kCopiedAttributes =
+    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The file a copy is made of, open for reading, and the copy's name, both as full wide names.
+ErrorCode OpenCopySource(const std::string& name, const std::string& copy_name, HANDLE& file,
+                         std::wstring& wide_copy, DWORD& attributes) {
+  std::wstring wide;
+  if (name.empty() || copy_name.empty()) return ERROR_PATH_NOT_FOUND;
+  if (ErrorCode code = WideName(name, wide)) return code;
+  if (ErrorCode code = WideName(copy_name, wide_copy)) return code;
+  if (ErrorCode code = FullWideName(wide_copy)) return code;
+  file = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  if (::GetFileType(file) != FILE_TYPE_DISK) return kNotRegularFile;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(file, &information)) return LastError();
+  attributes = information.dwFileAttributes;
+  // What stands at the copy's name is replaced by the move: a folder or a read-only file is not.
+  const DWORD there = ::GetFileAttributesW(wide_copy.c_str());
+  if (there == INVALID_FILE_ATTRIBUTES) {
+    const ErrorCode code = LastError();
+    return code == ERROR_FILE_NOT_FOUND ? 0 : code;
+  }
+  if ((there & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    return ERROR_ACCESS_DENIED;
+  }
+  return 0;
+}
+
+ErrorCode ProbeKeepCopyByName(const std::string& name, const std::string& copy_name) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::wstring wide_copy;
+  DWORD attributes = 0;
+  const ErrorCode opened = OpenCopySource(name, copy_name, file, wide_copy, attributes);
+  Handle source(file);
+  return opened;
+}
+
+ErrorCode KeepCopyByName(const std::string& name, const std::string& copy_name) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::wstring wide_copy;
+  DWORD attributes = 0;
+  const ErrorCode opened = OpenCopySource(name, copy_name, file, wide_copy, attributes);
+  Handle source(file);
+  if (opened != 0) return opened;
+
+  // The new file goes on every path but success.
+  struct NewFile {
+    std::wstring name;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    ~NewFile() {
+      if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+      if (!name.empty()) ::DeleteFileW(name.c_str());
+    }
+  } copy;
+  if (ErrorCode code = CreateTempBeside(wide_copy, copy.name, copy.handle)) {
+    copy.name.clear();
+    copy.handle = INVALID_HANDLE_VALUE;
+    return code;
+  }
+  std::unique_ptr<char[]> buffer(new char[kStageBufferSize]);
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(source.get(), buffer.get(), static_cast<DWORD>(kStageBufferSize), &got,
+                    nullptr)) {
+      return LastError();
+    }
+    if (got == 0) break;
+    if (ErrorCode code = WriteAll(copy.handle, std::string_view(buffer.get(), got))) return code;
+  }
+  if (!::FlushFileBuffers(copy.handle)) return LastError();
+  HANDLE written = copy.handle;
+  copy.handle = INVALID_HANDLE_VALUE;
+  if (!::CloseHandle(written)) return LastError();
+  if ((attributes & kCopiedAttributes) != 0) {
+    ::SetFileAttributesW(copy.name.c_str(), attributes & kCopiedAttributes);
+  }
+  if (!::MoveFileExW(copy.name.c_str(), wide_copy.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return LastError();
+  }
+  copy.name.clear();  // it is the copy now
+  return 0;
+}
+
+}  // namespace
+
+// A held folder is its name here: the copy goes beside the file by the joined name, each part
+// checked again where it is used.
+ErrorCode ProbeKeepCopy(const FileAt& file, const std::string& copy_name) {
+  const std::string name = JoinName(file.folder.Name(), file.name);
+  if (!file.follow_links) {
+    if (ErrorCode code = CheckNoLink(name)) return code;
+  }
+  return ProbeKeepCopyByName(name, JoinName(file.folder.Name(), copy_name));
+}
+
+ErrorCode KeepCopy(const FileAt& file, const std::string& copy_name) {
+  const std::string name = JoinName(file.folder.Name(), file.name);
+  if (!file.follow_links) {
+    if (ErrorCode code = CheckNoLink(name)) return code;
+  }
+  return KeepCopyByName(name, JoinName(file.folder.Name(), copy_name));
+}
+
+std::string ExecutableFileName() {
+  // The name can be longer than MAX_PATH; grow the buffer until the whole name fits.
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) return Utf8NameOrNone(std::wstring_view(buffer.data(), length));
+    if (buffer.size() >= 32768 * 2) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string CurrentDirectory() {
+  std::wstring buffer;
+  for (;;) {
+    DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) return {};
+    buffer.resize(needed);
+    DWORD length = ::GetCurrentDirectoryW(needed, buffer.data());
+    if (length == 0) return {};
+    // Another thread may have changed it between the two calls; then ask again.
+    if (length < needed) return Utf8NameOrNone(std::wstring_view(buffer.data(), length));
+  }
+}
+
+ErrorCode SetCurrentDirectory(const std::string& folder) {
+  std::wstring wide;
+  if (folder.empty()) return ERROR_PATH_NOT_FOUND;
+  if (ErrorCode code = WideName(folder, wide)) return code;
+  return ::SetCurrentDirectoryW(wide.c_str()) ? 0 : LastError();
+}
+
+std::string FullFileName(const std::string& name) {
+  std::wstring wide;
+  if (name.empty() || WideName(name, wide) != 0 || FullWideName(wide) != 0) return {};
+  return Utf8NameOrNone(wide);
+}
+
+}  // namespace orva::platform

@@ -1,0 +1,45 @@
+// A folder's entries as the system lists them, and the identity that tells one file from another
+// whatever name it is reached by.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace orva::platform {
+
+// True when `name` is an existing folder (a link to one counts).
+bool IsExistingFolder(const std::string& name);
+
+// True when `name` itself (its last part) is a symbolic link, or on Windows another reparse point.
+bool IsSymbolicLink(const std::string& name);
+
+// One entry of a folder, as the platform lists it.
+struct FolderEntry {
+  std::string name;        // without the folder part
+  bool is_file = false;    // what the name stands for, links followed
+  bool is_folder = false;  // likewise
+  bool is_link = false;    // the entry itself is a symbolic link (or another reparse point)
+  bool is_hidden = false;  // hidden by an attribute; a leading dot is a caller's rule
+  // The entry itself (a link: the link, not its target) belongs to the user the process runs as.
+  bool is_users_own = false;
+  // The same text for every name of the file it stands for; empty when it could not be told.
+  std::string identity;
+  // For a link to a file: the full name, without links, of the file it stands for; empty where
+  // the system cannot tell it (always on Windows).
+  std::string link_target;
+};
+
+// `folder`'s entries, "." and ".." left out, in no order.
+ErrorCode ListFolder(const Folder& folder, std::vector<FolderEntry>& entries);
+// The same text for every name of one file (links, hard links).
+ErrorCode FileIdentity(const std::string& name, std::string& identity);
+// The identity of the plain file `file` names (a link followed as FileAt says): a folder gives
+// EISDIR (ERROR_ACCESS_DENIED on Windows), anything else that is not a plain file
+// NotRegularFileError().
+ErrorCode FileIdentity(const FileAt& file, std::string& identity);
+// `name` inside `folder`, with the platform's separator.
+std::string JoinName(const std::string& folder, const std::string& name);
+
+}  // namespace orva::platform

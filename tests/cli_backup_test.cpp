@@ -1,0 +1,739 @@
+// `orva-transfer write` with backups: the naming rules on their own, then the program as a real
+// process (each control, the suffix, the environment variables, the dry run, refusals, the walk,
+// a kill at each step), and the write as an ordinary user beside another one in a shared folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "backups.h"
+#include "commands.h"
+#include "process_runner.h"
+#include "test_support.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "other_user.h"
+#endif
+
+namespace orva {
+namespace {
+
+// Names as the program prints them: Windows gives full names its own separators, so there the
+// tests compare with one kind.
+std::string OneSeparator(std::string text) {
+#ifdef _WIN32
+  std::replace(text.begin(), text.end(), '/', '\\');
+#endif
+  return text;
+}
+
+namespace fs = std::filesystem;
+using test::Fixture;
+using test::ProcessResult;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+// ---------------------------------------------------------------------------------------------
+// The naming rules
+
+TEST(BackupControlTest, WordsAndTheirUnambiguousBeginnings) {
+  const std::pair<const char*, BackupControl> found[] = {
+      {"none", BackupControl::kNone},
+      {"off", BackupControl::kNone},
+      {"simple", BackupControl::kSimple},
+      {"never", BackupControl::kSimple},
+      {"existing", BackupControl::kExisting},
+      {"nil", BackupControl::kExisting},
+      {"numbered", BackupControl::kNumbered},
+      {"t", BackupControl::kNumbered},
+      {"nu", BackupControl::kNumbered},
+      {"no", BackupControl::kNone},
+      {"ne", BackupControl::kSimple},
+      {"ni", BackupControl::kExisting},
+      {"e", BackupControl::kExisting},
+      {"s", BackupControl::kSimple},
+      {"o", BackupControl::kNone},
+  };
+  for (const auto& [word, control] : found) {
+    BackupControl matched = BackupControl::kNone;
+    EXPECT_EQ(cli::MatchBackupControl(word, matched), cli::ControlMatch::kFound) << word;
+    EXPECT_EQ(matched, control) << word;
+  }
+  BackupControl unused;
+  for (const char* word : {"n", ""}) {
+    EXPECT_EQ(cli::MatchBackupControl(word, unused), cli::ControlMatch::kAmbiguous) << word;
+  }
+  for (const char* word : {"x", "nonE", "simple ", "numberedx", "T"}) {
+    EXPECT_EQ(cli::MatchBackupControl(word, unused), cli::ControlMatch::kInvalid) << word;
+  }
+}
+
+TEST(BackupControlTest, ErrorListsTheValidWords) {
+  EXPECT_EQ(cli::BackupControlError(cli::ControlMatch::kInvalid, "x", "--backup"),
+            "invalid argument 'x' for '--backup'\n"
+            "Valid arguments are:\n"
+            "  - 'none', 'off'\n"
+            "  - 'simple', 'never'\n"
+            "  - 'existing', 'nil'\n"
+            "  - 'numbered', 't'\n");
+  EXPECT_EQ(
+      cli::BackupControlError(cli::ControlMatch::kAmbiguous, "n", "$VERSION_CONTROL").substr(0, 46),
+      "ambiguous argument 'n' for '$VERSION_CONTROL'\n");
+}
+
+TEST(BackupSuffixTest, OnlyASuffixThatStaysInTheFolder) {
+  EXPECT_EQ(cli::BackupSuffix(".bak"), ".bak");
+  EXPECT_EQ(cli::BackupSuffix("~"), "~");
+  EXPECT_EQ(cli::BackupSuffix(" old\n\x1B"), " old\n\x1B");
+  for (const char* suffix : {"", "/x", "../x", "a/"}) EXPECT_EQ(cli::BackupSuffix(suffix), "~");
+#ifdef _WIN32
+  for (const char* suffix : {"\\x", "a:b"}) EXPECT_EQ(cli::BackupSuffix(suffix), "~");
+#endif
+}
+
+struct NameCase {
+  const char* name;
+  BackupControl control;
+  std::vector<std::string> entries;
+  std::string backup;
+};
+
+class BackupNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(BackupNameTest, NamedAsGnuNamesIt) {
+  const BackupPolicy policy{GetParam().control, ".bak"};
+  EXPECT_EQ(BackupBaseName(policy, "app.lpi", GetParam().entries), GetParam().backup);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackupNameTest,
+    ::testing::Values(
+        NameCase{"SimpleTakesTheSuffix", BackupControl::kSimple, {"app.lpi.~1~"}, "app.lpi.bak"},
+        NameCase{"NumberedStartsAtOne",
+                 BackupControl::kNumbered,
+                 {"app.lpi", "app.lpi.bak"},
+                 "app.lpi.~1~"},
+        NameCase{"NumberedOneMoreThanTheHighest",
+                 BackupControl::kNumbered,
+                 {"app.lpi.~2~", "app.lpi.~10~", "app.lpi.~9~"},
+                 "app.lpi.~11~"},
+        NameCase{"NumberedCarries", BackupControl::kNumbered, {"app.lpi.~999~"}, "app.lpi.~1000~"},
+        NameCase{"NumberedPastAnyIntegerWidth",
+                 BackupControl::kNumbered,
+                 {"app.lpi.~99999999999999999999999~"},
+                 "app.lpi.~100000000000000000000000~"},
+        // Not numbered backups of this file: other names, a leading zero, no digits, a tail.
+        NameCase{"OthersAreNoNumbers",
+                 BackupControl::kNumbered,
+                 {"other.lpi.~5~", "app.lpi.~05~", "app.lpi.~~", "app.lpi.~3~x", "app.lpi.~3",
+                  "app.lpi~.~4~", "xapp.lpi.~6~", "app.lpi.~-7~"},
+                 "app.lpi.~1~"},
+        NameCase{"ExistingWithoutNumberedIsSimple",
+                 BackupControl::kExisting,
+                 {"app.lpi~", "app.lpi.bak"},
+                 "app.lpi.bak"},
+        NameCase{"ExistingWithNumberedIsNumbered",
+                 BackupControl::kExisting,
+                 {"app.lpi.~4~"},
+                 "app.lpi.~5~"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The program
+
+constexpr char kOldProperties[] = "# mine\nstorePassword=s3cret\nsdk.dir=/old\n";
+
+class CliBackupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    source_ = Place("source.lpi", "source/source.lpi");
+    demo_ = Place("demo.lpi", "demo/app/app.lpi");
+    old_demo_ = ReadBytes(demo_);
+    properties_ = temp_.File("demo/app/../local.properties");
+    WriteBytes(temp_.path() / "demo" / "local.properties", kOldProperties);
+  }
+
+  std::string Place(const std::string& fixture, const std::string& relative) {
+    fs::create_directories((temp_.path() / relative).parent_path());
+    fs::copy_file(Fixture(fixture), temp_.path() / relative);
+    return temp_.File(relative);
+  }
+
+  // orva-transfer with `args`, the two variables of the backups set only as `version_control`
+  // and `suffix` say.
+  ProcessResult Transfer(const std::vector<std::string>& args,
+                         std::optional<std::string> version_control = std::nullopt,
+                         std::optional<std::string> suffix = std::nullopt) {
+    test::ProcessOptions options;
+    options.environment = {{"VERSION_CONTROL", version_control}, {"SIMPLE_BACKUP_SUFFIX", suffix}};
+    return test::RunProcess(ORVA_TRANSFER_EXE, args, test::Utf8Name(temp_.path()), options);
+  }
+
+  // `write --from SOURCE DEMO OPTIONS...`: options may follow the targets.
+  std::vector<std::string> WriteArgs(const std::vector<std::string>& options) const {
+    std::vector<std::string> args = {"write", "--from", source_, demo_};
+    args.insert(args.end(), options.begin(), options.end());
+    return args;
+  }
+
+  // Every file under the demo's folder with its bytes.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    const fs::path root = temp_.path() / "demo";
+    for (const auto& item : fs::recursive_directory_iterator(root)) {
+      if (!item.is_regular_file()) continue;
+      const std::u8string name = fs::relative(item.path(), root).generic_u8string();
+      files[std::string(name.begin(), name.end())] = ReadBytes(item.path());
+    }
+    return files;
+  }
+
+  TempDir temp_;
+  std::string source_;
+  std::string demo_;
+  std::string old_demo_;
+  std::string properties_;
+};
+
+struct ControlCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::optional<std::string> version_control;
+  std::optional<std::string> suffix;
+  std::vector<std::string> existing;  // older backups already there, below demo/
+  // The backups the write makes, below demo/: of app/app.lpi, then of local.properties.
+  std::vector<std::string> made;
+};
+
+class CliBackupControlTest : public CliBackupTest,
+                             public ::testing::WithParamInterface<ControlCase> {};
+
+// Each backup holds the old bytes of its file; older backups and every other file stay.
+TEST_P(CliBackupControlTest, KeepsTheOldFilesUnderTheirBackupNames) {
+  const ControlCase& c = GetParam();
+#ifdef _WIN32
+  if (std::string_view(c.name) == "OddSuffix") {
+    GTEST_SKIP() << "Windows takes no control character in a name";
+  }
+#endif
+  for (const std::string& older : c.existing) WriteBytes(temp_.path() / "demo" / older, "older");
+  std::map<std::string, std::string> expected = Files();
+
+  ProcessResult run = Transfer(WriteArgs(c.options), c.version_control, c.suffix);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::map<std::string, std::string> files = Files();
+  ASSERT_EQ(files.count("app/app.lpi"), 1u);
+  EXPECT_NE(files["app/app.lpi"], old_demo_);
+  EXPECT_NE(files["local.properties"], kOldProperties);
+  expected["app/app.lpi"] = files["app/app.lpi"];
+  expected["local.properties"] = files["local.properties"];
+  if (c.made.size() == 2) {
+    expected[c.made[0]] = old_demo_;
+    expected[c.made[1]] = kOldProperties;
+  }
+  EXPECT_EQ(files, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliBackupControlTest,
+    ::testing::Values(
+        ControlCase{"NoOption", {}, "numbered", ".env", {}, {}},
+        ControlCase{"None", {"--backup=none"}, {}, {}, {}, {}},
+        ControlCase{"Off", {"--backup=off"}, {}, {}, {}, {}},
+        ControlCase{
+            "Simple", {"--backup=simple"}, {}, {}, {}, {"app/app.lpi~", "local.properties~"}},
+        ControlCase{"Never",
+                    {"--backup=never"},
+                    {},
+                    {},
+                    {"app/app.lpi.~1~"},
+                    {"app/app.lpi~", "local.properties~"}},
+        ControlCase{"Numbered",
+                    {"--backup=numbered"},
+                    {},
+                    {},
+                    {},
+                    {"app/app.lpi.~1~", "local.properties.~1~"}},
+        ControlCase{"T",
+                    {"--backup=t"},
+                    {},
+                    {},
+                    {"app/app.lpi.~2~", "app/app.lpi.~9~", "app/app.lpi.~10~"},
+                    {"app/app.lpi.~11~", "local.properties.~1~"}},
+        ControlCase{"Existing",
+                    {"--backup=existing"},
+                    {},
+                    {},
+                    {"local.properties.~1~"},
+                    {"app/app.lpi~", "local.properties.~2~"}},
+        ControlCase{"Nil",
+                    {"--backup=nil"},
+                    {},
+                    {},
+                    {"app/app.lpi.~3~"},
+                    {"app/app.lpi.~4~", "local.properties~"}},
+        ControlCase{"Abbreviated",
+                    {"--backup=nu"},
+                    {},
+                    {},
+                    {},
+                    {"app/app.lpi.~1~", "local.properties.~1~"}},
+        ControlCase{"SimpleReplacesAnOlderSimpleBackup",
+                    {"--backup=simple"},
+                    {},
+                    {},
+                    {"app/app.lpi~"},
+                    {"app/app.lpi~", "local.properties~"}},
+        // -b and --backup take the control from VERSION_CONTROL, else "existing".
+        ControlCase{"DashBIsExisting",
+                    {"-b"},
+                    {},
+                    {},
+                    {"local.properties.~1~"},
+                    {"app/app.lpi~", "local.properties.~2~"}},
+        ControlCase{"DashBTakesVersionControl",
+                    {"-b"},
+                    "numbered",
+                    {},
+                    {},
+                    {"app/app.lpi.~1~", "local.properties.~1~"}},
+        ControlCase{"BareBackupTakesVersionControl",
+                    {"--backup"},
+                    "never",
+                    {},
+                    {"app/app.lpi.~1~"},
+                    {"app/app.lpi~", "local.properties~"}},
+        ControlCase{"EmptyWordTakesVersionControl",
+                    {"--backup="},
+                    "t",
+                    {},
+                    {},
+                    {"app/app.lpi.~1~", "local.properties.~1~"}},
+        ControlCase{"EmptyVersionControlIsExisting",
+                    {"-b"},
+                    "",
+                    {},
+                    {},
+                    {"app/app.lpi~", "local.properties~"}},
+        ControlCase{"WordOverVersionControl",
+                    {"--backup=simple"},
+                    "numbered",
+                    {},
+                    {},
+                    {"app/app.lpi~", "local.properties~"}},
+        // The suffix: -S asks for backups itself; SIMPLE_BACKUP_SUFFIX, else "~".
+        ControlCase{"SuffixAsksForBackups",
+                    {"-S", ".bak"},
+                    {},
+                    {},
+                    {},
+                    {"app/app.lpi.bak", "local.properties.bak"}},
+        ControlCase{
+            "SuffixJoined", {"-S.orig"}, {}, {}, {}, {"app/app.lpi.orig", "local.properties.orig"}},
+        ControlCase{"LongSuffix",
+                    {"--suffix=.old"},
+                    {},
+                    {},
+                    {},
+                    {"app/app.lpi.old", "local.properties.old"}},
+        ControlCase{"LongSuffixApart",
+                    {"--suffix", ".old"},
+                    {},
+                    {},
+                    {},
+                    {"app/app.lpi.old", "local.properties.old"}},
+        ControlCase{"SuffixFromTheEnvironment",
+                    {"-b"},
+                    {},
+                    ".env",
+                    {},
+                    {"app/app.lpi.env", "local.properties.env"}},
+        ControlCase{"SuffixOptionOverTheEnvironment",
+                    {"-S", ".opt"},
+                    {},
+                    ".env",
+                    {},
+                    {"app/app.lpi.opt", "local.properties.opt"}},
+        ControlCase{"SuffixLeavingTheFolderIsTilde",
+                    {"-S", "/../../evil"},
+                    {},
+                    {},
+                    {},
+                    {"app/app.lpi~", "local.properties~"}},
+        ControlCase{
+            "EmptySuffixIsTilde", {"-b"}, {}, "", {}, {"app/app.lpi~", "local.properties~"}},
+        ControlCase{"OddSuffix",
+                    {"-S", ".\n\x1B[1m \xC5\x81"},
+                    {},
+                    {},
+                    {},
+                    {"app/app.lpi.\n\x1B[1m \xC5\x81", "local.properties.\n\x1B[1m \xC5\x81"}},
+        ControlCase{"NumberedIgnoresTheSuffix",
+                    {"--backup=numbered", "-S", ".bak"},
+                    {},
+                    {},
+                    {},
+                    {"app/app.lpi.~1~", "local.properties.~1~"}},
+        ControlCase{"NoneDespiteASuffix", {"-S", ".bak", "--backup=none"}, {}, {}, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// The backup has its file's permissions.
+TEST_F(CliBackupTest, BackupHasTheFilesMode) {
+  ASSERT_EQ(::chmod(demo_.c_str(), 0640), 0);
+  ASSERT_EQ(::chmod(properties_.c_str(), 0600), 0);
+  ProcessResult run = Transfer(WriteArgs({"-b"}));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  struct stat info;
+  ASSERT_EQ(::stat((demo_ + "~").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  ASSERT_EQ(::stat((properties_ + "~").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+#endif
+
+// A local.properties that was not there gets no backup.
+TEST_F(CliBackupTest, NewLocalPropertiesGetsNoBackup) {
+  fs::remove(temp_.path() / "demo" / "local.properties");
+  ProcessResult run = Transfer(WriteArgs({"--backup=numbered"}));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::map<std::string, std::string> files = Files();
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files) names.push_back(name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"app/app.lpi", "app/app.lpi.~1~", "local.properties"}));
+  EXPECT_EQ(files.at("app/app.lpi.~1~"), old_demo_);
+}
+
+struct WrongCallCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::optional<std::string> version_control;
+  std::string message;  // how stderr begins
+};
+
+class CliBackupWrongCallTest : public CliBackupTest,
+                               public ::testing::WithParamInterface<WrongCallCase> {};
+
+// A control word that names none is a usage error, and nothing is written.
+TEST_P(CliBackupWrongCallTest, UsageErrorAndNothingWritten) {
+  const std::map<std::string, std::string> before = Files();
+  ProcessResult run = Transfer(WriteArgs(GetParam().options), GetParam().version_control);
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind(GetParam().message, 0), 0u) << run.err;
+  EXPECT_EQ(Files(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliBackupWrongCallTest,
+    ::testing::Values(
+        WrongCallCase{"InvalidWord",
+                      {"--backup=sometimes"},
+                      {},
+                      "orva-transfer: invalid argument 'sometimes' for '--backup'\n"
+                      "Valid arguments are:\n  - 'none', 'off'\n  - 'simple', 'never'\n"
+                      "  - 'existing', 'nil'\n  - 'numbered', 't'\n"},
+        WrongCallCase{"AmbiguousWord",
+                      {"--backup=n"},
+                      {},
+                      "orva-transfer: ambiguous argument 'n' "
+                      "for '--backup'\n"},
+        WrongCallCase{"InvalidVersionControl",
+                      {"-b"},
+                      "sometimes",
+                      "orva-transfer: invalid argument 'sometimes' for '$VERSION_CONTROL'\n"},
+        WrongCallCase{"SuffixWithoutItsValue",
+                      {"-S"},
+                      {},
+                      "orva-transfer: missing operand after '-S'\n"
+                      "Try 'orva-transfer --help' for more information.\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliBackupTest, HelpNamesTheBackupOptions) {
+  ProcessResult run = Transfer({"write", "--help"});
+  EXPECT_EQ(run.exit_code, 0);
+  for (const char* text :
+       {"-b, --backup[=CONTROL]", "-S, --suffix=SUFFIX", "none/off", "numbered/t", "existing/nil",
+        "simple/never", "$VERSION_CONTROL", "$SIMPLE_BACKUP_SUFFIX"}) {
+    EXPECT_NE(run.out.find(text), std::string::npos) << text;
+  }
+}
+
+// VERSION_CONTROL counts only where a backup is asked for without a word.
+TEST_F(CliBackupTest, VersionControlUnusedIsNotChecked) {
+  ProcessResult run = Transfer(WriteArgs({}), "sometimes");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_FALSE(fs::exists(test::Utf8Path(demo_ + "~")));
+  const std::string written = ReadBytes(demo_);
+  run = Transfer(WriteArgs({"--backup=simple"}), "sometimes");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(demo_ + "~"), written);
+}
+
+TEST_F(CliBackupTest, DryRunNamesTheBackupsAndMakesNone) {
+  WriteBytes(demo_ + ".~1~", "older");
+  const std::map<std::string, std::string> before = Files();
+  ProcessResult run = Transfer(WriteArgs({"--dry-run", "--backup=numbered"}));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(OneSeparator(run.out).find(
+                OneSeparator("\n  backup: " + demo_ + ".~2~\n  backup: " + properties_ + ".~1~\n")),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(Files(), before);
+
+  fs::remove(temp_.path() / "demo" / "local.properties");
+  run = Transfer(WriteArgs({"--dry-run", "-b"}));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(OneSeparator(run.out).ends_with(OneSeparator("\n  backup: " + demo_ + ".~2~\n")))
+      << run.out;
+  EXPECT_EQ(OneSeparator(run.out).find(OneSeparator("backup: " + properties_)), std::string::npos)
+      << run.out;
+  run = Transfer(WriteArgs({"--dry-run"}));
+  EXPECT_EQ(run.out.find("backup"), std::string::npos) << run.out;
+}
+
+// A backup that cannot be made fails its demo before any of its files is replaced; the dry run
+// says the same, and the other demos of the batch are written.
+TEST_F(CliBackupTest, RefusedBackupFailsThatDemoAlone) {
+  const std::string other = Place("demo.lpi", "other/app/app.lpi");
+  for (const std::string& refused : {demo_ + "~", properties_ + "~"}) {
+    SCOPED_TRACE(refused);
+    fs::create_directory(test::Utf8Path(refused));
+    const std::map<std::string, std::string> before = Files();
+#ifdef _WIN32
+    const std::string why = "Access denied.";
+#else
+    const std::string why = "Is a directory";
+#endif
+    const std::string reason = "Unable to create backup file \"" + refused + "\": " + why;
+    ProcessResult dry = Transfer({"write", "-b", "--dry-run", "--from", source_, demo_});
+    EXPECT_EQ(dry.exit_code, 1);
+    EXPECT_EQ(OneSeparator(dry.err),
+              OneSeparator("orva-transfer: " + demo_ + ": " + reason + "\n"));
+    ProcessResult run = Transfer({"write", "-b", "--from", source_, demo_, other});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(OneSeparator(run.err), OneSeparator("orva-transfer: " + demo_ + ": " + reason +
+                                                  "\norva-transfer: 1 written, 1 failed\n"));
+    // The demo's own backup may be made before that of local.properties is refused; it is a
+    // copy of the unchanged demo.
+    std::map<std::string, std::string> files = Files();
+    if (files.count("app/app.lpi~") != 0 && before.count("app/app.lpi~") == 0) {
+      EXPECT_EQ(files["app/app.lpi~"], old_demo_);
+      files.erase("app/app.lpi~");
+    }
+    EXPECT_EQ(files, before);
+    EXPECT_EQ(ReadBytes(other + "~"), ReadBytes(Fixture("demo.lpi")));
+    fs::remove(test::Utf8Path(refused));
+    fs::remove(test::Utf8Path(other + "~"));
+    fs::copy_file(Fixture("demo.lpi"), test::Utf8Path(other), fs::copy_options::overwrite_existing);
+  }
+}
+
+// A folder of demos never takes a backup for a demo: names must end in .lpi or .ctpr. Writing the
+// folder twice with numbered backups makes one backup of each demo per write, none of backups.
+TEST_F(CliBackupTest, FolderTargetLeavesBackupsOut) {
+  const fs::path folder = temp_.path() / "demo";
+  WriteBytes(folder / "app" / "app.lpi.bak", "not a demo");
+  for (int round = 1; round <= 2; ++round) {
+    ProcessResult run = Transfer(
+        {"write", "--verbose", "--backup=numbered", "--from", source_, test::Utf8Name(folder)});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(OneSeparator(run.out), OneSeparator(demo_ + ": written\n"));
+  }
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : Files()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"app/app.lpi", "app/app.lpi.bak", "app/app.lpi.~1~",
+                                             "app/app.lpi.~2~", "local.properties",
+                                             "local.properties.~1~", "local.properties.~2~"}));
+  EXPECT_EQ(ReadBytes(demo_ + ".~1~"), old_demo_);
+  EXPECT_EQ(ReadBytes(properties_ + ".~1~"), kOldProperties);
+  EXPECT_EQ(ReadBytes(demo_ + ".~2~"), ReadBytes(demo_)) << "the second write changed nothing";
+}
+
+#ifndef _WIN32
+// A kill at each step of a write with backups: every file is its old or its new self, and a
+// backup is absent or a whole copy of the old file. A file the process had no time to remove is
+// a hidden new file beside its target, never a changed one.
+TEST_F(CliBackupTest, KillAtEachStepLeavesOldOrNewFiles) {
+  const char* strace = "/usr/bin/strace";
+  if (!fs::exists(strace)) GTEST_SKIP() << "no strace";
+  const std::string old_properties = kOldProperties;
+  ASSERT_EQ(Transfer(WriteArgs({"-b"})).exit_code, 0);
+  const std::string new_demo = ReadBytes(demo_);
+  const std::string new_properties = ReadBytes(properties_);
+  auto reset = [&] {
+    fs::remove_all(temp_.path() / "demo");
+    fs::create_directories(temp_.path() / "demo" / "app");
+    WriteBytes(demo_, old_demo_);
+    WriteBytes(temp_.path() / "demo" / "local.properties", old_properties);
+  };
+
+  // A sanitizer build's leak check cannot run under a tracer and would fail the program's end.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string leak_check_off =
+      std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+  int kills = 0;
+  // A new file has no name until it is complete; only one that must be moved over an old file
+  // is named beside it first, so a kill just before that move may leave it.
+  const std::string moves = "rename,renameat,renameat2";
+  for (const std::string call : {"write", "fsync", "fchmod", "fchown", "linkat", moves.c_str()}) {
+    for (int step = 1;; ++step) {
+      SCOPED_TRACE(call + " " + std::to_string(step));
+      ASSERT_LT(step, 100);
+      reset();
+      std::vector<std::string> args = {
+          "-f",
+          "-o",
+          "/dev/null",
+          "-E",
+          leak_check_off,
+          "-e",
+          "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(step),
+          ORVA_TRANSFER_EXE};
+      const std::vector<std::string> write = WriteArgs({"-b"});
+      args.insert(args.end(), write.begin(), write.end());
+      const ProcessResult run = test::RunProcess(strace, args, test::Utf8Name(temp_.path()));
+      for (const auto& [name, bytes] : Files()) {
+        SCOPED_TRACE(name);
+        const std::string base = fs::path(name).filename().string();
+        if (name == "app/app.lpi") {
+          EXPECT_TRUE(bytes == old_demo_ || bytes == new_demo);
+        } else if (name == "local.properties") {
+          EXPECT_TRUE(bytes == old_properties || bytes == new_properties);
+        } else if (name == "app/app.lpi~") {
+          EXPECT_EQ(bytes, old_demo_);
+        } else if (name == "local.properties~") {
+          EXPECT_EQ(bytes, old_properties);
+        } else {
+          EXPECT_EQ(call, moves) << "left behind";
+          EXPECT_TRUE(base.starts_with(".") && base.ends_with(".tmp"));
+        }
+      }
+      if (run.exit_code == 0) break;
+      // strace ends by the signal that ended the program.
+      EXPECT_EQ(run.exit_code, -1) << run.err;
+      ++kills;
+      // Once the demo is new, both backups are whole.
+      if (ReadBytes(demo_) == new_demo) {
+        EXPECT_EQ(ReadBytes(demo_ + "~"), old_demo_);
+        EXPECT_EQ(ReadBytes(properties_ + "~"), old_properties);
+      }
+    }
+  }
+  EXPECT_GT(kills, 10);
+}
+
+// The write as an ordinary user, the demo directly in a shared sticky folder (like /tmp) where
+// another user has planted files and links at the backup names: each backup is refused, nothing
+// of either user changes.
+class SharedBackupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::RunningAsRoot()) GTEST_SKIP() << "switching users needs root";
+    shared_ = temp_.path() / "shared";
+    fs::create_directories(shared_ / "app");
+    ASSERT_EQ(::chmod(shared_.c_str(), 01777), 0);
+    fs::copy_file(Fixture("source.lpi"), temp_.path() / "source.lpi");
+    fs::copy_file(Fixture("demo.lpi"), shared_ / "app" / "app.lpi");
+    WriteBytes(shared_ / "local.properties", kOldProperties);
+    WriteBytes(temp_.path() / "notes", "the victim's own");
+    for (const fs::path& mine : {shared_ / "app", shared_ / "app" / "app.lpi",
+                                 shared_ / "local.properties", temp_.path() / "notes"}) {
+      ASSERT_EQ(::chown(mine.c_str(), test::kVictim, test::kVictim), 0);
+    }
+    ASSERT_EQ(::chmod(temp_.path().c_str(), 0755), 0);
+  }
+
+  // Plants `name` in the shared folder as the intruder: a file, or a link to `link_to`.
+  void Plant(const std::string& name, const std::string& link_to = {}) {
+    const fs::path planted = shared_ / name;
+    if (link_to.empty()) {
+      WriteBytes(planted, "the intruder's");
+    } else {
+      fs::create_symlink(link_to, planted);
+    }
+    ASSERT_EQ(::lchown(planted.c_str(), test::kIntruder, test::kIntruder), 0);
+  }
+
+  // `write ARGS... --from source.lpi shared/app/app.lpi` as the victim, in this process's code;
+  // its exit code and what it reported.
+  std::pair<int, std::string> WriteAsVictim(const std::vector<std::string>& options) {
+    const fs::path report = temp_.path() / "report";
+    WriteBytes(report, "");
+    EXPECT_EQ(::chown(report.c_str(), test::kVictim, test::kVictim), 0);
+    cli::Arguments args = options;
+    args.insert(args.end(), {"--from", (temp_.path() / "source.lpi").string(),
+                             (shared_ / "app" / "app.lpi").string()});
+    const int code = test::RunAs(test::kVictim, [&] {
+      ::unsetenv("VERSION_CONTROL");
+      ::unsetenv("SIMPLE_BACKUP_SUFFIX");
+      std::ostringstream out;
+      std::ostringstream err;
+      const int result = cli::WriteCommand(args, out, err);
+      WriteBytes(report, out.str() + err.str());
+      return result;
+    });
+    return {code, ReadBytes(report)};
+  }
+
+  TempDir temp_;
+  fs::path shared_;
+};
+
+TEST_F(SharedBackupTest, PlantedFileOrLinkAtABackupNameRefused) {
+  const std::string properties = (shared_ / "app" / ".." / "local.properties").string();
+  for (const char* link_to : {"", "../notes", "local.properties"}) {
+    SCOPED_TRACE(*link_to == '\0' ? "a file" : link_to);
+    Plant("local.properties~", link_to);
+    auto [code, report] = WriteAsVictim({"-b"});
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(report, "orva-transfer: " + (shared_ / "app" / "app.lpi").string() +
+                          ": Unable to create backup file \"" + properties +
+                          "~\": a file of another user is there\n");
+    EXPECT_EQ(ReadBytes(shared_ / "app" / "app.lpi"), ReadBytes(Fixture("demo.lpi")));
+    EXPECT_EQ(ReadBytes(shared_ / "local.properties"), kOldProperties);
+    EXPECT_EQ(ReadBytes(temp_.path() / "notes"), "the victim's own");
+    if (*link_to == '\0') {
+      EXPECT_EQ(ReadBytes(shared_ / "local.properties~"), "the intruder's");
+    } else {
+      EXPECT_TRUE(fs::is_symlink(shared_ / "local.properties~"));
+    }
+    fs::remove(shared_ / "local.properties~");
+    fs::remove(shared_ / "app" / "app.lpi~");
+  }
+  // With nothing planted the same write makes both backups.
+  auto [code, report] = WriteAsVictim({"-b"});
+  EXPECT_EQ(code, 0) << report;
+  EXPECT_EQ(ReadBytes(shared_ / "local.properties~"), kOldProperties);
+  struct stat info;
+  ASSERT_EQ(::stat((shared_ / "local.properties~").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, test::kVictim);
+}
+
+// Another user's numbered backup is passed over, not replaced: the next number is taken.
+TEST_F(SharedBackupTest, AnotherUsersNumberedBackupIsLeftAlone) {
+  Plant("local.properties.~1~");
+  auto [code, report] = WriteAsVictim({"--backup=existing"});
+  EXPECT_EQ(code, 0) << report;
+  EXPECT_EQ(ReadBytes(shared_ / "local.properties.~1~"), "the intruder's");
+  EXPECT_EQ(ReadBytes(shared_ / "local.properties.~2~"), kOldProperties);
+}
+#endif
+
+}  // namespace
+}  // namespace orva

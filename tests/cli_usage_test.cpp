@@ -1,0 +1,293 @@
+// How the companion speaks: usage errors as GNU tools give them, each command's help, and names
+// printed so that they cannot forge a line or reach the terminal as a control sequence.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "printed_name.h"
+#include "process_runner.h"
+#include "test_support.h"
+#include "utf8.h"
+
+namespace orva {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProcessResult;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+// ---------------------------------------------------------------------------------------------
+// Printed names
+
+struct NameCase {
+  const char* name;
+  friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+  std::string raw;
+  std::string printed;   // PrintedName
+  std::string argument;  // QuotedArgument
+};
+
+class PrintedNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(PrintedNameTest, QuotedOnlyWhenItMustBe) {
+  EXPECT_EQ(cli::PrintedName(GetParam().raw), GetParam().printed);
+  EXPECT_EQ(cli::QuotedArgument(GetParam().raw), GetParam().argument);
+  // Whatever the name holds, what is printed is one line of printable UTF-8.
+  for (const std::string& shown :
+       {cli::PrintedName(GetParam().raw), cli::QuotedArgument(GetParam().raw)}) {
+    EXPECT_TRUE(IsValidUtf8(shown)) << shown;
+    for (unsigned char c : shown) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << static_cast<int>(c);
+  }
+}
+
+#ifndef _WIN32
+// The quoted form is the shell's own: bash reads it back as the very bytes of the name.
+TEST_P(PrintedNameTest, TheShellReadsTheQuotedFormBack) {
+  for (const std::string& shown :
+       {cli::PrintedName(GetParam().raw), cli::QuotedArgument(GetParam().raw)}) {
+    if (shown == GetParam().raw) continue;  // shown as it is, not quoted
+    ProcessResult run = test::RunProcess("/bin/bash", {"-c", "printf %s " + shown}, "");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, GetParam().raw) << shown;
+  }
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PrintedNameTest,
+    ::testing::Values(
+        NameCase{"Plain", "demos/a/app.lpi", "demos/a/app.lpi", "'demos/a/app.lpi'"},
+        // Names as users have them stay as they are: ordinary output does not change.
+        NameCase{"SpacesAndShellSigns", "my demo $x*;(1).lpi", "my demo $x*;(1).lpi",
+                 "'my demo $x*;(1).lpi'"},
+        NameCase{"Backslashes", "C:\\demos\\a.lpi", "C:\\demos\\a.lpi", "'C:\\demos\\a.lpi'"},
+        NameCase{"Apostrophe", "it's.lpi", "it's.lpi", "'it'\\''s.lpi'"},
+        NameCase{"Utf8", "\xC5\x81ukasz/\xE4\xB8\xAD.lpi", "\xC5\x81ukasz/\xE4\xB8\xAD.lpi",
+                 "'\xC5\x81ukasz/\xE4\xB8\xAD.lpi'"},
+        NameCase{"NoBreakSpaceIsPrintable",
+                 "a\xC2\xA0"
+                 "b",
+                 "a\xC2\xA0"
+                 "b",
+                 "'a\xC2\xA0"
+                 "b'"},
+        NameCase{"Empty", "", "''", "''"},
+        // The forged report lines and the colour escape of a planted file name.
+        NameCase{"ForgedLines", "a.lpi: written\nfake.lpi: written\n\x1B[1;32mok.lpi",
+                 "'a.lpi: written'$'\\n''fake.lpi: written'$'\\n\\033''[1;32mok.lpi'",
+                 "'a.lpi: written'$'\\n''fake.lpi: written'$'\\n\\033''[1;32mok.lpi'"},
+        NameCase{"LeadingLineFeed", "\nx", "''$'\\n''x'", "''$'\\n''x'"},
+        NameCase{"TrailingTab", "x\t", "'x'$'\\t'", "'x'$'\\t'"},
+        NameCase{"EveryLetterEscape", "\a\b\t\n\v\f\r", "''$'\\a\\b\\t\\n\\v\\f\\r'",
+                 "''$'\\a\\b\\t\\n\\v\\f\\r'"},
+        NameCase{"OtherControls", "\x01\x1F\x7F", "''$'\\001\\037\\177'", "''$'\\001\\037\\177'"},
+        // C1 controls (here CSI, U+009B) are obeyed by some terminals like ESC [.
+        NameCase{"C1Control",
+                 "a\xC2\x9B"
+                 "2J",
+                 "'a'$'\\302\\233''2J'", "'a'$'\\302\\233''2J'"},
+        NameCase{"NotUtf8",
+                 "a\xFF"
+                 "b.lpi",
+                 "'a'$'\\377''b.lpi'", "'a'$'\\377''b.lpi'"},
+        NameCase{"CutSequence", "a\xC3", "'a'$'\\303'", "'a'$'\\303'"},
+        NameCase{"Surrogate", "\xED\xA0\x80", "''$'\\355\\240\\200'", "''$'\\355\\240\\200'"},
+        NameCase{"ApostropheBesideAControl", "'\n'", "''\\'''$'\\n'''\\'''",
+                 "''\\'''$'\\n'''\\'''"},
+        NameCase{"BackslashBeforeAControl", "a\\\n", "'a\\'$'\\n'", "'a\\'$'\\n'"}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+
+// Messages of the file layer hold names in double quotes: they keep their form, and only a
+// message that holds something unprintable is escaped, backslashes with it, so it stays one
+// line that reads back unambiguously.
+TEST(PrintedMessageTest, EscapedOnlyWhenItMustBe) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Unable to open file \"C:\\x\\a.lpi\": No such file or directory",
+       "Unable to open file \"C:\\x\\a.lpi\": No such file or directory"},
+      {"In 'file:///t/a%0Ab.lpi' (line 1 pos 1): Illegal at document level",
+       "In 'file:///t/a%0Ab.lpi' (line 1 pos 1): Illegal at document level"},
+      {"Unable to open file \"/t/a\nok.lpi: written\": x",
+       "Unable to open file \"/t/a\\nok.lpi: written\": x"},
+      {"Unable to create file \"C:\\d\\\x1B[2J\xFF\": y",
+       "Unable to create file \"C:\\\\d\\\\\\033[2J\\377\": y"},
+      {"\xC5\x81ukasz \xC2\x85", "\xC5\x81ukasz \\302\\205"},
+      {"", ""},
+  };
+  for (const auto& [message, printed] : cases) {
+    EXPECT_EQ(cli::PrintedMessage(message), printed) << printed;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Usage errors and help, from the real program
+
+class CliUsageTest : public ::testing::Test {
+ protected:
+  ProcessResult Transfer(const std::vector<std::string>& args) {
+    return test::RunProcess(ORVA_TRANSFER_EXE, args, test::Utf8Name(temp_.path()));
+  }
+
+  TempDir temp_;
+};
+
+struct UsageCase {
+  const char* name;
+  friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+  std::vector<std::string> args;
+  std::string reason;
+};
+
+class CliUsageErrorTest : public CliUsageTest, public ::testing::WithParamInterface<UsageCase> {};
+
+// One line with the reason, one that points to --help, exit code 2, nothing on the output a
+// script may be reading, and nothing written.
+TEST_P(CliUsageErrorTest, OneReasonAndAPointerToHelp) {
+  WriteBytes(temp_.path() / "p.lpi", "<CONFIG/>\n");
+  ProcessResult run = Transfer(GetParam().args);
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.err, "orva-transfer: " + GetParam().reason +
+                         "\nTry 'orva-transfer --help' for more information.\n");
+  EXPECT_EQ(run.out, "");
+  std::vector<std::string> left;
+  for (const fs::directory_entry& item : fs::directory_iterator(temp_.path())) {
+    left.push_back(test::Utf8Name(item.path().filename()));
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"p.lpi"});
+  EXPECT_EQ(ReadBytes(temp_.path() / "p.lpi"), "<CONFIG/>\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CliUsageErrorTest,
+    ::testing::Values(
+        UsageCase{"NoCommand", {}, "missing command operand"},
+        UsageCase{"UnknownCommand", {"copy", "a"}, "unrecognized command 'copy'"},
+        UsageCase{"UnknownOptionForACommand", {"--bogus"}, "unrecognized option '--bogus'"},
+        UsageCase{"UnknownLetterForACommand", {"-x"}, "invalid option -- 'x'"},
+        UsageCase{"ReadNothing", {"read"}, "missing project file operand"},
+        UsageCase{
+            "ReadUnknownOption", {"read", "--bogus", "p.lpi"}, "unrecognized option '--bogus'"},
+        UsageCase{
+            "ReadUnknownOptionAlone", {"read", "--unknown"}, "unrecognized option '--unknown'"},
+        UsageCase{"ReadUnknownLetter", {"read", "p.lpi", "-j"}, "invalid option -- 'j'"},
+        UsageCase{"ReadTwoFiles", {"read", "p.lpi", "b"}, "extra operand 'b'"},
+        UsageCase{"ReadEmptyAndAnother", {"read", "", "x"}, "extra operand 'x'"},
+        UsageCase{"ResaveNothing", {"resave"}, "missing file operand"},
+        UsageCase{"ResaveThreeFiles", {"resave", "p.lpi", "b", "c"}, "extra operand 'c'"},
+        // It once wrote a file named "--dry-run".
+        UsageCase{"ResaveOptionAsOut",
+                  {"resave", "p.lpi", "--dry-run"},
+                  "unrecognized option '--dry-run'"},
+        UsageCase{"WriteNothing", {"write"}, "missing --from PROJECT or --settings INI"},
+        UsageCase{
+            "WriteNoSource", {"write", "demo.lpi"}, "missing --from PROJECT or --settings INI"},
+        UsageCase{"WriteNoDemo", {"write", "--from", "p.lpi"}, "missing target operand"},
+        UsageCase{
+            "FromWithoutName", {"write", "demo.lpi", "--from"}, "missing operand after '--from'"},
+        UsageCase{
+            "SettingsWithoutName", {"write", "--settings"}, "missing operand after '--settings'"},
+        UsageCase{"TwoSources",
+                  {"write", "--from", "a", "--from", "b", "demo.lpi"},
+                  "only one --from or --settings may be given"},
+        UsageCase{"ProjectAndSettings",
+                  {"write", "--from", "a", "--settings", "b", "demo.lpi"},
+                  "only one --from or --settings may be given"},
+        UsageCase{"SourcesWithEquals",
+                  {"write", "--from=a", "--settings=b", "demo.lpi"},
+                  "only one --from or --settings may be given"},
+        UsageCase{"WriteUnknownOption",
+                  {"write", "--from", "p.lpi", "--bogus", "p.lpi"},
+                  "unrecognized option '--bogus'"},
+        UsageCase{"FlagWithAValue",
+                  {"write", "--from", "p.lpi", "--verbose=yes", "p.lpi"},
+                  "unrecognized option '--verbose=yes'"},
+        UsageCase{"WriteLetterAfterTargets",
+                  {"write", "p.lpi", "--from", "p.lpi", "-n"},
+                  "invalid option -- 'n'"},
+        // Arguments are quoted like names: they cannot forge a line or colour the terminal.
+        UsageCase{"OptionWithAnEscape",
+                  {"read", "--a\x1B[31m"},
+                  "unrecognized option '--a'$'\\033''[31m'"},
+        UsageCase{"OperandWithALineFeed", {"read", "p.lpi", "b\nc"}, "extra operand 'b'$'\\n''c'"},
+        UsageCase{"CommandWithAnApostrophe", {"it's"}, "unrecognized command 'it'\\''s'"}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+struct HelpCase {
+  const char* name;
+  friend void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.name; }
+  std::vector<std::string> args;
+  std::string first_line;
+};
+
+class CliHelpTest : public CliUsageTest, public ::testing::WithParamInterface<HelpCase> {};
+
+// The help asked for, on the standard output, in lines that fit 80 columns.
+TEST_P(CliHelpTest, ShowsTheUsageAskedFor) {
+  ProcessResult run = Transfer(GetParam().args);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), GetParam().first_line);
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // the Windows console's line end
+    EXPECT_LE(line.size(), 80u) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CliHelpTest,
+    ::testing::Values(
+        HelpCase{"Long", {"--help"}, "Usage: orva-transfer COMMAND [ARGUMENT]..."},
+        HelpCase{"Short", {"-h"}, "Usage: orva-transfer COMMAND [ARGUMENT]..."},
+        HelpCase{"Word", {"help"}, "Usage: orva-transfer COMMAND [ARGUMENT]..."},
+        HelpCase{"Read", {"read", "--help"}, "Usage: orva-transfer read [--json] PROJECT"},
+        HelpCase{"ReadShort", {"read", "-h"}, "Usage: orva-transfer read [--json] PROJECT"},
+        HelpCase{"ReadAfterOperand",
+                 {"read", "p.lpi", "--help"},
+                 "Usage: orva-transfer read [--json] PROJECT"},
+        HelpCase{"Write",
+                 {"write", "--help"},
+                 "Usage: orva-transfer write --from PROJECT [OPTION]... TARGET..."},
+        HelpCase{"WriteShort",
+                 {"write", "-h"},
+                 "Usage: orva-transfer write --from PROJECT [OPTION]... TARGET..."},
+        HelpCase{"WriteAfterOptions",
+                 {"write", "--from", "p.lpi", "--dry-run", "-h"},
+                 "Usage: orva-transfer write --from PROJECT [OPTION]... TARGET..."},
+        HelpCase{"Resave", {"resave", "--help"}, "Usage: orva-transfer resave FILE [OUT]"},
+        HelpCase{"ResaveShort", {"resave", "-h"}, "Usage: orva-transfer resave FILE [OUT]"}),
+    [](const ::testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CliUsageTest, HelpListsTheCommandsAndOptions) {
+  ProcessResult run = Transfer({"--help"});
+  for (const char* text :
+       {"read [--json] PROJECT", "write --from PROJECT [--dry-run] [--verbose] TARGET...",
+        "write --settings INI [--dry-run] [--verbose] TARGET...", "resave FILE [OUT]", "-h, --help",
+        "-V, --version", "'orva-transfer COMMAND --help'"}) {
+    EXPECT_NE(run.out.find(text), std::string::npos) << text;
+  }
+  ProcessResult read = Transfer({"read", "-h"});
+  EXPECT_NE(read.out.find("--json"), std::string::npos) << read.out;
+  EXPECT_NE(read.out.find("-h, --help"), std::string::npos) << read.out;
+}
+
+// An OUT that begins with "-" is a usage error before "--" and a file name after it.
+TEST_F(CliUsageTest, ResaveOutAfterDoubleDash) {
+  const std::string loose = "<?xml version=\"1.0\"?>\n<CONFIG>\n</CONFIG>\n";
+  WriteBytes(temp_.path() / "p.lpi", loose);
+  ASSERT_EQ(Transfer({"resave", "p.lpi", "--dry-run"}).exit_code, 2);
+  EXPECT_FALSE(fs::exists(temp_.path() / "--dry-run"));
+  ProcessResult run = Transfer({"resave", "p.lpi", "--", "--dry-run"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  // Its line ends were all LF, and stay so.
+  EXPECT_EQ(ReadBytes(temp_.path() / "--dry-run"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG/>\n");
+  EXPECT_EQ(ReadBytes(temp_.path() / "p.lpi"), loose);
+}
+
+}  // namespace
+}  // namespace orva

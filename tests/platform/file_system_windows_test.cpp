@@ -1,0 +1,499 @@
+// The Win32 file layer on real files: the read-only attribute, share modes, UTF-16 names and the
+// system's own error texts.
+#include <gtest/gtest.h>
+
+#include "platform/windows_api.h"
+// windows.h maps SetCurrentDirectory to its A or W form; the file layer has one of that name.
+#undef SetCurrentDirectory
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "errors.h"
+#include "in_out_codes.h"
+#include "platform/file_system.h"
+#include "platform/folder_listing.h"
+#include "platform/path_rules.h"
+#include "platform/wide_text_windows.h"
+#include "project_files.h"
+#include "sdk_location_file.h"
+#include "test_support.h"
+#include "xml_reader.h"
+
+namespace orva::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::TempDir;
+using test::Utf8Name;
+using test::WriteBytes;
+
+// The names in a folder exactly as the system holds them (UTF-16), to see both that a name
+// arrived unchanged and that no temporary file stayed behind.
+std::vector<std::wstring> Listing(const fs::path& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW((folder.wstring() + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+DWORD Attributes(const fs::path& file) { return ::GetFileAttributesW(file.c_str()); }
+
+// Another program's handle on a file, open for as long as the test needs it.
+class OtherHandle {
+ public:
+  OtherHandle(const fs::path& file, DWORD access, DWORD share)
+      : handle_(::CreateFileW(file.c_str(), access, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  OtherHandle(const OtherHandle&) = delete;
+  OtherHandle& operator=(const OtherHandle&) = delete;
+  ~OtherHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+// The read-only attribute is refused by the layer itself, so that it holds even where the
+// system underneath would let a rename replace the file (Wine run by root).
+TEST(ReplaceFileWholeWindowsTest, ReadOnlyAttributeRefusedAndUnchanged) {
+  TempDir dir;
+  const fs::path file = dir.path() / "locked.lpi";
+  WriteBytes(file, "keep me");
+  ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+
+  EXPECT_EQ(ReplaceFileWhole(Utf8Name(file), "lost"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ReadBytes(file), "keep me");
+  EXPECT_NE(Attributes(file) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"locked.lpi"});
+  EXPECT_EQ(in_out_codes::native::InOutCode(ReplaceFileWhole(Utf8Name(file), "")),
+            InOutErrorCode::kAccessDenied);
+}
+
+TEST(ReplaceFileWholeWindowsTest, ReplacesWholeAndKeepsAttributes) {
+  TempDir dir;
+  const fs::path file = dir.path() / "project.lpi";
+  WriteBytes(file, std::string(100000, 'o'));
+  ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+  ASSERT_EQ(ReplaceFileWhole(Utf8Name(file), "short"), 0);
+  EXPECT_EQ(ReadBytes(file), "short");
+  EXPECT_NE(Attributes(file) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"project.lpi"});
+}
+
+TEST(ReplaceFileWholeWindowsTest, CreatesNewFileAndLeavesNothingBeside) {
+  TempDir dir;
+  const std::string file = dir.File("new.lpi");
+  ASSERT_EQ(ReplaceFileWhole(file, std::string("a\0b\r\n", 5)), 0);
+  EXPECT_EQ(ReadBytes(file), std::string("a\0b\r\n", 5));
+  ASSERT_EQ(ReplaceFileWhole(dir.File("empty.lpi"), ""), 0);
+  EXPECT_EQ(ReadBytes(dir.File("empty.lpi")), "");
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::wstring>{L"empty.lpi", L"new.lpi"}));
+}
+
+TEST(ReplaceFileWholeWindowsTest, FolderInPlaceRefusedAndKept) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "project.lpi");
+  WriteBytes(dir.path() / "project.lpi" / "inside", "x");
+  EXPECT_EQ(ReplaceFileWhole(dir.File("project.lpi"), "data"), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(fs::is_directory(dir.path() / "project.lpi"));
+  EXPECT_EQ(ReadBytes(dir.path() / "project.lpi" / "inside"), "x");
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"project.lpi"});
+}
+
+TEST(ReplaceFileWholeWindowsTest, DeviceIsNotReplaced) {
+  TempDir dir;
+  const std::string before = CurrentDirectory();
+  ASSERT_EQ(SetCurrentDirectory(Utf8Name(dir.path())), 0);
+  EXPECT_NE(ReplaceFileWhole("NUL", "data"), 0);
+  ASSERT_EQ(SetCurrentDirectory(before), 0);
+  EXPECT_TRUE(Listing(dir.path()).empty());
+}
+
+TEST(ReplaceFileWholeWindowsTest, MissingFolderRefused) {
+  TempDir dir;
+  EXPECT_EQ(ReplaceFileWhole(dir.File("missing\\project.lpi"), "data"), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(ReplaceFileWhole("", "data"), ERROR_PATH_NOT_FOUND);
+  EXPECT_TRUE(Listing(dir.path()).empty());
+}
+
+// A file another program holds without letting others write it is "in use": refused before
+// anything is written, and kept.
+TEST(ReplaceFileWholeWindowsTest, FileInUseRefusedAndUnchanged) {
+  TempDir dir;
+  const fs::path file = dir.path() / "open.lpi";
+  WriteBytes(file, "keep me");
+  {
+    OtherHandle reader(file, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(reader.valid());
+    ErrorCode code = ReplaceFileWhole(Utf8Name(file), "lost");
+    EXPECT_EQ(code, ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(in_out_codes::native::InOutCode(code), InOutErrorCode::kAccessDenied);
+  }
+  EXPECT_EQ(ReadBytes(file), "keep me");
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"open.lpi"});
+  EXPECT_EQ(ReplaceFileWhole(Utf8Name(file), "now"), 0);
+  EXPECT_EQ(ReadBytes(file), "now");
+}
+
+// A NUL would cut the name short and name another file; bytes that are not UTF-8 name no file.
+TEST(ReplaceFileWholeWindowsTest, NamesThatAreNoNamesRefused) {
+  TempDir dir;
+  const std::string with_nul = dir.File("a.lpi") + std::string(1, '\0') + ".txt";
+  EXPECT_EQ(ReplaceFileWhole(with_nul, "x"), ERROR_INVALID_NAME);
+  const std::string not_utf8 = Utf8Name(dir.path()) + "\\bad\xFF.lpi";
+  EXPECT_EQ(ReplaceFileWhole(not_utf8, "x"), ERROR_NO_UNICODE_TRANSLATION);
+  EXPECT_FALSE(IsExistingFile(not_utf8));
+  EXPECT_TRUE(Listing(dir.path()).empty());
+}
+
+// Names convert exactly or not at all; text to show gets U+FFFD for what does not convert.
+TEST(WideTextWindowsTest, NamesAreRefusedWhereTextIsReplaced) {
+  struct ToWideCase {
+    std::string utf8;
+    ErrorCode name_code;
+    std::wstring name;  // when name_code is 0
+    std::wstring text;
+  };
+  const std::vector<ToWideCase> to_wide = {
+      {"", 0, L"", L""},
+      {"plain.lpi", 0, L"plain.lpi", L"plain.lpi"},
+      {"\xC5\x81\xE4\xB8\xAD\xF0\x9F\x98\x80", 0, L"\u0141\u4E2D\U0001F600",
+       L"\u0141\u4E2D\U0001F600"},
+      {"bad\xFF", ERROR_NO_UNICODE_TRANSLATION, L"", L"bad\uFFFD"},
+      {"cut\xE4\xB8", ERROR_NO_UNICODE_TRANSLATION, L"", L"cut\uFFFD"},
+      {std::string("a\0b", 3), ERROR_INVALID_NAME, L"", std::wstring(L"a\0b", 3)},
+  };
+  for (const ToWideCase& c : to_wide) {
+    SCOPED_TRACE(c.utf8);
+    std::wstring wide = L"old";
+    EXPECT_EQ(WideName(c.utf8, wide), c.name_code);
+    EXPECT_EQ(wide, c.name);
+    EXPECT_EQ(WideText(c.utf8), c.text);
+  }
+
+  struct ToUtf8Case {
+    std::wstring wide;
+    ErrorCode name_code;
+    std::string name;  // when name_code is 0
+    std::string text;
+  };
+  const std::vector<ToUtf8Case> to_utf8 = {
+      {L"", 0, "", ""},
+      {L"\u0141\U0001F600", 0, "\xC5\x81\xF0\x9F\x98\x80", "\xC5\x81\xF0\x9F\x98\x80"},
+      {L"a\xD800z", ERROR_NO_UNICODE_TRANSLATION, "", "a\xEF\xBF\xBDz"},
+      {L"end\xDC00", ERROR_NO_UNICODE_TRANSLATION, "", "end\xEF\xBF\xBD"},
+  };
+  for (const ToUtf8Case& c : to_utf8) {
+    SCOPED_TRACE(c.text);
+    std::string name = "old";
+    EXPECT_EQ(platform::Utf8Name(c.wide, name), c.name_code);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(Utf8Text(c.wide), c.text);
+  }
+}
+
+// A file whose name holds a lone surrogate must not be taken for the file whose name holds
+// U+FFFD in its place: the folder is reported, and neither file is listed under a wrong name.
+TEST(WideTextWindowsTest, NameWithoutUtf8FormIsNotTakenForAnother) {
+  TempDir dir;
+  const std::wstring folder = dir.path().wstring();
+  const std::wstring odd = folder + L"\\a\xD800.lpi";
+  HANDLE file = ::CreateFileW(odd.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) GTEST_SKIP() << "this file system refuses a lone surrogate";
+  ::CloseHandle(file);
+  WriteBytes(fs::path(folder + L"\\a\uFFFD.lpi"), "other");
+
+  std::vector<FolderEntry> entries;
+  Folder held;
+  ASSERT_EQ(Folder::Open(Utf8Name(dir.path()), held), 0);
+  EXPECT_EQ(ListFolder(held, entries), ERROR_NO_UNICODE_TRANSLATION);
+  const ProjectFileListing listing = ListProjectFiles(Utf8Name(dir.path()));
+  EXPECT_TRUE(listing.files.empty());
+  ASSERT_EQ(listing.unreadable.size(), 1u);
+  EXPECT_EQ(listing.unreadable[0].code, ERROR_NO_UNICODE_TRANSLATION);
+  EXPECT_EQ(ReadBytes(fs::path(folder + L"\\a\uFFFD.lpi")), "other");
+}
+
+// A real full disk: a 64 KiB memory file system that scripts/windows-test.sh mounts and names
+// in ORVA_SMALL_DISK. The old file must survive a write that does not fit, the unfinished new
+// file must not stay behind, and local.properties reports it as "Disk Full".
+TEST(ReplaceFileWholeWindowsTest, FullDiskLeavesOldFileIntact) {
+  const char* disk = std::getenv("ORVA_SMALL_DISK");
+  if (disk == nullptr || *disk == '\0') GTEST_SKIP() << "no small disk mounted (needs root)";
+  const fs::path folder = test::Utf8Path(disk) / "full-disk-test";
+  fs::remove_all(folder);
+  ASSERT_TRUE(fs::create_directory(folder));
+  const std::string file = Utf8Name(folder / "project.lpi");
+  const std::string old_bytes(20000, 'o');
+
+  ASSERT_EQ(ReplaceFileWhole(file, old_bytes), 0);
+  EXPECT_EQ(ReplaceFileWhole(file, std::string(200000, 'n')), ERROR_DISK_FULL);
+  EXPECT_EQ(ReadBytes(file), old_bytes);
+  EXPECT_EQ(ReplaceFileWhole(Utf8Name(folder / "new.lpi"), std::string(200000, 'n')),
+            ERROR_DISK_FULL);
+  EXPECT_EQ(Listing(folder), std::vector<std::wstring>{L"project.lpi"});
+
+  fs::create_directory(folder / "demo");
+  try {
+    WriteSdkLocationFile(Utf8Name(folder / "demo" / "app.lpi"), std::string(200000, 's'), "");
+    ADD_FAILURE() << "no error";
+  } catch (const InOutError& error) {
+    EXPECT_EQ(error.Code(), InOutErrorCode::kDiskFull);
+    EXPECT_STREQ(error.what(), "Disk Full");
+  }
+  EXPECT_EQ(Listing(folder), (std::vector<std::wstring>{L"demo", L"project.lpi"}));
+  fs::remove_all(folder);
+}
+
+TEST(ReadWholeFileWindowsTest, ReadsExactBytes) {
+  TempDir dir;
+  std::string bytes = "\xEF\xBB\xBFline\r\nnext";
+  bytes += '\0';
+  bytes += "zero\n\x1A after Ctrl-Z";
+  while (bytes.size() < 200000) bytes += "\r\n0123456789";
+  WriteBytes(dir.path() / "big.lpi", bytes);
+  std::string read = "previous content";
+  ASSERT_EQ(ReadWholeFile(dir.File("big.lpi"), read), 0);
+  EXPECT_TRUE(read == bytes);
+}
+
+// A file past the read limit is refused before anything is read (a sparse file: no disk used).
+TEST(ReadWholeFileWindowsTest, FileOverTheLimitRefused) {
+  TempDir dir;
+  const fs::path file = dir.path() / "huge.lpi";
+  WriteBytes(file, "");
+  fs::resize_file(file, kMaxReadSize + 1);
+  std::string read = "kept";
+  EXPECT_EQ(ReadWholeFile(Utf8Name(file), read), ERROR_FILE_TOO_LARGE);
+  EXPECT_EQ(fs::file_size(file), kMaxReadSize + 1);
+}
+
+// While a project file loads, other programs may read it but not write it: a file that another
+// program holds open for writing cannot be loaded, and says why in the system's words.
+TEST(ReadWholeFileWindowsTest, FileOpenForWritingElsewhereFailsWithSharingViolation) {
+  TempDir dir;
+  const fs::path file = dir.path() / "busy.lpi";
+  WriteBytes(file, "<CONFIG/>");
+  std::string read;
+  {
+    OtherHandle writer(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(writer.valid());
+    EXPECT_EQ(ReadWholeFile(Utf8Name(file), read), ERROR_SHARING_VIOLATION);
+  }
+  {
+    // Readers that let others read do not stand in the way.
+    OtherHandle reader(file, GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_TRUE(reader.valid());
+    ASSERT_EQ(ReadWholeFile(Utf8Name(file), read), 0);
+    EXPECT_EQ(read, "<CONFIG/>");
+  }
+}
+
+TEST(ReadWholeFileWindowsTest, FailuresGiveTheSystemError) {
+  TempDir dir;
+  std::string read;
+  EXPECT_EQ(ReadWholeFile(dir.File("missing.lpi"), read), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(ReadWholeFile(dir.File("missing\\x.lpi"), read), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(ReadWholeFile(Utf8Name(dir.path()), read), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ReadWholeFile("", read), ERROR_PATH_NOT_FOUND);
+}
+
+// A device or a pipe may never end (a serial port, a pipe whose writer sends nothing): it is
+// refused at once instead of read, as a project file and as a settings file alike.
+TEST(ReadWholeFileWindowsTest, DeviceOrPipeIsNotARegularFile) {
+  const std::wstring pipe_name =
+      L"\\\\.\\pipe\\orva-test-" + std::to_wstring(::GetCurrentProcessId());
+  HANDLE server = ::CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 0,
+                                     0, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  const std::string pipe = "\\\\.\\pipe\\orva-test-" + std::to_string(::GetCurrentProcessId());
+  std::string read;
+  EXPECT_EQ(ReadWholeFile(pipe, read), NotRegularFileError());
+  ::CloseHandle(server);
+  EXPECT_EQ(ReadWholeFile("NUL", read), NotRegularFileError());
+  // A serial port waits for input for ever once read; where the system has one it is refused
+  // as a device, and where it has none it cannot be opened: either way the call returns.
+  const ErrorCode port = ReadWholeFile("COM1", read);
+  EXPECT_NE(port, 0);
+  try {
+    xml::Load("NUL");
+    ADD_FAILURE() << "loaded NUL";
+  } catch (const FileOpenError& error) {
+    EXPECT_STREQ(error.what(), "Unable to open file \"NUL\": not a regular file");
+  }
+}
+
+// Loading a project file names it as the user gave it: a Windows file URI in a load error, the
+// name and the system's sharing text when another program is writing the file.
+TEST(LoadWindowsTest, LoadErrorNamesTheFileAsWindowsUri) {
+  TempDir dir;
+  const std::string file = dir.File("n\xC3\xB6 x.lpi");
+  WriteBytes(file, "not xml");
+  try {
+    xml::Load(file);
+    FAIL() << "loaded";
+  } catch (const XmlReadError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.rfind("In 'file:///", 0), 0u) << message;
+    const std::string tail = "/n%c3%b6%20x.lpi' (line 1 pos 1): Illegal at document level";
+    ASSERT_GE(message.size(), tail.size());
+    EXPECT_EQ(message.substr(message.size() - tail.size()), tail);
+    EXPECT_EQ(message.find('\\'), std::string::npos) << message;
+  }
+}
+
+TEST(LoadWindowsTest, FileBeingWrittenElsewhereCannotBeOpened) {
+  TempDir dir;
+  const std::string file = dir.File("busy \xC5\x81.lpi");
+  WriteBytes(file, "<CONFIG/>");
+  OtherHandle writer(test::Utf8Path(file), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(writer.valid());
+  try {
+    xml::Load(file);
+    FAIL() << "loaded";
+  } catch (const FileOpenError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Unable to open file \"" + file + "\": " + ErrorText(ERROR_SHARING_VIOLATION));
+  }
+}
+
+// Names beyond ASCII reach the system as the same characters in UTF-16, and come back.
+struct NameCase {
+  const char* name;
+  std::string folder;  // UTF-8
+  std::string file;    // UTF-8
+  std::wstring wide_folder;
+  std::wstring wide_file;
+};
+
+class Utf16NameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(Utf16NameTest, RoundTripsThroughReplaceAndRead) {
+  const NameCase& param = GetParam();
+  TempDir dir;
+  ASSERT_TRUE(
+      ::CreateDirectoryW((dir.path().wstring() + L"\\" + param.wide_folder).c_str(), nullptr));
+  const std::string file = Utf8Name(dir.path()) + "\\" + param.folder + "\\" + param.file;
+  const std::string bytes = "sdk.dir=" + param.file + "\r\n";
+
+  ASSERT_EQ(ReplaceFileWhole(file, bytes), 0);
+  EXPECT_EQ(Listing(dir.path() / param.wide_folder), std::vector<std::wstring>{param.wide_file});
+  EXPECT_TRUE(IsExistingFile(file));
+  std::string read;
+  ASSERT_EQ(ReadWholeFile(file, read), 0);
+  EXPECT_EQ(read, bytes);
+
+  ASSERT_EQ(ReplaceFileWhole(file, "again"), 0);
+  ASSERT_EQ(ReadWholeFile(file, read), 0);
+  EXPECT_EQ(read, "again");
+  EXPECT_EQ(Listing(dir.path() / param.wide_folder), std::vector<std::wstring>{param.wide_file});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Utf16NameTest,
+    ::testing::Values(NameCase{"Latin", "D\xC3\xA9mo", "\xC5\x81ukasz \xC3\xBC.lpi", L"D\u00E9mo",
+                               L"\u0141ukasz \u00FC.lpi"},
+                      NameCase{"CjkAndCyrillic", "\xE4\xB8\xAD\xE6\x96\x87",
+                               "\xD0\xB4\xD0\xB5\xD0\xBC\xD0\xBE.ctpr", L"\u4E2D\u6587",
+                               L"\u0434\u0435\u043C\u043E.ctpr"},
+                      // Outside the Basic Multilingual Plane: one character, two UTF-16 units.
+                      NameCase{"SurrogatePair", "emoji", "\xF0\x9F\x98\x80.lpi", L"emoji",
+                               L"\xD83D\xDE00.lpi"}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+
+TEST(IsExistingFileWindowsTest, FilesOnlyNotFolders) {
+  TempDir dir;
+  WriteBytes(dir.path() / "file.lpi", "x");
+  fs::create_directory(dir.path() / "folder.lpi");
+  EXPECT_TRUE(IsExistingFile(dir.File("file.lpi")));
+  EXPECT_FALSE(IsExistingFile(dir.File("folder.lpi")));
+  EXPECT_FALSE(IsExistingFile(dir.File("missing.lpi")));
+  EXPECT_FALSE(IsExistingFile(""));
+}
+
+// The texts come from the system, in its own words and language, without the line break that
+// FormatMessageW puts after them; the full stop is part of the text and stays.
+std::wstring SystemText(DWORD code) {
+  wchar_t buffer[1024];
+  DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, buffer, 1024, nullptr);
+  return std::wstring(buffer, length);
+}
+
+class ErrorTextTest : public ::testing::TestWithParam<DWORD> {};
+
+TEST_P(ErrorTextTest, SystemTextWithoutLineBreak) {
+  const DWORD code = GetParam();
+  std::wstring system = SystemText(code);
+  ASSERT_GE(system.size(), 2u) << "the system has no text for " << code;
+  ASSERT_EQ(system.substr(system.size() - 2), L"\r\n");
+  system.resize(system.size() - 2);
+  const std::u8string utf8 = fs::path(system).u8string();
+
+  const std::string text = ErrorText(static_cast<ErrorCode>(code));
+  EXPECT_EQ(text, std::string(utf8.begin(), utf8.end()));
+  EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+  EXPECT_EQ(text.back(), '.');
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ErrorTextTest,
+                         ::testing::Values(ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND,
+                                           ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
+                                           ERROR_DISK_FULL));
+
+TEST(ErrorTextWindowsTest, CodeWithoutSystemText) {
+  EXPECT_EQ(ErrorText(0x2000FFFF), "Unknown error 536936447");
+}
+
+TEST(ErrorTextWindowsTest, DiskFullIsTheSystemsDiskFull) {
+  EXPECT_EQ(in_out_codes::native::InOutCode(ERROR_DISK_FULL), InOutErrorCode::kDiskFull);
+}
+
+TEST(ProgramFolderWindowsTest, ExecutableFileNameIsThisTest) {
+  const std::string name = ExecutableFileName();
+  const std::string expected = "file_system_windows_test.exe";
+  ASSERT_GE(name.size(), expected.size());
+  EXPECT_EQ(name.substr(name.size() - expected.size()), expected);
+  EXPECT_TRUE(IsExistingFile(name));
+  const std::string folder = path_rules::FolderWithSeparator(name);
+  EXPECT_EQ(folder.back(), '\\');
+}
+
+TEST(CurrentDirectoryWindowsTest, ChangesIntoNonAsciiFolderAndBack) {
+  TempDir dir;
+  const std::wstring wide_folder = dir.path().wstring() + L"\\\u0141\u4E2D";
+  ASSERT_TRUE(::CreateDirectoryW(wide_folder.c_str(), nullptr));
+  const std::string folder = Utf8Name(dir.path()) + "\\\xC5\x81\xE4\xB8\xAD";
+  const std::string before = CurrentDirectory();
+  ASSERT_FALSE(before.empty());
+
+  ASSERT_EQ(SetCurrentDirectory(folder), 0);
+  EXPECT_EQ(CurrentDirectory(), folder);
+  // A relative name now lands in that folder.
+  ASSERT_EQ(ReplaceFileWhole("here.lpi", "x"), 0);
+  EXPECT_EQ(Listing(fs::path(wide_folder)), std::vector<std::wstring>{L"here.lpi"});
+
+  ASSERT_EQ(SetCurrentDirectory(before), 0);
+  EXPECT_EQ(CurrentDirectory(), before);
+  EXPECT_EQ(SetCurrentDirectory(folder + "\\missing"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(CurrentDirectory(), before);
+}
+
+}  // namespace
+}  // namespace orva::platform
