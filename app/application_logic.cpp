@@ -9,14 +9,33 @@ bool HasGraphicalSession(const char* display, const char* wayland_display, const
   return given(display) || given(wayland_display) || given(platform);
 }
 
-std::string NoGraphicalSessionMessage(const std::string& invoked_as) {
-  const std::string program = invoked_as.empty() ? "orva-demo-config" : invoked_as;
-  return ApplicationTitle(program) +
-         ": no display: the window needs a graphical session, and neither DISPLAY nor "
-         "WAYLAND_DISPLAY is set.\n"
-         "Start it from a desktop session, or without one under a virtual X server (Xvfb):\n"
+namespace {
+
+std::string InvokedAs(const std::string& invoked_as) {
+  return invoked_as.empty() ? "orva-demo-config" : invoked_as;
+}
+
+std::string HowToStart(const std::string& program) {
+  return "Start it from a desktop session, or without one under a virtual X server (Xvfb):\n"
          "  xvfb-run -a " +
          program + "\n";
+}
+
+}  // namespace
+
+std::string NoGraphicalSessionMessage(const std::string& invoked_as) {
+  const std::string program = InvokedAs(invoked_as);
+  return ApplicationTitle(program) +
+         ": no display: the window needs a graphical session, and neither DISPLAY nor "
+         "WAYLAND_DISPLAY is set.\n" +
+         HowToStart(program);
+}
+
+std::string DisplayUnreachableMessage(const std::string& invoked_as, const std::string& reason) {
+  const std::string program = InvokedAs(invoked_as);
+  return ApplicationTitle(program) + ": no display: the window could not start on the display (" +
+         (reason.empty() ? std::string("no platform plugin could be initialized") : reason) +
+         ").\n" + HowToStart(program);
 }
 
 ApplicationLogic::ApplicationLogic() : title_(ApplicationTitle(platform::ExecutableFileName())) {}

@@ -25,6 +25,10 @@ bool HasGraphicalSession(const char* display, const char* wayland_display, const
 // session; `invoked_as` is how it was started (argv[0]), so the Xvfb command can be copied.
 std::string NoGraphicalSessionMessage(const std::string& invoked_as);
 
+// The same when a display was named but the toolkit could not start on it (unreachable, or no
+// platform that works here); `reason` is the toolkit's own, or empty when it gave none.
+std::string DisplayUnreachableMessage(const std::string& invoked_as, const std::string& reason);
+
 class ApplicationLogic {
  public:
   using ErrorAnswer = orva::ErrorAnswer;

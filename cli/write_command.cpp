@@ -116,8 +116,16 @@ BackupPolicy TakeBackupPolicy(const WriteCall& call) {
       throw UsageError(reason);
     }
   }
+  const bool from_option = call.backup_suffix.has_value();
   policy.suffix = BackupSuffix(
       call.backup_suffix.value_or(EnvironmentValue("SIMPLE_BACKUP_SUFFIX").value_or("")));
+  // "app.lpi" + ".lpi" would be taken for a demo by the next walk over the folder, which would
+  // then write into the backup and back it up in turn. Numbered backups never use the suffix.
+  if (policy.control != BackupControl::kNumbered && IsProjectFileName(policy.suffix)) {
+    throw UsageError("invalid backup suffix '" + PrintedName(policy.suffix) + "'" +
+                     (from_option ? "" : " in $SIMPLE_BACKUP_SUFFIX") +
+                     ": backups would be taken for project files");
+  }
   return policy;
 }
 

@@ -424,6 +424,7 @@ struct WrongCallCase {
   std::vector<std::string> options;
   std::optional<std::string> version_control;
   std::string message;  // how stderr begins
+  std::optional<std::string> suffix = {};
 };
 
 class CliBackupWrongCallTest : public CliBackupTest,
@@ -432,7 +433,8 @@ class CliBackupWrongCallTest : public CliBackupTest,
 // A control word that names none is a usage error, and nothing is written.
 TEST_P(CliBackupWrongCallTest, UsageErrorAndNothingWritten) {
   const std::map<std::string, std::string> before = Files();
-  ProcessResult run = Transfer(WriteArgs(GetParam().options), GetParam().version_control);
+  ProcessResult run =
+      Transfer(WriteArgs(GetParam().options), GetParam().version_control, GetParam().suffix);
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.rfind(GetParam().message, 0), 0u) << run.err;
@@ -457,6 +459,23 @@ INSTANTIATE_TEST_SUITE_P(
                       {"-b"},
                       "sometimes",
                       "orva-transfer: invalid argument 'sometimes' for '$VERSION_CONTROL'\n"},
+        WrongCallCase{"SuffixOfAProjectFile",
+                      {"-S", ".lpi"},
+                      {},
+                      "orva-transfer: invalid backup suffix '.lpi': "
+                      "backups would be taken for project files\n"
+                      "Try 'orva-transfer --help' for more information.\n"},
+        WrongCallCase{"SuffixOfAProjectFileInAnyCase",
+                      {"--backup=existing", "--suffix=.old.CTPR"},
+                      {},
+                      "orva-transfer: invalid backup suffix '.old.CTPR': "
+                      "backups would be taken for project files\n"},
+        WrongCallCase{"SuffixOfAProjectFileFromTheEnvironment",
+                      {"-b"},
+                      {},
+                      "orva-transfer: invalid backup suffix '.lpi' in $SIMPLE_BACKUP_SUFFIX: "
+                      "backups would be taken for project files\n",
+                      ".lpi"},
         WrongCallCase{"SuffixWithoutItsValue",
                       {"-S"},
                       {},
@@ -483,6 +502,14 @@ TEST_F(CliBackupTest, VersionControlUnusedIsNotChecked) {
   run = Transfer(WriteArgs({"--backup=simple"}), "sometimes");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadBytes(demo_ + "~"), written);
+}
+
+// Numbered backups never take the suffix, so one that names project files does no harm there.
+TEST_F(CliBackupTest, NumberedBackupsIgnoreAProjectFileSuffix) {
+  ProcessResult run = Transfer(WriteArgs({"--backup=numbered", "-S", ".lpi"}));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(demo_ + ".~1~"), old_demo_);
+  EXPECT_FALSE(fs::exists(test::Utf8Path(demo_ + ".lpi")));
 }
 
 TEST_F(CliBackupTest, DryRunNamesTheBackupsAndMakesNone) {

@@ -99,10 +99,13 @@ void TValueListEditor::CopyCurrentCell() {
   const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
   HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
   if (memory == nullptr) return;
-  if (void* data = ::GlobalLock(memory)) {
-    std::memcpy(data, text.c_str(), bytes);
-    ::GlobalUnlock(memory);
+  void* data = ::GlobalLock(memory);
+  if (data == nullptr) {
+    ::GlobalFree(memory);
+    return;
   }
+  std::memcpy(data, text.c_str(), bytes);
+  ::GlobalUnlock(memory);
   // Like the Qt face, a clipboard that another program holds open takes nothing and says
   // nothing.
   if (!::OpenClipboard(list_view_)) {

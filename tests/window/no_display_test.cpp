@@ -20,6 +20,8 @@ class NoDisplayTest : public QObject {
  private slots:
   void SaysSoAndEndsWithoutTouchingAnything_data();
   void SaysSoAndEndsWithoutTouchingAnything();
+  void UnreachableDisplaySaysSoToo_data();
+  void UnreachableDisplaySaysSoToo();
 };
 
 void NoDisplayTest::SaysSoAndEndsWithoutTouchingAnything_data() {
@@ -71,6 +73,56 @@ void NoDisplayTest::SaysSoAndEndsWithoutTouchingAnything() {
                          std::filesystem::directory_iterator()),
            1);
   QVERIFY(IsEmptyFolder(runtime));
+  QVERIFY(IsEmptyFolder(home));
+}
+
+// A display that is named but cannot be reached gets the same plain words, not the toolkit's
+// abort with its hint to reinstall.
+void NoDisplayTest::UnreachableDisplaySaysSoToo_data() {
+  QTest::addColumn<QString>("display");
+  QTest::addColumn<QString>("platform");
+  QTest::newRow("DISPLAY names no X server") << QStringLiteral(":4093") << QString();
+  QTest::newRow("QT_QPA_PLATFORM=xcb without DISPLAY") << QString() << QStringLiteral("xcb");
+}
+
+void NoDisplayTest::UnreachableDisplaySaysSoToo() {
+  QFETCH(QString, display);
+  QFETCH(QString, platform);
+  test::TempDir dir;
+  const auto folder = dir.path() / "started-here";
+  const auto home = dir.path() / "home";
+  for (const auto& made : {folder, home}) std::filesystem::create_directory(made);
+  const std::string settings = "[ORVA_MELOX]\nBuildSystem=Ant\n";
+  test::WriteBytes(folder / "ORVA_MELOX.ini", settings);
+
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name :
+       {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
+    environment.remove(name);
+  }
+  if (!display.isEmpty()) environment.insert("DISPLAY", display);
+  if (!platform.isEmpty()) environment.insert("QT_QPA_PLATFORM", platform);
+  environment.insert("HOME", QString::fromStdString(home.string()));
+
+  QProcess program;
+  program.setProgram(QStringLiteral(ORVA_APP_EXECUTABLE));
+  program.setWorkingDirectory(QString::fromStdString(folder.string()));
+  program.setProcessEnvironment(environment);
+  program.start();
+  QVERIFY(program.waitForFinished(20000));
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program.exitCode(), 1);
+  const std::string err = program.readAllStandardError().toStdString();
+  const std::string invoked_as = ORVA_APP_EXECUTABLE;
+  QVERIFY2(err.find("orva-demo-config: no display: the window could not start on the display (") !=
+               std::string::npos,
+           err.c_str());
+  QVERIFY2(err.ends_with(").\nStart it from a desktop session, or without one under a virtual X "
+                         "server (Xvfb):\n  xvfb-run -a " +
+                         invoked_as + "\n"),
+           err.c_str());
+  QVERIFY2(err.find("Reinstalling") == std::string::npos, err.c_str());
+  QCOMPARE(test::ReadBytes(folder / "ORVA_MELOX.ini"), settings);
   QVERIFY(IsEmptyFolder(home));
 }
 
