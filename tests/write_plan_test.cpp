@@ -29,15 +29,12 @@ namespace orva {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Fixture;
 using test::ReadBytes;
 using test::TableWith;
 using test::TempDir;
 using test::Values;
 using test::WriteBytes;
-
-fs::path Fixture(const std::string& name) {
-  return fs::path(ORVA_TEST_DATA_DIR) / "transfer" / name;
-}
 
 // Row 1 decides MinSdk and Support, so both build systems are written.
 const Values kAntValues = {"Ant",   "/opt/ndk", "C:\\sdk dir\\", "libs/libx.so",
