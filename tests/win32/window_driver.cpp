@@ -524,6 +524,33 @@ bool FocusControl(HWND control) {
   return focused;
 }
 
+void TypeEnter(bool keypad) {
+  INPUT inputs[2] = {};
+  for (INPUT& input : inputs) {
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_RETURN;
+    input.ki.dwFlags = keypad ? KEYEVENTF_EXTENDEDKEY : 0;
+  }
+  inputs[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+  ::SendInput(2, inputs, sizeof(INPUT));
+}
+
+bool CancelOpenDialog(DWORD timeout_ms) {
+  HWND dialog = nullptr;
+  const bool shown = WaitUntil(
+      [&] {
+        const auto found = TopLevelWindows(kDialogClass, kOpenDialogTitle);
+        dialog = found.empty() ? nullptr : found.front();
+        return dialog != nullptr;
+      },
+      timeout_ms);
+  if (shown) {
+    ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDCANCEL)));
+  }
+  return shown;
+}
+
 CopySeen CopyCurrentCell(HWND grid, CopyWay way) {
   CopySeen seen;
   const std::wstring marker = L"(before the copy)";

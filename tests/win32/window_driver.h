@@ -123,6 +123,13 @@ CopySeen CopyCurrentCell(HWND grid, CopyWay way);
 // Makes the tool's window the active one and `control` the focus.
 bool FocusControl(HWND control);
 
+// Enter typed to whichever window has the focus: the main keyboard's, or the keypad's (the same
+// key, marked as an extended one).
+void TypeEnter(bool keypad);
+
+// Whether the open-file dialog comes within `timeout_ms`; if it does, it is cancelled.
+bool CancelOpenDialog(DWORD timeout_ms);
+
 // The accessibility events the grid sent while keys moved its current row.
 struct GridEventWatch {
   bool hooked = false;

@@ -573,6 +573,33 @@ TEST_F(Unit1Test, CopyPutsTheWholeCurrentCellOnTheClipboard) {
   EXPECT_EQ(copy.clipboard, kCopiedQuoted);
 }
 
+// Enter and the keypad's Enter press the button that has the focus; on the grid they press
+// nothing.
+TEST_F(Unit1Test, EnterPressesTheFocusedButton) {
+  const fs::path folder = Folder(L"run");
+  ProgramRun* run = nullptr;
+  HWND window = StartWindow(folder, &run);
+  ASSERT_NE(window, nullptr);
+  for (const wchar_t* button : {kButton1, kButton2}) {
+    for (const bool keypad : {false, true}) {
+      SCOPED_TRACE(testing::PrintToString(std::wstring(button)) +
+                   (keypad ? " with the keypad's Enter" : " with Enter"));
+      ASSERT_TRUE(FocusControl(ChildButton(window, button)));
+      TypeEnter(keypad);
+      EXPECT_TRUE(CancelOpenDialog(kDialogMs)) << "the button was not pressed";
+      ASSERT_TRUE(DialogGone(kOpenDialogTitle, 10000)) << "the open-file dialog stayed";
+    }
+  }
+  ASSERT_TRUE(FocusControl(GridOf(window)));
+  for (const bool keypad : {false, true}) TypeEnter(keypad);
+  EXPECT_FALSE(CancelOpenDialog(1500)) << "Enter on the grid pressed a button";
+  // A cancelled dialog reads and writes nothing: the close saves the empty grid.
+  AskToClose(window);
+  ASSERT_TRUE(run->EndedWithin(kEndMs)) << run->Outcome();
+  EXPECT_EQ(run->Outcome(), "exit code 0");
+  EXPECT_TRUE(HoldsCrLfLine(Settings(folder), "BuildSystem=")) << Settings(folder);
+}
+
 TEST_F(Unit1Test, ContextMenuCopiesAndChangesNothing) {
   const fs::path folder = Folder(L"copy");
   fs::create_directories(folder);
