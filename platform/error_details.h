@@ -11,7 +11,7 @@ namespace orva::platform {
 
 // The layer's errors of its own without a detail, on both platforms.
 inline constexpr ErrorCode kNotRegularFile = kOwnErrorBit | 1;
-inline constexpr ErrorCode kChangedSinceListed = kOwnErrorBit | 2;
+inline constexpr ErrorCode kChangedSinceFound = kOwnErrorBit | 2;
 inline constexpr ErrorCode kOtherUsersFile = kOwnErrorBit | 3;  // without the owner's name
 // Another user's file or link at the name a copy is kept under, which the move over it would take
 // from them.

@@ -100,7 +100,7 @@ class Folder {
   static ErrorCode Open(const std::string& name, Folder& folder);
   // The folder `name` inside this one, following no link. When `identity` is given, the folder
   // must be the one that FileIdentity named so (a walk's earlier look); one moved or replaced
-  // since gives ChangedSinceListedError().
+  // since gives ChangedSinceFoundError().
   ErrorCode OpenChild(const std::string& name, Folder& child,
                       const std::string* identity = nullptr) const;
   // The folder that holds this one, as "NAME/.." finds it.
@@ -122,16 +122,17 @@ class Folder {
 
 // The file `name` (no folder part) in a held folder. `follow_links`: a symbolic link of that name
 // is followed by the rule of Folder::Open; without it a link there is refused with
-// ChangedSinceListedError(), for a file a walk found as a plain file.
+// ChangedSinceFoundError(), for a file a walk found as a plain file.
 struct FileAt {
   Folder folder;
   std::string name;
   bool follow_links = true;
 };
 
-// A folder or file that a walk found and that is no longer there as it was found: moved, or
-// replaced by another or by a link. Its text is "moved or replaced since the folder was listed".
-ErrorCode ChangedSinceListedError();
+// A folder or file that a walk found, or that a write checked before it began, and that is no
+// longer there as it was found: moved, or replaced by another or by a link. Its text is "moved or
+// replaced since it was found".
+ErrorCode ChangedSinceFoundError();
 
 // The FileAt of a whole name: its folder held open by Folder::Open, and the name's last part.
 ErrorCode OpenFileAt(const std::string& name, FileAt& file);

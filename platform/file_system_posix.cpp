@@ -80,7 +80,7 @@ ErrorCode OpenForReading(const FileAt& file, Descriptor& opened, struct stat& fo
   if (::fstat(folder_fd, &folder_info) != 0) return errno;
   opened = Descriptor(
       ::openat(folder_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
-  if (opened.get() < 0) return errno == ELOOP ? kChangedSinceListed : errno;
+  if (opened.get() < 0) return errno == ELOOP ? kChangedSinceFound : errno;
   return 0;
 }
 
@@ -153,7 +153,7 @@ ErrorCode OtherUsersFileError(unsigned long long owner) {
 
 std::string ErrorText(ErrorCode code) {
   if (code == kNotRegularFile) return "not a regular file";
-  if (code == kChangedSinceListed) return "moved or replaced since the folder was listed";
+  if (code == kChangedSinceFound) return "moved or replaced since it was found";
   if (code == kOtherUsersFileThere) return "a file of another user is there";
   if (code == kOtherUsersFile) return "another user's file in a folder others may write to";
   if (code == kNotPrivateFolder) return "it belongs to another user or others may write into it";
@@ -405,11 +405,11 @@ ErrorCode StagedFile::ReadOld(std::string& bytes, bool& existed, std::size_t max
   // its bytes cannot reach the new file under the old file's permissions.
   Descriptor file(::openat(state_->FolderFd(), target.name.c_str(),
                            O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY));
-  if (file.get() < 0) return errno == ELOOP ? kChangedSinceListed : errno;
+  if (file.get() < 0) return errno == ELOOP ? kChangedSinceFound : errno;
   struct stat info;
   if (::fstat(file.get(), &info) != 0) return errno;
   if (info.st_dev != target.info.st_dev || info.st_ino != target.info.st_ino) {
-    return kChangedSinceListed;
+    return kChangedSinceFound;
   }
   TextBuffer read;
   if (ErrorCode code = ReadOpenFile(file.get(), read, max_size)) return code;

@@ -84,7 +84,7 @@ ErrorCode FolderRefused(const std::wstring& folder, ErrorCode code) {
 
 std::string ErrorText(ErrorCode code) {
   if (code == kNotRegularFile) return "not a regular file";
-  if (code == kChangedSinceListed) return "moved or replaced since the folder was listed";
+  if (code == kChangedSinceFound) return "moved or replaced since it was found";
   if (code == kOtherUsersFile) return "another user's file in a folder others may write to";
   if (code == kNotPrivateFolder) return "it belongs to another user or others may write into it";
   std::string detail;
@@ -323,16 +323,16 @@ ErrorCode Folder::OpenChild(const std::string& name, Folder& child,
   if (ErrorCode code = WideName(joined, wide)) return code;
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return identity != nullptr ? kChangedSinceListed : LastError();
+    return identity != nullptr ? kChangedSinceFound : LastError();
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
       (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    return identity != nullptr ? kChangedSinceListed : ERROR_DIRECTORY;
+    return identity != nullptr ? kChangedSinceFound : ERROR_DIRECTORY;
   }
   if (identity != nullptr) {
     std::string now;
     if (ErrorCode code = FileIdentity(joined, now)) return code;
-    if (now != *identity) return kChangedSinceListed;
+    if (now != *identity) return kChangedSinceFound;
   }
   auto held = std::make_shared<Held>();
   held->name = joined;
@@ -366,7 +366,7 @@ const std::string& Folder::Name() const {
   return held_ ? held_->name : kNone;
 }
 
-ErrorCode ChangedSinceListedError() { return kChangedSinceListed; }
+ErrorCode ChangedSinceFoundError() { return kChangedSinceFound; }
 
 ErrorCode OtherUsersFileError(unsigned long long owner) {
   return DetailedError(

@@ -84,7 +84,7 @@ ErrorCode FileIdentity(const FileAt& file, std::string& identity) {
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
   if (!file.follow_links && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    return kChangedSinceListed;
+    return kChangedSinceFound;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ERROR_ACCESS_DENIED;
   if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return kNotRegularFile;

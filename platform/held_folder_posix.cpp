@@ -143,7 +143,7 @@ ErrorCode FollowFinal(Folder& folder, std::string& name, bool follow_links, stru
       return errno == ENOENT ? 0 : errno;
     }
     if (!S_ISLNK(info.st_mode)) break;
-    if (!follow_links) return kChangedSinceListed;
+    if (!follow_links) return kChangedSinceFound;
     if (ErrorCode code = MayFollow(fd, info)) return code;
     if (++links > kMaxLinks) return ELOOP;
     std::string target;
@@ -235,7 +235,7 @@ ErrorCode Folder::OpenChild(const std::string& name, Folder& child,
     const ErrorCode code = errno;
     // A folder the walk saw there that is now a link, a file or gone.
     if (identity != nullptr && (code == ELOOP || code == ENOTDIR || code == ENOENT)) {
-      return kChangedSinceListed;
+      return kChangedSinceFound;
     }
     return code;
   }
@@ -243,7 +243,7 @@ ErrorCode Folder::OpenChild(const std::string& name, Folder& child,
   if (identity != nullptr) {
     std::string now;
     if (ErrorCode code = opened.Identity(now)) return code;
-    if (now != *identity) return kChangedSinceListed;
+    if (now != *identity) return kChangedSinceFound;
   }
   child = std::move(opened);
   return 0;
@@ -278,7 +278,7 @@ const std::string& Folder::Name() const {
   return held_ ? held_->name : kNone;
 }
 
-ErrorCode ChangedSinceListedError() { return kChangedSinceListed; }
+ErrorCode ChangedSinceFoundError() { return kChangedSinceFound; }
 
 std::string FolderOf(const std::string& name) {
   std::size_t slash = name.rfind('/');

@@ -58,7 +58,7 @@ std::string CanonicalName(const std::string& path);
 
 // Follows `name` in `folder` while it is a symbolic link (as Folder::Open allows), to the folder
 // and name it finally stands for; `info` is then what stands there, or `exists` is false. Without
-// `follow_links` a link gives ChangedSinceListedError().
+// `follow_links` a link gives ChangedSinceFoundError().
 ErrorCode FollowFinal(Folder& folder, std::string& name, bool follow_links, struct stat& info,
                       bool& exists);
 

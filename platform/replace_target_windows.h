@@ -9,7 +9,7 @@
 
 namespace orva::platform {
 
-// A name a walk found as a plain file or folder: refused with ChangedSinceListedError() once it
+// A name a walk found as a plain file or folder: refused with ChangedSinceFoundError() once it
 // has become a link or junction.
 ErrorCode CheckNoLink(const std::string& name);
 

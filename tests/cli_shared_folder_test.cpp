@@ -318,7 +318,7 @@ TEST_F(SharedFolderAttackTest, FolderSwappedForALinkAfterTheListingIsNotWritten)
   EXPECT_EQ(ReadBytes(out), first.string() + ": written\n");
   EXPECT_EQ(ReadBytes(err), "orva-transfer: " + swapped.string() + ": Unable to open file \"" +
                                 swapped.string() +
-                                "\": moved or replaced since the folder was listed\n"
+                                "\": moved or replaced since it was found\n"
                                 "orva-transfer: 1 written, 1 failed\n");
   ExpectHomeUnchanged();
   EXPECT_FALSE(fs::exists(Shared() / "zz" / "local.properties"));

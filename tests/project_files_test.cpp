@@ -16,7 +16,7 @@ namespace orva {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::ChangedSinceListedError;
+using platform::ChangedSinceFoundError;
 using platform::ErrorCode;
 using platform::ErrorText;
 using platform::FileAt;
@@ -129,10 +129,10 @@ TEST(ListedFileTest, ReachedOnlyThroughTheFoldersAsListed) {
       EXPECT_EQ(bytes, "kept");
       EXPECT_EQ(platform::ReplaceFileWhole(FileAt{parent, "local.properties"}, "x"), 0);
     } else {
-      EXPECT_EQ(code, ChangedSinceListedError());
+      EXPECT_EQ(code, ChangedSinceFoundError());
     }
   }
-  EXPECT_EQ(ErrorText(ChangedSinceListedError()), "moved or replaced since the folder was listed");
+  EXPECT_EQ(ErrorText(ChangedSinceFoundError()), "moved or replaced since it was found");
   EXPECT_EQ(ReadBytes(dir.path() / "tree" / "kept" / "local.properties"), "x");
   EXPECT_EQ(ReadBytes(dir.path() / "elsewhere" / "app" / "linked.lpi"), "elsewhere");
   EXPECT_FALSE(fs::exists(dir.path() / "elsewhere" / "local.properties"));

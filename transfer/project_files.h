@@ -56,7 +56,7 @@ ProjectFileListing ListProjectFiles(const std::string& folder);
 
 // The folders of one file of `listing` as the walk found them: `file.folder` and its parent (for
 // local.properties one folder above), and the file to read and write (not following a link).
-// A folder moved or replaced since the walk gives platform::ChangedSinceListedError().
+// A folder moved or replaced since the walk gives platform::ChangedSinceFoundError().
 platform::ErrorCode OpenListedFile(const ProjectFileListing& listing, const ProjectFile& file,
                                    platform::Folder& folder, platform::Folder& parent,
                                    platform::FileAt& project);

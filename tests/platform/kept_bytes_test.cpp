@@ -103,7 +103,7 @@ TEST(ReadOldTest, NothingPutInItsPlaceAfterOpenIsRead) {
     bool existed = false;
     const ErrorCode code = staged.ReadOld(bytes, existed);
     EXPECT_NE(code, 0);
-    EXPECT_EQ(ErrorText(code), "moved or replaced since the folder was listed");
+    EXPECT_EQ(ErrorText(code), "moved or replaced since it was found");
     EXPECT_EQ(bytes, "");
     fs::remove(file);
   }
