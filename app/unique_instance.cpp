@@ -14,9 +14,9 @@ std::string UniqueInstanceChannelName(const std::string& identifier,
 bool TUniqueInstance::Loaded() {
   if (!Enabled) return true;
   // A process holds one channel, shared by all its guards: a second guard has nothing to check.
-  if (platform::InstanceChannelIsOpen()) return true;
+  if (instance_channel::InstanceChannelIsOpen()) return true;
   const std::string name = UniqueInstanceChannelName(Identifier, platform::ExecutableFileName());
-  return platform::OpenInstanceChannel(name) == platform::ChannelOpening::kOpened;
+  return instance_channel::OpenInstanceChannel(name) == instance_channel::ChannelOpening::kOpened;
 }
 
 }  // namespace orva

@@ -1,5 +1,6 @@
 // The single-instance guard: one copy of the program per desktop. The channel that marks a
-// running copy is platform code (unique_instance_posix.cpp; Windows gets its own file).
+// running copy is made for each system over the platform's lock (unique_instance_posix.cpp,
+// unique_instance_windows.cpp).
 #pragma once
 
 #include <string>
@@ -11,7 +12,7 @@ namespace orva {
 std::string UniqueInstanceChannelName(const std::string& identifier,
                                       const std::string& executable_file_name);
 
-namespace platform {
+namespace instance_channel {
 
 enum class ChannelOpening { kOpened, kOtherCopyRuns };
 
@@ -31,7 +32,7 @@ namespace posix {
 std::string InstanceLockFileName(const std::string& name, const std::string& display);
 }  // namespace posix
 
-}  // namespace platform
+}  // namespace instance_channel
 
 // The guard component. It acts in its end-of-loading step, after the whole window exists.
 class TUniqueInstance {

@@ -11,7 +11,7 @@
 #include "text_bytes.h"
 #include "unique_instance.h"
 
-namespace orva::platform {
+namespace orva::instance_channel {
 namespace {
 
 // Names longer than this are shortened with a hash, so the lock file name stays legal.
@@ -107,17 +107,17 @@ std::string InstanceLockFileName(const std::string& name, const std::string& dis
 }
 }  // namespace posix
 
-bool InstanceChannelIsOpen() { return LockFileIsHeld(); }
+bool InstanceChannelIsOpen() { return platform::LockFileIsHeld(); }
 
 ChannelOpening OpenInstanceChannel(const std::string& name) {
   const LockFolder folder = FindLockFolder();
   if (!folder.failure.empty()) FailToOpen(name, folder.path, folder.failure);
   const std::string path = folder.path + "/" + posix::InstanceLockFileName(name, CurrentDisplay());
   bool held_elsewhere = false;
-  if (ErrorCode code = TakeLockFile(path, held_elsewhere)) {
+  if (platform::ErrorCode code = platform::TakeLockFile(path, held_elsewhere)) {
     FailToOpen(name, folder.path, platform::ErrorText(code));
   }
   return held_elsewhere ? ChannelOpening::kOtherCopyRuns : ChannelOpening::kOpened;
 }
 
-}  // namespace orva::platform
+}  // namespace orva::instance_channel

@@ -7,7 +7,7 @@
 #include "platform/instance_lock.h"
 #include "unique_instance.h"
 
-namespace orva::platform {
+namespace orva::instance_channel {
 namespace {
 
 // The same in every copy: the look-up asks for this class and the channel name.
@@ -15,16 +15,17 @@ constexpr wchar_t kChannelWindowClass[] = L"TOrvaDemoConfigInstanceChannel";
 
 }  // namespace
 
-bool InstanceChannelIsOpen() { return WindowMarkIsHeld(); }
+bool InstanceChannelIsOpen() { return platform::WindowMarkIsHeld(); }
 
 ChannelOpening OpenInstanceChannel(const std::string& name) {
   bool held_elsewhere = false;
-  WindowMarkStep step = WindowMarkStep::kName;
-  if (TakeWindowMark(kChannelWindowClass, name, held_elsewhere, step) != 0) {
-    if (step == WindowMarkStep::kClass) throw Error("Failed to register message window class");
+  platform::WindowMarkStep step = platform::WindowMarkStep::kName;
+  if (platform::TakeWindowMark(kChannelWindowClass, name, held_elsewhere, step) != 0) {
+    if (step == platform::WindowMarkStep::kClass)
+      throw Error("Failed to register message window class");
     throw Error("Failed to create message window " + name);
   }
   return held_elsewhere ? ChannelOpening::kOtherCopyRuns : ChannelOpening::kOpened;
 }
 
-}  // namespace orva::platform
+}  // namespace orva::instance_channel

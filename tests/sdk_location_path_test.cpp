@@ -5,7 +5,7 @@
 
 #include "test_support.h"
 
-namespace orva::path_rules {
+namespace orva::sdk_location {
 namespace {
 
 struct PathCase {
@@ -122,4 +122,4 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName);
 
 }  // namespace
-}  // namespace orva::path_rules
+}  // namespace orva::sdk_location

@@ -136,7 +136,7 @@ TEST(UniqueInstanceChannelNameTest, ExecutableFileNameWithExtension) {
 
 #ifndef _WIN32  // the lock file stands for the channel on POSIX only
 TEST(InstanceLockFileNameTest, FoldsCaseAndEscapesEverythingUnusual) {
-  using platform::posix::InstanceLockFileName;
+  using instance_channel::posix::InstanceLockFileName;
   EXPECT_EQ(InstanceLockFileName("tuniqueinstance_ORVA-Demo-Config", ":0"),
             "tuniqueinstance_orva-demo-config@%3A0.lock");
   EXPECT_EQ(InstanceLockFileName("tuniqueinstance_a b", "/run/user/1/wayland-0"),
@@ -148,7 +148,7 @@ TEST(InstanceLockFileNameTest, FoldsCaseAndEscapesEverythingUnusual) {
 }
 
 TEST(InstanceLockFileNameTest, VeryLongNamesStayLegalAndDistinct) {
-  using platform::posix::InstanceLockFileName;
+  using instance_channel::posix::InstanceLockFileName;
   const std::string long_a = "tuniqueinstance_" + std::string(300, 'a');
   const std::string long_b = long_a + "b";
   const std::string file_a = InstanceLockFileName(long_a, ":0");

@@ -15,7 +15,7 @@ constexpr char kPropertiesFileName[] = "local.properties";
 DemoFiles OpenDemoFiles(const std::string& file_name) {
   DemoFiles demo;
   demo.project_name = file_name;
-  demo.properties_name = path_rules::native::SdkLocationFilePath(file_name);
+  demo.properties_name = sdk_location::native::SdkLocationFilePath(file_name);
   if (platform::ErrorCode code = platform::OpenFileAt(file_name, demo.project)) {
     throw FileOpenError(file_name, platform::ErrorText(code));
   }
@@ -36,7 +36,7 @@ DemoFiles OpenListedDemo(const ProjectFileListing& listing, const ProjectFile& f
                          const std::string& file_name) {
   DemoFiles demo;
   demo.project_name = file_name;
-  demo.properties_name = path_rules::native::SdkLocationFilePath(file_name);
+  demo.properties_name = sdk_location::native::SdkLocationFilePath(file_name);
   platform::Folder folder;
   platform::Folder parent;
   if (platform::ErrorCode code = OpenListedFile(listing, file, folder, parent, demo.project)) {

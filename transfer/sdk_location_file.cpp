@@ -63,7 +63,7 @@ std::string EscapePropertyValue(std::string_view value) {
 }
 
 std::string SdkLocationFilePath(const std::string& project_file_name) {
-  return path_rules::native::SdkLocationFilePath(project_file_name);
+  return sdk_location::native::SdkLocationFilePath(project_file_name);
 }
 
 std::vector<properties::NewLine> SdkLocationLines(std::string_view sdk_path,

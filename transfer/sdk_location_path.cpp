@@ -1,10 +1,11 @@
 #include "sdk_location_path.h"
 
 #include "platform/folder_listing.h"
+#include "platform/path_rules.h"
 
 namespace orva {
 
-namespace path_rules {
+namespace sdk_location {
 
 namespace posix {
 
@@ -42,7 +43,7 @@ std::string SdkLocationFilePath(const std::string& project_file_name) {
   if (last != std::string::npos) {
     char separator = project_file_name[last];
     bool drop = (separator == '\\' || separator == '/') && last > 0 &&
-                !IsSeparator(project_file_name[last - 1]);
+                !path_rules::windows::IsSeparator(project_file_name[last - 1]);
     folder = project_file_name.substr(0, drop ? last : last + 1);
   }
   return folder + "\\..\\local.properties";
@@ -64,7 +65,8 @@ std::string ShownSdkLocationFilePath(const std::string& project_file_name) {
   const std::string part = separator == std::string::npos ? folder : folder.substr(separator + 1);
   const std::string parent = separator == std::string::npos ? "" : folder.substr(0, separator + 1);
   // "\\server\share": the share is the root of its names.
-  const bool share = parent.size() >= 2 && IsSeparator(parent[0]) && IsSeparator(parent[1]) &&
+  const bool share = parent.size() >= 2 && path_rules::windows::IsSeparator(parent[0]) &&
+                     path_rules::windows::IsSeparator(parent[1]) &&
                      parent.find_first_of("\\/", 2) == parent.size() - 1;
   if (part == ".") return parent + "..\\local.properties";
   if (part == ".." || share) return folder + "\\..\\local.properties";
@@ -73,14 +75,14 @@ std::string ShownSdkLocationFilePath(const std::string& project_file_name) {
 
 }  // namespace windows
 
-}  // namespace path_rules
+}  // namespace sdk_location
 
 std::string ShownSdkLocationFilePath(const std::string& project_file_name) {
 #ifdef _WIN32
   // Windows takes ".." out of a name before it looks at any folder, links included.
-  return path_rules::windows::ShownSdkLocationFilePath(project_file_name);
+  return sdk_location::windows::ShownSdkLocationFilePath(project_file_name);
 #else
-  return path_rules::posix::ShownSdkLocationFilePath(project_file_name, platform::IsSymbolicLink);
+  return sdk_location::posix::ShownSdkLocationFilePath(project_file_name, platform::IsSymbolicLink);
 #endif
 }
 

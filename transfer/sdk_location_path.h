@@ -6,11 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/path_rules.h"  // path_rules::native, the rules of this platform
-
 namespace orva {
 
-namespace path_rules {
+// Beside the platform's name rules (path_rules), in the same shape: `native` is this platform's.
+namespace sdk_location {
 
 namespace posix {
 // The demo's local.properties one folder above the project file's folder: F +
@@ -35,7 +34,13 @@ std::string SdkLocationFilePath(const std::string& project_file_name);
 std::string ShownSdkLocationFilePath(const std::string& project_file_name);
 }  // namespace windows
 
-}  // namespace path_rules
+#ifdef _WIN32
+namespace native = windows;
+#else
+namespace native = posix;
+#endif
+
+}  // namespace sdk_location
 
 // The name of the demo's local.properties for display, derived from the project file's name as
 // the user gave it: the rule of this platform, without the ".." the written name holds where

@@ -380,14 +380,14 @@ void UniqueInstanceTest::BlockedLockFolderNamedInTheMessage() {
     std::filesystem::create_symlink(runtime_, folder);
   }
   try {
-    platform::OpenInstanceChannel("tuniqueinstance_blocked");
+    instance_channel::OpenInstanceChannel("tuniqueinstance_blocked");
     QFAIL("the channel was opened");
   } catch (const Error& error) {
     QCOMPARE(std::string(error.what()),
              "Failed to create message window tuniqueinstance_blocked (lock folder \"" +
                  folder.string() + "\": " + reason.toStdString() + ")");
   }
-  QVERIFY(!platform::InstanceChannelIsOpen());
+  QVERIFY(!instance_channel::InstanceChannelIsOpen());
 }
 
 }  // namespace
