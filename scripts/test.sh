@@ -11,8 +11,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVA_BUILD_T
 cmake --build "$build" --parallel
 # Window tests draw on Qt's offscreen platform, so no display is needed.
 status=0
+# Every case's output, passed ones too, is kept in BUILD/ctest-results.xml.
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" \
-  --timeout 300 || status=$?
+  --timeout 300 --output-junit ctest-results.xml || status=$?
 
 # The corpus cases skip without the real project files; say so where it is seen, after the
 # summary, and not only in the configure output above.
