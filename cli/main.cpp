@@ -6,6 +6,7 @@
 #include "arguments.h"
 #include "commands.h"
 #include "exit_codes.h"
+#include "option_spelling.h"
 #include "orva_version.h"
 #include "printed_name.h"
 #include "usage_error.h"
@@ -14,8 +15,15 @@ namespace {
 
 using namespace orva::cli;
 
+constexpr OptionSpelling kProgramOptions[] = {{"help", 'h'}, {"version", 'V'}};
+
 int RunCommand(Arguments args) {
   if (args.empty()) throw UsageError("missing command operand");
+  // Only what comes before the command is the program's: "--vers" is "--version", "-hV" is "-h".
+  if (IsOptionLike(args[0])) {
+    const Arguments first = SpelledOut({args[0]}, kProgramOptions);
+    args[0] = first.front();
+  }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     std::cout << kUsage;
     return kExitSuccess;

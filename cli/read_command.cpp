@@ -6,6 +6,7 @@
 #include "configuration_table.h"
 #include "configuration_transfer.h"
 #include "exit_codes.h"
+#include "option_spelling.h"
 #include "printed_name.h"
 #include "usage_error.h"
 #include "value_text.h"
@@ -23,8 +24,10 @@ int Delivered(std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
+constexpr OptionSpelling kReadOptions[] = {{"json"}, {"help", 'h'}};
+
 int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
-  const SimpleCall call = ParseSimpleCall(args, {"--json"});
+  const SimpleCall call = ParseSimpleCall(SpelledOut(args, kReadOptions), {"--json"});
   if (call.help) {
     out << kReadUsage;
     return kExitSuccess;

@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "exit_codes.h"
+#include "option_spelling.h"
 #include "usage_error.h"
 
 #include "xml_reader.h"
@@ -7,11 +8,13 @@
 
 namespace orva::cli {
 
+constexpr OptionSpelling kResaveOptions[] = {{"help", 'h'}};
+
 // Loads FILE and saves it in the saved form over itself or to OUT. A failure to load or save
 // travels to main as the error, whose message names the file.
 int ResaveCommand(const Arguments& args, std::ostream& out, std::ostream& /*err*/) {
   // An option-looking OUT is a mistyped option more often than a file name: it must follow "--".
-  const SimpleCall call = ParseSimpleCall(args, {});
+  const SimpleCall call = ParseSimpleCall(SpelledOut(args, kResaveOptions), {});
   if (call.help) {
     out << kResaveUsage;
     return kExitSuccess;

@@ -13,6 +13,7 @@
 #include "environment.h"
 #include "errors.h"
 #include "exit_codes.h"
+#include "option_spelling.h"
 #include "platform/file_system.h"
 #include "platform/folder_listing.h"
 #include "printed_name.h"
@@ -265,9 +266,19 @@ class Batch {
 
 }  // namespace
 
+constexpr OptionSpelling kWriteOptions[] = {
+    {"from", 0, OptionValueKind::kRequired},
+    {"settings", 0, OptionValueKind::kRequired},
+    {"dry-run"},
+    {"verbose"},
+    {"backup", 'b', OptionValueKind::kOptional},
+    {"suffix", 'S', OptionValueKind::kRequired},
+    {"help", 'h'},
+};
+
 int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   WriteCall call;
-  if (ParseWriteCall(args, call) == Parsed::kHelp) {
+  if (ParseWriteCall(SpelledOut(args, kWriteOptions), call) == Parsed::kHelp) {
     out << kWriteUsage;
     return kExitSuccess;
   }

@@ -504,6 +504,18 @@ TEST_F(CliBackupTest, VersionControlUnusedIsNotChecked) {
   EXPECT_EQ(ReadBytes(demo_ + "~"), written);
 }
 
+// GNU's spellings: letters bundled with the suffix, long options shortened.
+TEST_F(CliBackupTest, BundledLettersAndShortenedOptions) {
+  ProcessResult run = Transfer({"write", "-bS.old", "--fr", source_, demo_, "--verb"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(demo_ + ".old"), old_demo_);
+  EXPECT_NE(run.out.find("written"), std::string::npos) << run.out;
+  run = Transfer({"write", "--from=" + source_, "--back=numbered", "--suf", ".x", demo_});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(fs::exists(test::Utf8Path(demo_ + ".~1~")));
+  EXPECT_FALSE(fs::exists(test::Utf8Path(demo_ + ".x")));
+}
+
 // Numbered backups never take the suffix, so one that names project files does no harm there.
 TEST_F(CliBackupTest, NumberedBackupsIgnoreAProjectFileSuffix) {
   ProcessResult run = Transfer(WriteArgs({"--backup=numbered", "-S", ".lpi"}));

@@ -400,14 +400,15 @@ TEST_F(CliBatchTest, UnwritableValueStopsDryRunAndWriteAlike) {
 
 TEST_F(CliBatchTest, UnknownOptionWritesNothing) {
   const Snapshot before = TakeSnapshot(tree());
-  // Options are not abbreviated, and a flag takes no value.
+  // A name that no option begins with (a shortened one that fits just one option is that
+  // option), a letter it does not know, and a flag given a value.
   const std::vector<std::pair<std::vector<std::string>, std::string>> calls = {
       {{"write", "--from", source_, "--dryrun", Tree("one/app/one.lpi")},
        "unrecognized option '--dryrun'"},
-      {{"write", "--from", source_, Tree(""), "--verbos"}, "unrecognized option '--verbos'"},
+      {{"write", "--from", source_, Tree(""), "--verbosely"}, "unrecognized option '--verbosely'"},
       {{"write", "-n", "--from", source_, Tree("")}, "invalid option -- 'n'"},
       {{"write", "--from=" + source_, "--dry-run=yes", Tree("")},
-       "unrecognized option '--dry-run=yes'"},
+       "option '--dry-run' doesn't allow an argument"},
   };
   for (const auto& [args, reason] : calls) {
     SCOPED_TRACE(reason);

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "option_spelling.h"
 #include "printed_name.h"
 #include "process_runner.h"
 #include "test_support.h"
+#include "usage_error.h"
 #include "utf8.h"
 
 namespace orva {
@@ -124,6 +126,78 @@ TEST(PrintedMessageTest, EscapedOnlyWhenItMustBe) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Options as GNU tools spell them
+
+constexpr cli::OptionSpelling kOptions[] = {
+    {"from", 0, cli::OptionValueKind::kRequired},
+    {"settings", 0, cli::OptionValueKind::kRequired},
+    {"dry-run"},
+    {"verbose"},
+    {"backup", 'b', cli::OptionValueKind::kOptional},
+    {"suffix", 'S', cli::OptionValueKind::kRequired},
+    {"help", 'h'},
+};
+
+struct SpellingCase {
+  const char* name;
+  friend void PrintTo(const SpellingCase& c, std::ostream* os) { *os << c.name; }
+  std::vector<std::string> args;
+  std::vector<std::string> spelled;
+};
+
+class OptionSpellingTest : public ::testing::TestWithParam<SpellingCase> {};
+
+TEST_P(OptionSpellingTest, FullSpellingOfWhatGnuToolsAccept) {
+  EXPECT_EQ(cli::SpelledOut(GetParam().args, kOptions), GetParam().spelled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, OptionSpellingTest,
+    ::testing::Values(
+        SpellingCase{"FullNamesStay",
+                     {"--from", "s.lpi", "--dry-run", "t"},
+                     {"--from", "s.lpi", "--dry-run", "t"}},
+        SpellingCase{"ShortenedNames",
+                     {"--verb", "--fr", "s.lpi", "--d", "t"},
+                     {"--verbose", "--from", "s.lpi", "--dry-run", "t"}},
+        SpellingCase{"ShortenedNameWithItsValue", {"--fr=a=b", "t"}, {"--from=a=b", "t"}},
+        SpellingCase{"OptionalValueOnlyAfterEquals",
+                     {"--back=t", "--backup", "t"},
+                     {"--backup=t", "--backup", "t"}},
+        // A value is a value, whatever it looks like: it is not spelled out.
+        SpellingCase{"ValueThatLooksLikeAnOption",
+                     {"--from", "--dry", "-S", "-bh", "t"},
+                     {"--from", "--dry", "-S", "-bh", "t"}},
+        SpellingCase{"BundledLetters", {"-bS.old", "t"}, {"-b", "-S", ".old", "t"}},
+        SpellingCase{
+            "BundleEndingInALetterWithAValue", {"-bS", "-x", "t"}, {"-b", "-S", "-x", "t"}},
+        SpellingCase{"UnknownLettersAndNamesLeftToTheCommand",
+                     {"-bq", "--bogus", "--", "t"},
+                     {"-b", "-q", "--bogus", "--", "t"}},
+        SpellingCase{"EverythingAfterTheEndOfOptionsStays",
+                     {"t", "--", "--verb", "-bS", "--"},
+                     {"t", "--", "--verb", "-bS", "--"}},
+        SpellingCase{"LoneDashIsAnOperand", {"-", "--"}, {"-", "--"}}),
+    [](const ::testing::TestParamInfo<SpellingCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(OptionSpellingTest, AmbiguousOrValueGivenToAFlagIsAUsageError) {
+  const auto reason = [](const std::vector<std::string>& args) {
+    try {
+      cli::SpelledOut(args, kOptions);
+    } catch (const cli::UsageError& error) {
+      return std::string(error.what());
+    }
+    return std::string("(no error)");
+  };
+  EXPECT_EQ(reason({"--s", "x"}),
+            "option '--s' is ambiguous; possibilities: '--settings' '--suffix'");
+  EXPECT_EQ(reason({"--verb=1"}), "option '--verbose' doesn't allow an argument");
+  EXPECT_EQ(reason({"--dry-run="}), "option '--dry-run' doesn't allow an argument");
+}
+
+// ---------------------------------------------------------------------------------------------
 // Usage errors and help, from the real program
 
 class CliUsageTest : public ::testing::Test {
@@ -204,7 +278,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "unrecognized option '--bogus'"},
         UsageCase{"FlagWithAValue",
                   {"write", "--from", "p.lpi", "--verbose=yes", "p.lpi"},
-                  "unrecognized option '--verbose=yes'"},
+                  "option '--verbose' doesn't allow an argument"},
+        UsageCase{"ShortenedFlagWithAValue",
+                  {"read", "--js=1", "p.lpi"},
+                  "option '--json' doesn't allow an argument"},
+        UsageCase{"AmbiguousOption",
+                  {"write", "--from", "p.lpi", "--s", "x", "p.lpi"},
+                  "option '--s' is ambiguous; possibilities: '--settings' '--suffix'"},
+        UsageCase{"UnknownLetterInABundle",
+                  {"write", "--from", "p.lpi", "-bq", "p.lpi"},
+                  "invalid option -- 'q'"},
+        UsageCase{"ShortenedOptionWithoutItsValue",
+                  {"write", "p.lpi", "--fr"},
+                  "missing operand after '--from'"},
         UsageCase{"WriteLetterAfterTargets",
                   {"write", "p.lpi", "--from", "p.lpi", "-n"},
                   "invalid option -- 'n'"},
