@@ -26,9 +26,9 @@ endif()
 
 # Every .exe stands alone: the C and C++ runtimes and winpthreads are linked in, so no MinGW DLL
 # has to travel with it. Release builds are small: size-optimised, unused sections dropped,
-# symbols stripped.
+# symbols stripped; and the same sources give the same bytes (no link time in the header).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # (Cache entries, because CMake appends its own -O3 to the *_INIT flags.)
 set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG -ffunction-sections -fdata-sections" CACHE STRING "")
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG -ffunction-sections -fdata-sections" CACHE STRING "")
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-s -Wl,--gc-sections" CACHE STRING "")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-s -Wl,--gc-sections -Wl,--no-insert-timestamp" CACHE STRING "")

@@ -2,7 +2,8 @@
 # Checks the packages in dist/ (made by scripts/package.sh) as a user's system would see them:
 # lintian on the Debian package, its metainfo and desktop entry validated, its man pages rendered,
 # the package built again and compared byte for byte, its programs run from the extracted
-# contents; the zip's layout and line ends; the installer run silently under Wine in a private
+# contents; the zip's layout and line ends, and the zip and installer built again and compared;
+# the installer run silently under Wine in a private
 # set-up, the installed orva-transfer.exe run, and the uninstaller removing it all; a folder that
 # holds the user's own files keeps them, through the install and the uninstall.
 # Usage: scripts/check-packages.sh
@@ -12,7 +13,7 @@ root=$PWD
 dist=$root/dist
 
 scripts/install-deps.sh lintian appstream desktop-file-utils man-db binutils
-scripts/install-windows-deps.sh unzip
+scripts/install-windows-deps.sh unzip nsis zip
 
 # shellcheck source=scripts/project-version.sh
 source scripts/project-version.sh
@@ -142,6 +143,17 @@ for exe in orva-demo-config.exe orva-transfer.exe; do
   strings -el "$work/zip/$name/$exe" | grep -qxF "$version" ||
     fail "$exe carries no version information for $version"
 done
+# Reproducible: the two programs built again from scratch in another build folder, without the
+# tests, give the very same zip and installer.
+again_windows=$root/build-windows-again
+rm -rf "$again_windows"
+cmake -S . -B "$again_windows" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DORVA_BUILD_APP=ON -DORVA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$again_windows" --parallel --target orva-demo-config orva-transfer >/dev/null
+mapfile -t remade < <(scripts/windows-package.sh "$again_windows" "$work/again")
+cmp -s "$zip" "${remade[0]}" || fail "a second build of the same tree gave another zip (${remade[0]})"
+cmp -s "$setup" "${remade[1]}" ||
+  fail "a second build of the same tree gave another installer (${remade[1]})"
 echo "PASS Windows zip"
 
 echo "== Windows installer under Wine"

@@ -29,21 +29,8 @@ cp "$deb_file" "$dist/$deb"
 
 echo "== Windows programs (Release, cross-built, standing alone) and their zip and installer"
 bash scripts/windows-build.sh "$windows_folder"
-exes=("$windows_build/app/win32/orva-demo-config.exe" "$windows_build/cli/orva-transfer.exe")
-
 name="orva-demo-config-$version-win64"
-stage="$windows_build/stage/$name"
-rm -rf "$windows_build/stage"
-mkdir -p "$stage"
-cp "${exes[@]}" "$stage/"
-# Text for Windows users: CR LF line ends.
-sed -e "s/@PROJECT_VERSION@/$version/g" -e 's/$/\r/' packaging/windows/README.txt >"$stage/README.txt"
-sed -e 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
-
-rm -f "$dist/$name.zip" "$dist/$name-setup.exe"
-(cd "$windows_build/stage" && zip -q -X -r "$dist/$name.zip" "$name")
-makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DICON="$root/app/icons/mainicon.ico" \
-  -DOUTFILE="$dist/$name-setup.exe" packaging/windows/orva-demo-config.nsi
+scripts/windows-package.sh "$windows_build" "$dist" >/dev/null
 
 printf '%s\n' "$deb" "$name.zip" "$name-setup.exe" >"$dist/files.txt.new"
 mv "$dist/files.txt.new" "$dist/files.txt"
