@@ -38,8 +38,8 @@ int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
 
   ConfigurationTable table;
   if (!ReadConfiguration(project, table)) {
-    err << "orva-transfer: " << PrintedMessage("\"" + project + "\" is not an existing file")
-        << '\n';
+    // In the words and form that write uses for a target or source that is not there.
+    err << "orva-transfer: " << PrintedName(project) << ": not an existing file\n";
     return kExitFailure;
   }
 

@@ -169,7 +169,8 @@ TEST_F(CliTransferTest, ReadMissingProjectIsAnError) {
   ProcessResult run = Transfer({"read", temp_.File("project/missing.lpi")});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("missing.lpi"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err,
+            "orva-transfer: " + temp_.File("project/missing.lpi") + ": not an existing file\n");
 }
 
 TEST_F(CliTransferTest, ReadFolderIsAnError) {

@@ -93,7 +93,7 @@ TEST(CliWindowsTest, ErrorsNameTheFileInUtf8) {
   const std::string missing = dir.File("missing " + kFile);
   Outcome outcome = RunTransfer({"read", missing});
   EXPECT_EQ(outcome.exit_code, 1u);
-  EXPECT_NE(outcome.err.find("\"" + missing + "\""), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find(missing + ": not an existing file"), std::string::npos) << outcome.err;
 }
 
 // Quotes, trailing backslashes and empty arguments come through CommandLineToArgvW unchanged:
@@ -102,8 +102,7 @@ TEST(CliWindowsTest, ArgumentsKeepQuotesAndBackslashes) {
   const std::string odd = "a \"quoted\" name\\\\";
   Outcome outcome = RunTransfer({"read", odd});
   EXPECT_EQ(outcome.exit_code, 1u);
-  EXPECT_NE(outcome.err.find("\"" + odd + "\" is not an existing file"), std::string::npos)
-      << outcome.err;
+  EXPECT_NE(outcome.err.find(odd + ": not an existing file"), std::string::npos) << outcome.err;
   EXPECT_EQ(RunTransfer({"read", "", "x"}).exit_code, 2u);
 }
 
