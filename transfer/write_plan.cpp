@@ -44,10 +44,8 @@ std::string WithCrLfLineEnds(std::string_view text) {
   return out;
 }
 
-SavedChange CompareWithOld(const platform::FileAt& file, const std::string& saved,
+SavedChange CompareWithOld(const std::string& old_bytes, const std::string& saved,
                            xml::LineBreak line_break) {
-  std::string old_bytes;
-  if (platform::ReadWholeFile(file, old_bytes) != 0) return SavedChange::kChanged;
   if (old_bytes == saved) return SavedChange::kUnchanged;
   // Mixed line ends are saved as CR LF, which a diff shows as a change of every other line.
   if (line_break == xml::LineBreak::kCrLf && WithCrLfLineEnds(old_bytes) == saved) {
@@ -74,7 +72,10 @@ std::optional<DemoFiles> DemoToWrite(const std::string& file_name,
 
 WritePlan PlanWrite(const DemoFiles& demo, const ConfigurationTable& table, PlanUse use) {
   CheckWritableValues(table);
-  xml::Document document = xml::Load(demo.project, demo.project_name);
+  // The dry run compares the saved form with the bytes it loaded, so the file is read once.
+  std::string old_bytes;
+  xml::Document document =
+      xml::Load(demo.project, demo.project_name, use == PlanUse::kShow ? &old_bytes : nullptr);
   WritePlan plan;
   plan.before = ValuesOf(document);
   PutConfiguration(document, table);
@@ -94,7 +95,7 @@ WritePlan PlanWrite(const DemoFiles& demo, const ConfigurationTable& table, Plan
   xml::ProbeStage(demo.project, demo.project_name);
   plan.shown_properties =
       ProbeSdkLocationFile(demo.properties, demo.properties_name, sdk_path, ndk_path);
-  plan.project_change = CompareWithOld(demo.project, plan.saved, document.SavedLineBreak());
+  plan.project_change = CompareWithOld(old_bytes, plan.saved, document.SavedLineBreak());
   return plan;
 }
 

@@ -32,11 +32,12 @@ Document Load(const std::string& file_name) {
   return Parse(std::move(bytes), file_name);
 }
 
-Document Load(const platform::FileAt& file, const std::string& file_name) {
+Document Load(const platform::FileAt& file, const std::string& file_name, std::string* bytes_read) {
   TextBuffer bytes;
   if (platform::ErrorCode error = platform::ReadWholeFile(file, bytes)) {
     throw FileOpenError(file_name, platform::ErrorText(error));
   }
+  if (bytes_read != nullptr) bytes_read->assign(bytes.view());
   return Parse(std::move(bytes), file_name);
 }
 

@@ -31,8 +31,10 @@ namespace orva::xml {
 // Loads the file `file_name`. Throws FileOpenError when it cannot be read and XmlReadError when
 // it is not well-formed; a failed load leaves nothing behind.
 Document Load(const std::string& file_name);
-// The same for the file `file` of a held folder; `file_name` names it in errors.
-Document Load(const platform::FileAt& file, const std::string& file_name);
+// The same for the file `file` of a held folder; `file_name` names it in errors. With
+// `bytes_read`, the bytes as they were read are also kept there.
+Document Load(const platform::FileAt& file, const std::string& file_name,
+              std::string* bytes_read = nullptr);
 
 // Parses `bytes` as a whole file; `file_name` only names the file in load errors.
 Document Parse(std::string_view bytes, const std::string& file_name);
