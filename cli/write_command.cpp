@@ -18,6 +18,8 @@
 #include "platform/folder_listing.h"
 #include "printed_name.h"
 #include "project_files.h"
+#include "sdk_location_file.h"
+#include "sdk_location_path.h"
 #include "settings_file.h"
 #include "stored_configuration.h"
 #include "usage_error.h"
@@ -159,6 +161,16 @@ void TakeSourceTable(const TableSource& source, ConfigurationTable& table) {
   }
 }
 
+// `reason`, a failure of the demo `name`, with its local.properties named as the dry run shows
+// it: without the ".." of the name it was opened by, where that names the same file.
+std::string WithShownSdkLocationName(const std::string& name, std::string reason) {
+  const std::string opened = "\"" + SdkLocationFilePath(platform::FullFileName(name)) + "\"";
+  if (const std::size_t at = reason.find(opened); at != std::string::npos) {
+    reason.replace(at, opened.size(), "\"" + ShownSdkLocationFilePath(name) + "\"");
+  }
+  return reason;
+}
+
 // Counts and reports each demo of the batch.
 class Batch {
  public:
@@ -206,9 +218,9 @@ class Batch {
     try {
       if (!work()) return Failed(name, "not an existing file");
     } catch (const InOutError& error) {
-      return Failed(name, MessageNamingFile(error));
+      return Failed(name, WithShownSdkLocationName(name, MessageNamingFile(error)));
     } catch (const std::exception& error) {
-      return Failed(name, error.what());
+      return Failed(name, WithShownSdkLocationName(name, error.what()));
     }
     ++written_;
     if (call_.verbose && !call_.dry_run) out_ << PrintedName(name) << ": written\n";

@@ -261,11 +261,16 @@ TEST_F(CliTransferTest, WriteReadOnlyLocalPropertiesFailsThatDemoOnly) {
   WriteBytes(locked_properties, "sdk.dir=/keep\r\n");
   fs::permissions(locked_properties, fs::perms::owner_read);
 
+  // Reported under the demo, naming the file that failed as a person reads its name, without
+  // the ".." it was opened by; the dry run says the same.
+  const std::string properties_name = temp_.File("locked/local.properties");
+  ProcessResult dry = Transfer({"write", "--dry-run", "--from", source, locked});
+  EXPECT_EQ(dry.exit_code, 1);
+  EXPECT_EQ(dry.err, "orva-transfer: " + locked + ": Unable to create file \"" + properties_name +
+                         "\": Access denied\n")
+      << dry.err;
   ProcessResult run = Transfer({"write", "--from", source, locked, open});
   EXPECT_EQ(run.exit_code, 1);
-  // Reported under the demo, naming the file that failed.
-  const std::string properties_name =
-      test::Utf8Name(test::Utf8Path(temp_.File("locked/app/../local.properties")).make_preferred());
   EXPECT_NE(
       run.err.find(locked + ": Unable to create file \"" + properties_name + "\": Access denied\n"),
       std::string::npos)
