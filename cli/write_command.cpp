@@ -161,12 +161,13 @@ void TakeSourceTable(const TableSource& source, ConfigurationTable& table) {
   }
 }
 
-// `reason`, a failure of the demo `name`, with its local.properties named as the dry run shows
-// it: without the ".." of the name it was opened by, where that names the same file.
+// `reason`, a failure of the demo `name`, with its local.properties (and that file's backup)
+// named as the dry run shows it: without the ".." of the name it was opened by, where that names
+// the same file.
 std::string WithShownSdkLocationName(const std::string& name, std::string reason) {
-  const std::string opened = "\"" + SdkLocationFilePath(platform::FullFileName(name)) + "\"";
+  const std::string opened = "\"" + SdkLocationFilePath(platform::FullFileName(name));
   if (const std::size_t at = reason.find(opened); at != std::string::npos) {
-    reason.replace(at, opened.size(), "\"" + ShownSdkLocationFilePath(name) + "\"");
+    reason.replace(at, opened.size(), "\"" + ShownSdkLocationFilePath(name));
   }
   return reason;
 }

@@ -142,7 +142,15 @@ DryRunOutcome ShowDryRun(const std::string& shown_name, const DemoFiles& demo,
       }
     }
   }
-  for (const std::string& backup : backup_names) out << "  backup: " << PrintedName(backup) << '\n';
+  // Each backup is named from its file's name as shown above.
+  for (std::string backup : backup_names) {
+    if (backup.starts_with(demo.properties_name)) {
+      backup.replace(0, demo.properties_name.size(), ShownSdkLocationFilePath(shown_name));
+    } else if (backup.starts_with(demo.project_name)) {
+      backup.replace(0, demo.project_name.size(), shown_name);
+    }
+    out << "  backup: " << PrintedName(backup) << '\n';
+  }
   return plan.ChangesNothing() ? DryRunOutcome::kUnchanged : DryRunOutcome::kWouldChange;
 }
 

@@ -162,7 +162,8 @@ class CliBackupTest : public ::testing::Test {
     source_ = Place("source.lpi", "source/source.lpi");
     demo_ = Place("demo.lpi", "demo/app/app.lpi");
     old_demo_ = ReadBytes(demo_);
-    properties_ = temp_.File("demo/app/../local.properties");
+    // As the companion names it: without the ".." it opens it by.
+    properties_ = temp_.File("demo/local.properties");
     WriteBytes(temp_.path() / "demo" / "local.properties", kOldProperties);
   }
 
@@ -546,6 +547,19 @@ TEST_F(CliBackupTest, DryRunNamesTheBackupsAndMakesNone) {
   EXPECT_EQ(run.out.find("backup"), std::string::npos) << run.out;
 }
 
+// The dry run names the backups from the target as it was given, as it names the files.
+TEST_F(CliBackupTest, DryRunNamesTheBackupsAsTheTargetWasGiven) {
+  for (const std::string target : {"demo/app/app.lpi", "demo"}) {
+    SCOPED_TRACE(target);
+    ProcessResult run = Transfer({"write", "--dry-run", "-b", "--from", source_, target});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(OneSeparator(run.out).find(OneSeparator(
+                  "\n  backup: demo/app/app.lpi~\n  backup: demo/local.properties~\n")),
+              std::string::npos)
+        << run.out;
+  }
+}
+
 // A backup that cannot be made fails its demo before any of its files is replaced; the dry run
 // says the same, and the other demos of the batch are written.
 TEST_F(CliBackupTest, RefusedBackupFailsThatDemoAlone) {
@@ -735,7 +749,7 @@ class SharedBackupTest : public ::testing::Test {
 };
 
 TEST_F(SharedBackupTest, PlantedFileOrLinkAtABackupNameRefused) {
-  const std::string properties = (shared_ / "app" / ".." / "local.properties").string();
+  const std::string properties = (shared_ / "local.properties").string();
   for (const char* link_to : {"", "../notes", "local.properties"}) {
     SCOPED_TRACE(*link_to == '\0' ? "a file" : link_to);
     Plant("local.properties~", link_to);

@@ -172,8 +172,7 @@ TEST_F(SharedFolderAttackTest, OtherUsersLocalPropertiesRefused) {
     EXPECT_EQ(run.exit_code, 1);
     // Named as local.properties, the file refused.
     EXPECT_EQ(run.err, "orva-transfer: " + demo.string() + ": Unable to create file \"" +
-                           (Shared() / "app" / ".." / "local.properties").string() +
-                           "\": " + reason + "\n");
+                           (Shared() / "local.properties").string() + "\": " + reason + "\n");
     EXPECT_EQ(Contents(Shared()), before);
   }
 }
