@@ -83,11 +83,9 @@ Parsed ParseWriteCall(const Arguments& args, WriteCall& call) {
       call.backup_control = arg.size() > 9 ? arg.substr(9) : "";
     } else if ((arg == "-S" && OptionValue(args, i, "-S", value)) ||
                OptionValue(args, i, "--suffix", value)) {
+      // "-S.old" comes here as "-S" ".old": SpelledOut splits letters from their values.
       call.backup = true;  // a suffix asks for backups, as in GNU cp
       call.backup_suffix = value;
-    } else if (arg.starts_with("-S")) {
-      call.backup = true;
-      call.backup_suffix = arg.substr(2);
     } else if (arg == "--help" || arg == "-h") {
       return Parsed::kHelp;
     } else {

@@ -210,11 +210,9 @@ StagedFile::~StagedFile() = default;
 
 ErrorCode StagedFile::Open(const std::string& name) {
   state_.reset();
-  auto state = std::make_unique<State>();
-  if (ErrorCode code = FindReplaceTarget(name, state->target)) return code;
-  if (ErrorCode code = state->CreateTemp()) return code;
-  state_ = std::move(state);
-  return 0;
+  FileAt file;
+  if (ErrorCode code = OpenFileAt(name, file)) return code;
+  return Open(file);
 }
 
 ErrorCode StagedFile::Open(const FileAt& file) {

@@ -283,6 +283,30 @@ TEST_F(CliBatchTest, DryRunShowsNamesAsGiven) {
 // Names planted in a tree of demos cannot forge report lines or send the terminal a control
 // sequence: the verbose lines, the dry run, the failures and the count show them quoted, as
 // the shell reads them back.
+// A local.properties refused under a folder whose name holds a line break, a byte that is not
+// UTF-8 and an escape: the error names it without its "..", quoted, on one line; nothing changes.
+TEST_F(CliBatchTest, RefusedLocalPropertiesUnderAnOddNameIsNamedQuotedWithoutDots) {
+  const fs::path odd = temp_.path() / "we\nird\xFF\x1B[1m";
+  fs::create_directories(odd / "app");
+  fs::create_directories(odd / "local.properties");
+  fs::copy_file(Fixture("demo.lpi"), odd / "app" / "demo.lpi");
+  const Snapshot before = TakeSnapshot(temp_.path());
+  const std::string top = temp_.path().string();
+  const std::string expected =
+      "orva-transfer: '" + top +
+      "/we'$'\\n''ird'$'\\377\\033''[1m/app/demo.lpi': Unable to create file \"" + top +
+      "/we\\nird\\377\\033[1m/local.properties\": Access denied\n";
+  for (const char* mode : {"--dry-run", "--verbose"}) {
+    SCOPED_TRACE(mode);
+    ProcessResult run =
+        Transfer({"write", mode, "--from", source_, (odd / "app" / "demo.lpi").string()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, expected);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(TakeSnapshot(temp_.path()), before);
+  }
+}
+
 TEST_F(CliBatchTest, PlantedNamesArePrintedQuoted) {
   const fs::path forged = temp_.path() / "forged";
   const std::string planted = "a.lpi: written\nfake.lpi: written\n\x1B[1;32mok.lpi";
