@@ -25,6 +25,11 @@
 
 namespace orva::test {
 
+// True in the child process in which RunRestAsOrdinaryUser runs the rest of a test. The parent
+// still runs its own tear-down, so what the child's tear-down would restore for the process (its
+// working folder, say) is the parent's to restore: the ordinary user may not even enter it.
+inline bool in_ordinary_user_child = false;
+
 #ifdef _WIN32
 
 // Windows has no permission bits that refuse their owner anything, so such a case cannot run.
@@ -214,6 +219,7 @@ inline bool RunRestAsOrdinaryUser(const std::vector<std::filesystem::path>& give
     const std::int32_t switched = SwitchToUser(kVictim);
     other_user_detail::WriteAll(channel[1], &switched, sizeof switched);
     if (switched != 0) ::_exit(0);
+    in_ordinary_user_child = true;
     ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
     // The parent prints what the child reports; the child prints nothing itself.
     delete listeners.Release(listeners.default_result_printer());

@@ -13,6 +13,7 @@
 
 #include "errors.h"
 #include "ini_prop_storage.h"
+#include "other_user.h"
 #include "platform/file_system.h"
 #include "test_support.h"
 
@@ -66,7 +67,10 @@ class InWorkingFolder : public ::testing::Test {
     previous_ = platform::CurrentDirectory();
     ASSERT_EQ(platform::SetCurrentDirectory(folder_.path().string()), 0);
   }
-  void TearDown() override { ASSERT_EQ(platform::SetCurrentDirectory(previous_), 0); }
+  void TearDown() override {
+    if (test::in_ordinary_user_child) return;  // the parent goes back, to a folder it may enter
+    ASSERT_EQ(platform::SetCurrentDirectory(previous_), 0);
+  }
 
   std::filesystem::path SettingsPath() const { return folder_.path() / kFile; }
   std::string SettingsBytes() const { return ReadBytes(SettingsPath()); }
