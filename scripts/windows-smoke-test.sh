@@ -109,7 +109,8 @@ WINEPREFIX=$work/dpi-prefix wineserver -k 2>/dev/null || true
 only_case_ran win32_window_test-144dpi
 
 # The write-protected settings file as the ordinary user, with a Wine set-up and a copy of the
-# programs of its own (in the same layout, so the test finds the window beside it).
+# programs of its own (in the same layout, so the test finds the window beside it) and of the
+# Wine helper, since the checkout may be private to its owner.
 case $protected_run in
   skip)
     echo "skip $protected_case: running as root and no way to run as another user"
@@ -120,16 +121,17 @@ case $protected_run in
     mkdir -p "$user_dir/home" "$user_dir/build/tests/win32" "$user_dir/build/app/win32"
     cp "$test_exe" "$user_dir/build/tests/win32/"
     cp "$app_exe" "$user_dir/build/app/win32/"
+    cp scripts/wine-env.sh "$user_dir/"
     chown -R "$test_user" "$user_dir"
     chmod 755 "$work"
     echo "== $protected_case, as user $test_user"
     status=0
     # shellcheck disable=SC2016 # expanded by the inner shell, from its arguments
     runuser -u "$test_user" -- env HOME="$user_dir/home" DISPLAY="$DISPLAY" bash -c '
-      source "$1/scripts/wine-env.sh" && wine_prepare "$2/prefix" >/dev/null &&
-        cd "$2/build" && timeout 600 wine tests/win32/win32_window_test.exe \
-          --gtest_output=xml:win32_window_test-other-user.xml --gtest_filter="$3"' \
-      _ "$root" "$user_dir" "$protected_case" >"$log_dir/win32_window_test-other-user.log" 2>&1 ||
+      source "$1/wine-env.sh" && wine_prepare "$1/prefix" >/dev/null &&
+        cd "$1/build" && timeout 600 wine tests/win32/win32_window_test.exe \
+          --gtest_output=xml:win32_window_test-other-user.xml --gtest_filter="$2"' \
+      _ "$user_dir" "$protected_case" >"$log_dir/win32_window_test-other-user.log" 2>&1 ||
       status=$?
     cp "$user_dir/build/win32_window_test-other-user.xml" "$log_dir/" 2>/dev/null || true
     show_results "$log_dir/win32_window_test-other-user.log"
