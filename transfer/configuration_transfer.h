@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "configuration_places.h"
 #include "configuration_table.h"
 #include "demo_files.h"
 #include "platform/file_system.h"
@@ -15,6 +17,12 @@ namespace orva {
 // empty name or a name that is not an existing file. Throws the load's errors; the table is
 // cleared only after a successful load, and each row whose place is found gets its value.
 bool ReadConfiguration(const std::string& file_name, ConfigurationTable& table);
+
+// The same for a file named as the source of the companion's read or write, and which of the
+// seven places it holds (nothing for a name that is not an existing file). A file that holds
+// none of them throws NoPlacesError, with the table untouched: taken, it would blank every demo.
+std::optional<HeldPlaces> ReadSourceConfiguration(const std::string& file_name,
+                                                  ConfigurationTable& table);
 
 // Called for each file a write is about to replace, the project file first and then
 // local.properties when it is there, with the file in its held folder and its name for messages:
