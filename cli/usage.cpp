@@ -28,8 +28,8 @@ const char kUsage[] =
     "  -V, --version  output version information and exit\n"
     "\n"
     "'orva-transfer COMMAND --help' describes one COMMAND and its options.\n"
-    "Exit status: 0 on success, 1 when a file could not be read or written (for\n"
-    "write: when any TARGET failed), 2 when the command line is wrong.\n";
+    "Exit status: 0 on success, 1 when a file could not be read or written or was\n"
+    "refused (for write: when any TARGET failed), 2 when the command line is wrong.\n";
 
 const char kReadUsage[] =
     "Usage: orva-transfer read [--json] PROJECT\n"
