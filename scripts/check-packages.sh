@@ -178,14 +178,17 @@ set_user_path() { # set_user_path TYPE VALUE
     fail "could not set the user's PATH"
   wineserver --wait
 }
-# The folder is on the user's PATH once, after the entries that were there, and a new console
-# finds orva-transfer by its name.
+# The folder is on the user's PATH once, and a new console finds orva-transfer by its name
+# (not past an empty entry: Wine's console stops its search there, where Windows skips it).
 expect_on_path() { # expect_on_path WINDOWS_FOLDER
   local path count
   path=$(user_path)
   count=$(tr ';' '\n' <<<"${path#* }" | grep -cixF "$1" || true)
   [ "$count" -eq 1 ] || fail "the user's PATH holds $1 $count times: $path"
-  expect_version "$(wine cmd /c orva-transfer --version | tr -d '\r')"
+  case ";${path#* };" in
+    *";;"*";$1;"*) ;;
+    *) expect_version "$(wine cmd /c orva-transfer --version | tr -d '\r')" ;;
+  esac
 }
 
 install_and_check() {
@@ -222,10 +225,11 @@ if wine reg query 'HKCU\Software\orva-demo-config' >/dev/null 2>&1; then
   fail "the uninstaller left its note of the PATH entry"
 fi
 
-# A PATH of the user's own, in either type, with and without a closing ';', keeps its entries
-# and its type through the install, and is the very same value after the uninstall; the
-# program folder is added after the entries.
-for own in 'REG_EXPAND_SZ %USERPROFILE%\bin;C:\My Tools' 'REG_SZ C:\My Tools;;C:\Other;'; do
+# A PATH of the user's own, in either type, with and without a closing ';', with an empty entry,
+# keeps its entries and its type through the install, and is the very same value after the
+# uninstall; the program folder is added after the entries.
+for own in 'REG_EXPAND_SZ %USERPROFILE%\bin;C:\My Tools' 'REG_SZ C:\My Tools;C:\Other;' \
+  'REG_SZ C:\My Tools;;C:\Other'; do
   set_user_path "${own%% *}" "${own#* }"
   install_and_check
   case $own in
