@@ -40,7 +40,8 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}; MIT License"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
-; The program's full name does not fit the pages' headings: they name it shortly.
+; The programs are always installed; their folder on the user's PATH is a choice, on by default
+; (and what a silent install does).
 !define MUI_PAGE_HEADER_SUBTEXT "Choose whether orva-transfer goes on your PATH."
 !define MUI_COMPONENTSPAGE_TEXT_TOP "On your PATH, orva-transfer runs by its name from any new \
     Command Prompt or PowerShell window. Only your own user's PATH is changed; uninstalling \
@@ -50,7 +51,9 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}; MIT License"
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-; No "run now" box: the window would run elevated, in the installer's folder.
+; No "run now" box: the window would run elevated, in the installer's folder. The program's full
+; name does not fit the heading ("Completing ... Setup" ran into a third line that was cut off):
+; it names the program shortly, with room for three lines should a larger font need them.
 !define MUI_FINISHPAGE_TITLE "Completing the ${SHORT_NAME} ${VERSION} Setup"
 !define MUI_FINISHPAGE_TITLE_3LINES
 !insertmacro MUI_PAGE_FINISH
