@@ -4,8 +4,9 @@
 # the package built again and compared byte for byte, its programs run from the extracted
 # contents; the zip's layout and line ends, and the zip and installer built again and compared;
 # the installer run silently under Wine in a private
-# set-up, the installed orva-transfer.exe run, and the uninstaller removing it all; a folder that
-# holds the user's own files keeps them, through the install and the uninstall.
+# set-up, the installed orva-transfer.exe run, also by its name through the user's PATH, and the
+# uninstaller removing it all, the PATH entry too; a PATH of the user's own keeps its entries, and
+# a folder that holds the user's own files keeps them, through the install and the uninstall.
 # Usage: scripts/check-packages.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -166,9 +167,34 @@ program_dir="$WINEPREFIX/drive_c/Program Files/ORVA Demo Config"
 shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/ORVA Demo Config.lnk"
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\orva-demo-config'
 
+# The user's own PATH (HKCU\Environment), as its type and value ("REG_EXPAND_SZ C:\a;C:\b"), or
+# nothing when there is none.
+user_path() {
+  wine reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *Path    \(REG_[A-Z_]*\)    /\1 /Ip'
+}
+set_user_path() { # set_user_path TYPE VALUE
+  wine reg add 'HKCU\Environment' /v Path /t "$1" /d "$2" /f >/dev/null 2>&1 ||
+    fail "could not set the user's PATH"
+  wineserver --wait
+}
+# The folder is on the user's PATH once, and a new console finds orva-transfer by its name
+# (not past an empty entry: Wine's console stops its search there, where Windows skips it).
+expect_on_path() { # expect_on_path WINDOWS_FOLDER
+  local path count
+  path=$(user_path)
+  count=$(tr ';' '\n' <<<"${path#* }" | grep -cixF "$1" || true)
+  [ "$count" -eq 1 ] || fail "the user's PATH holds $1 $count times: $path"
+  case ";${path#* };" in
+    *";;"*";$1;"*) ;;
+    *) expect_version "$(wine cmd /c orva-transfer --version | tr -d '\r')" ;;
+  esac
+}
+
 install_and_check() {
   wine "$setup" /S || fail "the installer ended with exit code $?"
   wineserver --wait
+  expect_on_path 'C:\Program Files\ORVA Demo Config'
   for file in orva-demo-config.exe orva-transfer.exe uninstall.exe; do
     [ -f "$program_dir/$file" ] || fail "the installer did not install $file"
   done
@@ -187,9 +213,46 @@ uninstall() { # uninstall [WINDOWS_FOLDER]: the uninstaller in that folder (defa
   if wine reg query "$key" >/dev/null 2>&1; then fail "the uninstaller left the registry entry"; fi
 }
 
+# With no PATH of the user's own, the installer makes one and the uninstaller takes it away.
+[ -z "$(user_path)" ] || fail "a new Wine set-up has a user's PATH: $(user_path)"
 install_and_check
+[ "$(user_path)" = 'REG_EXPAND_SZ C:\Program Files\ORVA Demo Config' ] ||
+  fail "the installer made the user's PATH $(user_path)"
 uninstall
 [ ! -e "$program_dir" ] || fail "the uninstaller left $(ls -A "$program_dir")"
+[ -z "$(user_path)" ] || fail "the uninstaller left the user's PATH $(user_path)"
+if wine reg query 'HKCU\Software\orva-demo-config' >/dev/null 2>&1; then
+  fail "the uninstaller left its note of the PATH entry"
+fi
+
+# A PATH of the user's own, in either type, with and without a closing ';', with an empty entry,
+# keeps its entries and its type through the install, and is the very same value after the
+# uninstall; the program folder is added after the entries.
+for own in 'REG_EXPAND_SZ %USERPROFILE%\bin;C:\My Tools' 'REG_SZ C:\My Tools;C:\Other;' \
+  'REG_SZ C:\My Tools;;C:\Other'; do
+  set_user_path "${own%% *}" "${own#* }"
+  install_and_check
+  case $own in
+    *';') expected="$own"'C:\Program Files\ORVA Demo Config;' ;;
+    *) expected="$own"';C:\Program Files\ORVA Demo Config' ;;
+  esac
+  [ "$(user_path)" = "$expected" ] || fail "the installer made the user's PATH $(user_path)"
+  uninstall
+  [ "$(user_path)" = "$own" ] || fail "after uninstalling, the user's PATH is $(user_path), not $own"
+  rm -rf "$program_dir"
+done
+# An entry of the user's own for the program folder (in another case, with a closing '\') is
+# theirs: nothing is added, and the uninstaller leaves it.
+own='REG_EXPAND_SZ C:\first;c:\program files\orva demo config\;C:\last'
+set_user_path "${own%% *}" "${own#* }"
+wine "$setup" /S || fail "the installer ended with exit code $?"
+wineserver --wait
+[ "$(user_path)" = "$own" ] || fail "the installer changed the user's PATH to $(user_path)"
+uninstall
+[ "$(user_path)" = "$own" ] || fail "the uninstaller changed the user's PATH to $(user_path)"
+rm -rf "$program_dir"
+wine reg delete 'HKCU\Environment' /v Path /f >/dev/null 2>&1
+wineserver --wait
 
 # A file the installer did not put there (settings saved by a window started in that folder)
 # stays, and so does the folder that holds it.
@@ -231,7 +294,9 @@ wineserver --wait
 for file in orva-demo-config.exe orva-transfer.exe uninstall.exe README.txt LICENSE.txt; do
   [ -f "$tools/$file" ] || fail "the installer did not install $file into C:\\Tools"
 done
+expect_on_path 'C:\Tools'
 uninstall 'C:\Tools'
+[ -z "$(user_path)" ] || fail "the uninstaller left the user's PATH $(user_path)"
 [ "$(cd "$tools" && ls -A)" = tool.txt ] || fail "after uninstalling, C:\\Tools holds: $(ls -A "$tools")"
 (cd "$tools" && sha256sum -c --quiet --ignore-missing "$work/tools-before") ||
   fail "the user's file changed"

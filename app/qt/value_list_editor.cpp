@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include "cell_text.h"
+#include "grid_columns.h"
 
 namespace orva {
 namespace {
@@ -97,10 +98,25 @@ void TValueListEditor::SetTable(ConfigurationTable& table) {
   model_ = new ConfigurationTableModel(table, this);
   setModel(model_);
   delete old_model;
-  horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
-  horizontalHeader()->resizeSection(0, kKeyColumnWidth);
-  horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  horizontalHeader()->setSectionResizeMode(kKeyColumn, QHeaderView::Fixed);
+  horizontalHeader()->setSectionResizeMode(kValueColumn, QHeaderView::Stretch);
+  SizeKeyColumn();
   setCurrentIndex(model_->index(kFirstRow, kValueColumn));
+}
+
+void TValueListEditor::SizeKeyColumn() {
+  if (model_ == nullptr) return;
+  // Qt's own measure of the key cells: the widest text in the grid's font with the style's
+  // margins and the grid line, as the cells are drawn.
+  horizontalHeader()->resizeSection(
+      kKeyColumn, KeyColumnWidth(kKeyColumnDesignWidth, sizeHintForColumn(kKeyColumn)));
+}
+
+void TValueListEditor::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    SizeKeyColumn();
+  }
 }
 
 std::string TValueListEditor::Cells(int column, int row) const {

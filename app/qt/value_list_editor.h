@@ -1,7 +1,8 @@
 // TValueListEditor: the key/value grid. It shows a ConfigurationTable: row 0 is the title row
 // "Key" / "Value" (drawn with grid lines like the data rows, but the current cell never goes
 // there), rows 1 to 7 the entries. Display-only: nothing typed, clicked or deleted changes a cell.
-// A cell draws at most the start of a long value; copying it gives the whole value.
+// A cell draws at most the start of a long value; copying it gives the whole value. The key
+// column keeps its design width unless the grid's font needs more for the widest key.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -32,7 +33,6 @@ class TValueListEditor : public QTableView {
   Q_OBJECT
 
  public:
-  static constexpr int kKeyColumnWidth = 100;
   static constexpr int kRowHeight = 24;
 
   explicit TValueListEditor(QWidget* parent = nullptr);
@@ -56,8 +56,12 @@ class TValueListEditor : public QTableView {
   void keyboardSearch(const QString& search) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // A new font or style measures the keys again.
+  void changeEvent(QEvent* event) override;
 
  private:
+  void SizeKeyColumn();
+
   ConfigurationTable* table_ = nullptr;
   ConfigurationTableModel* model_ = nullptr;
 };

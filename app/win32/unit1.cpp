@@ -254,6 +254,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM w_param, LPARAM l_param) {
       LayOut();
       return 0;
     }
+    case WM_SETTINGCHANGE:
+      // A new system font: the controls take it, and the grid measures its keys in it.
+      if (w_param == SPI_SETNONCLIENTMETRICS) {
+        ApplyFont();
+        LayOut();
+      }
+      break;
     case WM_ACTIVATE:
       if (LOWORD(w_param) == WA_INACTIVE) {
         HWND focus = ::GetFocus();

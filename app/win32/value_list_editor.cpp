@@ -6,6 +6,7 @@
 
 #include "cell_text.h"
 #include "dpi.h"
+#include "grid_columns.h"
 #include "platform/wide_text_windows.h"
 
 namespace orva {
@@ -41,7 +42,7 @@ TValueListEditor::TValueListEditor(HWND parent, int control_id) {
     LVCOLUMNW item = {};
     item.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
     item.pszText = title.data();
-    item.cx = kKeyColumnWidth;
+    item.cx = kKeyColumnDesignWidth;
     item.iSubItem = column;
     ListView_InsertColumn(list_view_, column, &item);
   }
@@ -68,6 +69,7 @@ void TValueListEditor::SetTable(ConfigurationTable& table) {
     ShowCell(kKeyColumn, row);
     ShowCell(kValueColumn, row);
   }
+  MeasureKeys();
   MoveTo(kValueColumn, kFirstRow);
 }
 
@@ -220,15 +222,24 @@ void TValueListEditor::SetBounds(const RECT& bounds, UINT dpi) {
 
 void TValueListEditor::SetFont(HFONT font) {
   ::SendMessageW(list_view_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  MeasureKeys();
+}
+
+void TValueListEditor::MeasureKeys() {
+  // The list view's own measure: the column as wide as its widest text in its font, with the
+  // margins it draws around a label.
+  ListView_SetColumnWidth(list_view_, kKeyColumn, LVSCW_AUTOSIZE);
+  widest_key_ = ListView_GetColumnWidth(list_view_, kKeyColumn);
+  SizeColumns();
 }
 
 void TValueListEditor::SizeColumns() {
   RECT client;
   ::GetClientRect(list_view_, &client);
-  const int key_width = win32::Scale(kKeyColumnWidth, dpi_);
-  const int value_width = client.right - client.left - key_width;
+  const int key_width = KeyColumnWidth(win32::Scale(kKeyColumnDesignWidth, dpi_), widest_key_);
   ListView_SetColumnWidth(list_view_, kKeyColumn, key_width);
-  ListView_SetColumnWidth(list_view_, kValueColumn, value_width > 0 ? value_width : 0);
+  ListView_SetColumnWidth(list_view_, kValueColumn,
+                          ValueColumnWidth(client.right - client.left, key_width));
 }
 
 LRESULT CALLBACK TValueListEditor::SubclassProc(HWND window, UINT message, WPARAM w_param,

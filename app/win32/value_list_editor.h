@@ -2,8 +2,9 @@
 // row "Key" / "Value", items 0 to 6 are rows 1 to 7 of the ConfigurationTable it shows. It has a
 // current cell, drawn in the selection colours, that the arrow keys and the mouse move over both
 // columns; no row is ever selected as a whole, and lines are drawn only around the eight rows.
-// Display-only: no label editing, no typing, the key column keeps its width and the value column
-// takes the rest of the grid. A cell draws at most the start of a long value; Ctrl+C and the
+// Display-only: no label editing, no typing, the key column keeps its width (the design's, or the
+// widest key's in the grid's font when that needs more) and the value column takes the rest of
+// the grid. A cell draws at most the start of a long value; Ctrl+C and the
 // context menu copy the whole value. Screen readers read each row as its key and its value
 // (the header names the columns) and hear of the current cell as it moves.
 #pragma once
@@ -20,8 +21,6 @@ namespace orva {
 
 class TValueListEditor {
  public:
-  static constexpr int kKeyColumnWidth = 100;  // at 96 DPI
-
   // Creates the list view as a child of `parent` (next in its tab order).
   TValueListEditor(HWND parent, int control_id);
   TValueListEditor(const TValueListEditor&) = delete;
@@ -51,11 +50,13 @@ class TValueListEditor {
 
   // Places the grid (client coordinates of the parent) and sizes its columns for `dpi`.
   void SetBounds(const RECT& bounds, UINT dpi);
+  // Draws the cells in `font` and measures the keys in it.
   void SetFont(HFONT font);
 
  private:
   void ShowCell(int column, int row);
   void SizeColumns();
+  void MeasureKeys();
   void MoveTo(int column, int row);
   // Tells accessibility clients which row holds the current cell: the focus (while the grid has
   // it) and the selection events of its item.
@@ -70,6 +71,7 @@ class TValueListEditor {
   HWND list_view_ = nullptr;
   ConfigurationTable* table_ = nullptr;
   UINT dpi_ = 96;
+  int widest_key_ = 0;  // what the widest key needs in the grid's font, margins included
   int column_ = kValueColumn;
   int row_ = kFirstRow;
 };

@@ -1,5 +1,6 @@
 ; The Windows installer: both programs into Program Files, a Start-menu shortcut to the window,
-; an entry in the installed programs with an uninstaller. `/S` installs and uninstalls silently.
+; an entry in the installed programs with an uninstaller, and (a component, on by default) the
+; program folder on the installing user's own PATH. `/S` installs and uninstalls silently.
 ; makensis -DVERSION=1.0.0 -DSTAGE=<folder with the files> -DICON=<.ico> -DOUTFILE=<setup.exe>
 Unicode true
 Target amd64-unicode
@@ -9,6 +10,7 @@ ManifestDPIAware true
 
 !include LogicLib.nsh
 !include MUI2.nsh
+!include WinMessages.nsh
 
 !define NAME "ORVA Demo Project Configuration Conversion Tool"
 !define SHORT_NAME "ORVA Demo Config"
@@ -16,6 +18,10 @@ ManifestDPIAware true
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\orva-demo-config"
 
 !define SHORTCUT "$SMPROGRAMS\${SHORT_NAME}.lnk"
+; The user's own environment (HKCU\Environment) and where the installer notes the PATH entry it
+; added there, so that the uninstaller takes off that entry and no other.
+!define ENVIRONMENT_KEY "Environment"
+!define OWN_KEY "Software\orva-demo-config"
 
 Name "${NAME} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -34,10 +40,22 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}; MIT License"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+; The programs are always installed; their folder on the user's PATH is a choice, on by default
+; (and what a silent install does).
+!define MUI_PAGE_HEADER_SUBTEXT "Choose whether orva-transfer goes on your PATH."
+!define MUI_COMPONENTSPAGE_TEXT_TOP "On your PATH, orva-transfer runs by its name from any new \
+    Command Prompt or PowerShell window. Only your own user's PATH is changed; uninstalling \
+    takes the entry off again."
+!define MUI_COMPONENTSPAGE_NODESC
+!insertmacro MUI_PAGE_COMPONENTS
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-; No "run now" box: the window would run elevated, in the installer's folder.
+; No "run now" box: the window would run elevated, in the installer's folder. The program's full
+; name does not fit the heading ("Completing ... Setup" ran into a third line that was cut off):
+; it names the program shortly, with room for three lines should a larger font need them.
+!define MUI_FINISHPAGE_TITLE "Completing the ${SHORT_NAME} ${VERSION} Setup"
+!define MUI_FINISHPAGE_TITLE_3LINES
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -114,7 +132,8 @@ Function DirectoryLeave
   ${EndIf}
 FunctionEnd
 
-Section "Install"
+Section "Programs and Start-menu shortcut" SectionPrograms
+  SectionIn RO
   ; Silently (/S /D=...) no page is shown: the same check, before anything is written; the
   ; installer then ends with exit code 2.
   Call FindForeignFile
@@ -146,10 +165,16 @@ Section "Install"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
+; The PATH entry and its note; the PATH functions are below.
+Section "orva-transfer on my PATH" SectionPath
+  Call AddPathEntry
+SectionEnd
+
 ; Only what the installer put there is removed (it never replaces a file it did not put there):
 ; the folder goes only when nothing else is in it, so a folder the user chose that held other
 ; files keeps them.
 Section "Uninstall"
+  Call un.RemovePathEntry
   Delete "${SHORTCUT}"
   Delete "$INSTDIR\orva-demo-config.exe"
   Delete "$INSTDIR\orva-transfer.exe"
@@ -159,3 +184,181 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
+
+; The user's PATH is one value, entries joined by ';'. It is only ever rewritten whole with one
+; entry added or taken off, every other entry (empty ones too) kept as it was, in the value's own
+; type: REG_EXPAND_SZ keeps %USERPROFILE%-style entries working. A value too long for the
+; installer's strings (NSIS_MAX_STRLEN) is never rewritten, since reading it would cut it short.
+
+!macro PathFunctions UN
+; $R2: a PATH value; $R3: an entry. Sets $R5 to $R2 without its first entry equal to $R3 (as
+; Windows compares names, ignoring case) and $R4 to 1 when there was one, else 0.
+Function ${UN}PathWithout
+  StrCpy $R5 ""
+  StrCpy $R4 0
+  StrCpy $R6 ""  ; the entry being read
+  StrCpy $R7 0   ; the position in $R2
+  StrCpy $R9 0   ; 1 once an entry is in $R5
+  StrLen $R8 $R2
+  ${Do}
+    StrCpy $R1 ""
+    ${If} $R7 < $R8
+      StrCpy $R1 $R2 1 $R7
+    ${EndIf}
+    ${If} $R7 >= $R8
+    ${OrIf} $R1 == ";"
+      ${If} $R4 = 0
+      ${AndIf} $R6 == $R3
+        StrCpy $R4 1
+      ${ElseIf} $R9 = 0
+        StrCpy $R5 $R6
+        StrCpy $R9 1
+      ${Else}
+        StrCpy $R5 "$R5;$R6"
+      ${EndIf}
+      StrCpy $R6 ""
+    ${Else}
+      StrCpy $R6 "$R6$R1"
+    ${EndIf}
+    IntOp $R7 $R7 + 1
+  ${LoopUntil} $R7 > $R8
+FunctionEnd
+
+; Reads the user's PATH: $R2 its value, $R0 its type (1 REG_SZ, 2 REG_EXPAND_SZ, 0 when there is
+; none); $R1 is 1 when it can be rewritten safely (no value, or one of those types short enough).
+Function ${UN}ReadUserPath
+  StrCpy $R0 0
+  StrCpy $R2 ""
+  StrCpy $R1 1
+  ; RegGetValueW with RRF_RT_ANY | RRF_NOEXPAND: the type and the size in bytes, unexpanded.
+  System::Call "advapi32::RegGetValueW(p 0x80000001, w '${ENVIRONMENT_KEY}', w 'Path', \
+      i 0x1000FFFF, *i .r8, p 0, *i .r9) i .r7"
+  ${If} $7 = 2  ; ERROR_FILE_NOT_FOUND
+    Return
+  ${EndIf}
+  ${If} $7 <> 0
+  ${OrIf} $8 < 1
+  ${OrIf} $8 > 2
+    StrCpy $R1 0
+    Return
+  ${EndIf}
+  StrCpy $R0 $8
+  ; Room for the value, a ';', a program folder and the end: the longest folder NSIS takes.
+  IntOp $9 $9 / 2
+  IntOp $9 $9 + 260
+  ${If} $9 >= ${NSIS_MAX_STRLEN}
+    StrCpy $R1 0
+    Return
+  ${EndIf}
+  ReadRegStr $R2 HKCU "${ENVIRONMENT_KEY}" "Path"
+FunctionEnd
+
+; Writes $R5 as the user's PATH in type $R0 (a new value is REG_EXPAND_SZ, as Windows makes it).
+Function ${UN}WriteUserPath
+  ClearErrors
+  ${If} $R0 = 1
+    WriteRegStr HKCU "${ENVIRONMENT_KEY}" "Path" $R5
+  ${Else}
+    WriteRegExpandStr HKCU "${ENVIRONMENT_KEY}" "Path" $R5
+  ${EndIf}
+  ${If} ${Errors}
+    DetailPrint "Your PATH could not be changed."
+  ${EndIf}
+FunctionEnd
+
+; Takes the entry noted at install ($R3) off the user's PATH, when it is there; with nothing
+; left, the value goes too if the installer made it.
+Function ${UN}TakeOffNotedEntry
+  Call ${UN}ReadUserPath
+  ${If} $R1 = 0
+    DetailPrint "Your PATH is too long to change here; take $R3 off it yourself."
+    MessageBox MB_OK|MB_ICONINFORMATION "Your PATH is too long for the installer to change. \
+        Take $R3 off it yourself (Settings, System, About, Advanced system settings, \
+        Environment Variables)." /SD IDOK
+    Return
+  ${EndIf}
+  Call ${UN}PathWithout
+  ${If} $R4 = 1
+    ReadRegDWORD $R6 HKCU "${OWN_KEY}" "PathCreated"
+    ${If} $R5 == ""
+    ${AndIf} $R6 = 1
+      DeleteRegValue HKCU "${ENVIRONMENT_KEY}" "Path"
+    ${Else}
+      Call ${UN}WriteUserPath
+    ${EndIf}
+    DetailPrint "Took $R3 off your PATH"
+  ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro PathFunctions ""
+!insertmacro PathFunctions "un."
+
+; New Command Prompt and PowerShell windows, and Explorer, read the environment again.
+!macro AnnounceEnvironment
+  SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
+!macroend
+
+; Puts $INSTDIR at the end of the user's PATH, unless it is there already (then it is the
+; user's own entry, or the one this installer noted before), and notes it.
+Function AddPathEntry
+  ; An entry noted for another folder is this installer's own, of the installation this one
+  ; replaces in the installed programs: it goes.
+  ReadRegStr $R3 HKCU "${OWN_KEY}" "PathEntry"
+  ${If} $R3 != ""
+  ${AndIf} $R3 != $INSTDIR
+    Call TakeOffNotedEntry
+    DeleteRegValue HKCU "${OWN_KEY}" "PathEntry"
+    DeleteRegValue HKCU "${OWN_KEY}" "PathCreated"
+  ${EndIf}
+  Call ReadUserPath
+  ${If} $R1 = 0
+    DetailPrint "Your PATH is too long to change here; add $INSTDIR to it yourself."
+    MessageBox MB_OK|MB_ICONINFORMATION "Your PATH is too long for the installer to change. \
+        Add $INSTDIR to it yourself to run orva-transfer by its name." /SD IDOK
+    Return
+  ${EndIf}
+  StrCpy $R3 "$INSTDIR"
+  Call PathWithout
+  ${If} $R4 = 0
+    StrCpy $R3 "$INSTDIR\"
+    Call PathWithout
+  ${EndIf}
+  ${If} $R4 = 1
+    DetailPrint "$INSTDIR is on your PATH already"
+    Return
+  ${EndIf}
+  ; After the last entry; a value that ends in ';' keeps that end, so taking the entry off again
+  ; gives back the very same value.
+  StrCpy $R1 $R2 1 -1
+  ${If} $R2 == ""
+    StrCpy $R5 "$INSTDIR"
+  ${ElseIf} $R1 == ";"
+    StrCpy $R5 "$R2$INSTDIR;"
+  ${Else}
+    StrCpy $R5 "$R2;$INSTDIR"
+  ${EndIf}
+  ${If} $R0 = 0
+    WriteRegDWORD HKCU "${OWN_KEY}" "PathCreated" 1
+  ${Else}
+    DeleteRegValue HKCU "${OWN_KEY}" "PathCreated"
+  ${EndIf}
+  Call WriteUserPath
+  ${IfNot} ${Errors}
+    WriteRegStr HKCU "${OWN_KEY}" "PathEntry" "$INSTDIR"
+    DetailPrint "Put $INSTDIR on your PATH"
+    !insertmacro AnnounceEnvironment
+  ${EndIf}
+FunctionEnd
+
+; Takes off only the entry this installer noted, for the user who uninstalls.
+Function un.RemovePathEntry
+  ReadRegStr $R3 HKCU "${OWN_KEY}" "PathEntry"
+  ${If} $R3 == ""
+    Return
+  ${EndIf}
+  Call un.TakeOffNotedEntry
+  DeleteRegValue HKCU "${OWN_KEY}" "PathEntry"
+  DeleteRegValue HKCU "${OWN_KEY}" "PathCreated"
+  DeleteRegKey /ifempty HKCU "${OWN_KEY}"
+  !insertmacro AnnounceEnvironment
+FunctionEnd

@@ -273,6 +273,64 @@ void ExpectLayout(HWND window, int dpi) {
   EXPECT_EQ(tab_order, expected_tabs);
 }
 
+// The system's message font made `height` pixels high for the windows started while this lives
+// (it goes into the set-up's registry, where a new process reads it), and given back after.
+class LargerMessageFont {
+ public:
+  explicit LargerMessageFont(LONG height) {
+    saved_.cbSize = sizeof saved_;
+    if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof saved_, &saved_, 0)) return;
+    NONCLIENTMETRICSW larger = saved_;
+    larger.lfMessageFont.lfHeight = -height;
+    font_ = larger.lfMessageFont;
+    set_ = ::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof larger, &larger,
+                                   SPIF_UPDATEINIFILE | SPIF_SENDCHANGE) != FALSE;
+  }
+  LargerMessageFont(const LargerMessageFont&) = delete;
+  LargerMessageFont& operator=(const LargerMessageFont&) = delete;
+  ~LargerMessageFont() {
+    if (set_) {
+      ::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof saved_, &saved_,
+                              SPIF_UPDATEINIFILE | SPIF_SENDCHANGE);
+    }
+  }
+  bool set() const { return set_; }
+  const LOGFONTW& font() const { return font_; }
+
+ private:
+  NONCLIENTMETRICSW saved_ = {};
+  LOGFONTW font_ = {};
+  bool set_ = false;
+};
+
+// How wide a list view of this process makes its first column to show `texts` whole in `font`:
+// the measure the grid's key column must meet.
+int ListViewWidthForTexts(const LOGFONTW& font, const std::vector<std::wstring>& texts) {
+  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES};
+  ::InitCommonControlsEx(&classes);
+  HWND list = ::CreateWindowExW(0, WC_LISTVIEWW, L"", WS_POPUP | LVS_REPORT, 0, 0, 400, 300,
+                                nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  if (list == nullptr) return -1;
+  HFONT handle = ::CreateFontIndirectW(&font);
+  ::SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(handle), FALSE);
+  LVCOLUMNW column = {};
+  column.mask = LVCF_WIDTH;
+  column.cx = 10;
+  ListView_InsertColumn(list, 0, &column);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    LVITEMW item = {};
+    item.mask = LVIF_TEXT;
+    item.iItem = static_cast<int>(i);
+    item.pszText = const_cast<wchar_t*>(texts[i].c_str());
+    ListView_InsertItem(list, &item);
+  }
+  ListView_SetColumnWidth(list, 0, LVSCW_AUTOSIZE);
+  const int width = ListView_GetColumnWidth(list, 0);
+  ::DestroyWindow(list);
+  ::DeleteObject(handle);
+  return width;
+}
+
 using Unit1Test = Win32WindowTest;
 using UniqueInstanceTest = Win32WindowTest;
 using ScalingTest = Win32WindowTest;
@@ -311,6 +369,30 @@ TEST_F(Unit1Test, WideningGrowsOnlyTheValueColumn) {
   client = ClientSize(window);
   EXPECT_EQ(client.cx, 800);
   EXPECT_EQ(client.cy, 303);
+}
+
+// In a larger system font the key column is as wide as the widest key needs, and the value
+// column has the rest; at the design font it is the design's 100 (LaysOutAtDesignSize).
+TEST_F(Unit1Test, KeyColumnFitsTheWidestKeyInTheFontInUse) {
+  const LargerMessageFont larger(24);
+  ASSERT_TRUE(larger.set()) << "the system font could not be changed";
+  HWND window = StartWindow(Folder(L"run"));
+  ASSERT_NE(window, nullptr);
+  HWND grid = GridOf(window);
+  ASSERT_NE(grid, nullptr);
+  const std::vector<std::wstring> keys = {L"BuildSystem",  L"NdkPath",   L"SdkPath",
+                                          L"Filename",     L"Libraries", L"TargetCPU",
+                                          L"CustomOptions"};
+  const int needed = ListViewWidthForTexts(larger.font(), keys);
+  ASSERT_GT(needed, 100) << "the font is not large enough to test with";
+  const auto key_width = static_cast<int>(::SendMessageW(grid, LVM_GETCOLUMNWIDTH, 0, 0));
+  EXPECT_GE(key_width, needed);
+  RECT inside;
+  ::GetClientRect(grid, &inside);
+  EXPECT_EQ(::SendMessageW(grid, LVM_GETCOLUMNWIDTH, 1, 0), inside.right - key_width)
+      << "value column";
+  // The user still cannot drag the divider.
+  EXPECT_EQ(TryToEditGrid(grid).key_width_after, key_width);
 }
 
 TEST_F(Unit1Test, ArrowsAndMouseMoveTheCurrentCell) {

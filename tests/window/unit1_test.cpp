@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -27,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "application.h"
@@ -80,6 +83,8 @@ class Unit1Test : public QObject {
   void ShowsItsTexts();
   void LaysOutAtDesignSize();
   void WideningGrowsOnlyTheValueColumn();
+  void KeyColumnFitsTheWidestKeyInTheFontInUse_data();
+  void KeyColumnFitsTheWidestKeyInTheFontInUse();
   void TabsThroughGridAndButtons();
   void GridIgnoresTypingDoubleClickAndDelete();
   void ArrowsAndMouseMoveTheCurrentCell();
@@ -123,6 +128,7 @@ class Unit1Test : public QObject {
   std::vector<DialogSight> sights_;
   std::vector<std::pair<QString, QString>> error_dialogs_;  // caption, text
   std::string program_folder_;
+  std::optional<QFont> application_font_;  // to give back after a case that changed it
 };
 
 void Unit1Test::init() {
@@ -138,6 +144,7 @@ void Unit1Test::init() {
 }
 
 void Unit1Test::cleanup() {
+  if (application_font_) QApplication::setFont(*std::exchange(application_font_, std::nullopt));
   form_.reset();  // its destruction hook may still save into the temporary folder
   working_directory_.reset();
   dir_.reset();
@@ -256,6 +263,57 @@ void Unit1Test::WideningGrowsOnlyTheValueColumn() {
   form_->resize(3000, 100);
   QTRY_COMPARE(form_->size(), QSize(3000, 303));
   QCOMPARE(grid->columnWidth(0), 100);
+}
+
+void Unit1Test::KeyColumnFitsTheWidestKeyInTheFontInUse_data() {
+  QTest::addColumn<qreal>("point_size");
+  QTest::addColumn<bool>("before_start");  // else the font changes while the window is shown
+  // 11 points: the desktop font that Qt's GTK theme passes on (GNOME, Xfce, MATE, Cinnamon).
+  QTest::newRow("11 points at start") << qreal(11) << true;
+  QTest::newRow("16 points at start") << qreal(16) << true;
+  QTest::newRow("28 points while shown") << qreal(28) << false;
+}
+
+void Unit1Test::KeyColumnFitsTheWidestKeyInTheFontInUse() {
+  QFETCH(qreal, point_size);
+  QFETCH(bool, before_start);
+  const QFont design_font = QApplication::font();
+  application_font_ = design_font;
+  QFont larger = design_font;
+  larger.setPointSizeF(point_size);
+  if (before_start) QApplication::setFont(larger);
+  CreateWindow();
+  ShowWindow();
+  if (!before_start) {
+    QCOMPARE(form_->ValueListEditor1->columnWidth(0), 100);
+    QApplication::setFont(larger);
+  }
+  auto* grid = form_->ValueListEditor1;
+  // Every key is drawn whole: the text room of its cell, as the style draws a cell (its visual
+  // rectangle less the style's text margin on each side), holds the key in the grid's font.
+  const auto expect_keys_whole = [grid] {
+    const QFontMetrics metrics(grid->font());
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    for (int row = kTitleRow; row <= kLastRow; ++row) {
+      const QModelIndex cell = grid->model()->index(row, 0);
+      const QString key = cell.data().toString();
+      const int room = grid->visualRect(cell).width() - 2 * margin;
+      QCOMPARE(metrics.elidedText(key, Qt::ElideRight, room), key);
+    }
+    QCOMPARE(grid->columnWidth(0) + grid->columnWidth(1), grid->viewport()->width());
+  };
+  QTRY_COMPARE(grid->font().pointSizeF(), point_size);
+  expect_keys_whole();
+  if (QFontMetrics(grid->font()).horizontalAdvance(QStringLiteral("CustomOptions")) > 100) {
+    QVERIFY(grid->columnWidth(0) > 100);
+  }
+  // The user still cannot widen or narrow it.
+  QCOMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+
+  // Back at the design font, the design's width.
+  QApplication::setFont(design_font);
+  QTRY_COMPARE(grid->columnWidth(0), 100);
+  expect_keys_whole();
 }
 
 void Unit1Test::TabsThroughGridAndButtons() {
