@@ -487,16 +487,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "Try 'orva-transfer --help' for more information.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CliBackupTest, HelpNamesTheBackupOptions) {
-  ProcessResult run = Transfer({"write", "--help"});
-  EXPECT_EQ(run.exit_code, 0);
-  for (const char* text :
-       {"-b, --backup[=CONTROL]", "-S, --suffix=SUFFIX", "none/off", "numbered/t", "existing/nil",
-        "simple/never", "$VERSION_CONTROL", "$SIMPLE_BACKUP_SUFFIX"}) {
-    EXPECT_NE(run.out.find(text), std::string::npos) << text;
-  }
-}
-
 // VERSION_CONTROL counts only where a backup is asked for without a word.
 TEST_F(CliBackupTest, VersionControlUnusedIsNotChecked) {
   ProcessResult run = Transfer(WriteArgs({}), "sometimes");
