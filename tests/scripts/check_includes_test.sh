@@ -14,10 +14,17 @@ fail() {
   failures=$((failures + 1))
 }
 
+# The copy holds the files git would list (tracked or new, not ignored); a tree that is no checkout
+# (such as the copy CI gives the ordinary user) is copied without its build folders.
 copy=$work/copy
 mkdir "$copy"
-git -C "$repository" ls-files -z --cached --others --exclude-standard |
-  (cd "$repository" && tar --null --files-from=- --ignore-failed-read -cf -) | tar -xf - -C "$copy"
+if git -C "$repository" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git -C "$repository" ls-files -z --cached --others --exclude-standard |
+    (cd "$repository" && tar --null --files-from=- --ignore-failed-read -cf -) | tar -xf - -C "$copy"
+else
+  tar -C "$repository" --exclude='./build*' --exclude=./dist --exclude=./out -cf - . |
+    tar -xf - -C "$copy"
+fi
 git -C "$copy" init -q
 git -C "$copy" add -A
 
