@@ -119,6 +119,29 @@ case "$output" in
   *"Installing the Debian packages failed"*) fail "sudo refusing: reported as apt-get failing: $output" ;;
 esac
 
+# 2d. apt-get itself ends with 1 while sudo lets the user in: that is apt-get failing.
+letting_bin="$work/letting-bin"
+mkdir "$letting_bin"
+cp -P "$bin"/* "$letting_bin/"
+cat >"$letting_bin/sudo" <<'SUDO'
+#!/bin/bash
+case "$*" in *install*) echo "E: Sub-process /usr/bin/dpkg returned an error code (1)" >&2; exit 1 ;; esac
+exit 0
+SUDO
+chmod 755 "$letting_bin/sudo"
+set +e
+output=$(as_user env -i PATH="$letting_bin" TMPDIR="$work/logs" /bin/bash "$work/install-packages.sh" "$missing_package" 2>&1)
+status=$?
+set -e
+[ "$status" -eq 1 ] || fail "apt-get ending with 1: exit code $status: $output"
+case "$output" in
+  *"returned an error code (1)"*"Installing the Debian packages failed"*) ;;
+  *) fail "apt-get ending with 1: not reported as apt-get failing: $output" ;;
+esac
+case "$output" in
+  *"sudo refused"*) fail "apt-get ending with 1: taken for sudo refusing: $output" ;;
+esac
+
 # 3. Nothing missing: nothing printed, nothing run.
 : >"$work/sudo.log"
 output=$(as_user env -i PATH="$bin" /bin/bash "$work/install-packages.sh" dpkg 2>&1)
