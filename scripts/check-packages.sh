@@ -19,6 +19,7 @@ scripts/install-windows-deps.sh unzip nsis zip
 # shellcheck source=scripts/project-version.sh
 source scripts/project-version.sh
 version=$(project_version)
+windows_name=$(windows_package_name)
 # The packages are those scripts/package.sh lists as made: one Debian package, one zip and one
 # installer, each named with this version.
 list=$dist/files.txt
@@ -35,8 +36,8 @@ while IFS= read -r name; do
   }
   case $name in
     "orva-demo-config_${version}_$(dpkg --print-architecture).deb") deb=$file ;;
-    "orva-demo-config-$version-win64.zip") zip=$file ;;
-    "orva-demo-config-$version-win64-setup.exe") setup=$file ;;
+    "$windows_name.zip") zip=$file ;;
+    "$windows_name-setup.exe") setup=$file ;;
     *)
       echo "FAIL: $list names $name, which is no package of version $version" >&2
       exit 1
@@ -126,7 +127,7 @@ first_window=""
 echo "PASS Debian package"
 
 echo "== Windows zip"
-name=orva-demo-config-$version-win64
+name=$windows_name
 listing=$(unzip -Z1 "$zip" | sort)
 expected=$(printf '%s\n' "$name/" "$name/LICENSE.txt" "$name/README.txt" \
   "$name/orva-demo-config.exe" "$name/orva-transfer.exe" | sort)

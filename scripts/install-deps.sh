@@ -12,10 +12,12 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxkbcommon-dev)
 # real X server under a window manager; java runs Gradle's own reader of local.properties; git
 # makes the checkout in which the scripts' test tries the formatting check; bash-completion gives
 # the helpers the companion's completion is tested with; man-db renders the man pages in their
-# test; strace stops or kills the companion at a chosen system call in the tests of its writes.
+# test; strace stops or kills the companion at a chosen system call in the tests of its writes;
+# clang-format is the formatting check's (installed here, with the rest, so that nothing is
+# installed, and no password asked for, while the tests run).
 tests=(googletest libgtest-dev
   libbenchmark-dev libpugixml-dev
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   xvfb xauth libxcb1-dev openbox
   openjdk-17-jdk-headless
   git bash-completion man-db strace)

@@ -16,9 +16,6 @@ windows_build=$root/$windows_folder
 
 scripts/install-deps.sh --build-only dpkg-dev file
 scripts/install-windows-deps.sh nsis zip
-# shellcheck source=scripts/project-version.sh
-source scripts/project-version.sh
-version=$(project_version)
 rm -f "$dist/files.txt"
 
 echo "== Linux programs (Release) and the Debian package"
@@ -29,9 +26,10 @@ cp "$deb_file" "$dist/$deb"
 
 echo "== Windows programs (Release, cross-built, standing alone) and their zip and installer"
 bash scripts/windows-build.sh "$windows_folder"
-name="orva-demo-config-$version-win64"
-scripts/windows-package.sh "$windows_build" "$dist" >/dev/null
+# Its two paths, as it printed them: the names are made there only.
+windows_list=$(scripts/windows-package.sh "$windows_build" "$dist")
+mapfile -t windows_files <<<"$windows_list"
 
-printf '%s\n' "$deb" "$name.zip" "$name-setup.exe" >"$dist/files.txt.new"
+printf '%s\n' "$deb" "${windows_files[@]##*/}" >"$dist/files.txt.new"
 mv "$dist/files.txt.new" "$dist/files.txt"
 (cd "$dist" && xargs -d '\n' ls -l <files.txt)

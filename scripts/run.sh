@@ -14,7 +14,8 @@ if grep -q '^ORVA_BUILD_APP:BOOL=ON$' build/CMakeCache.txt; then
   cmake --build build --parallel --target orva-demo-config
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "No display: the window needs a graphical session. Without one, run it under a virtual"
-    echo "X server (Debian's package xvfb):"
+    echo "X server, Xvfb (the first command installs it, with the xauth that xvfb-run needs):"
+    echo "  scripts/install-packages.sh xvfb xauth"
     echo "  xvfb-run -a scripts/run.sh"
     exit 1
   fi

@@ -16,7 +16,7 @@ version=$(project_version)
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l packaging/changelog -S Timestamp)
 export SOURCE_DATE_EPOCH
 
-name="orva-demo-config-$version-win64"
+name=$(windows_package_name)
 stage="$build/stage/$name"
 rm -rf "$build/stage"
 mkdir -p "$stage"

@@ -67,6 +67,17 @@ if ! bash scripts/windows-smoke-test.sh "$build"; then
   grep -qs 'failures="[1-9]' "$log_dir"/win32_window_test*.xml || crashed=$((crashed + 1))
 fi
 
+# A table case whose parameter GoogleTest cannot print shows up in the reports as a dump of its
+# bytes ("160-byte object <2D-BD ...>"), different from build to build; each table's case type
+# prints its name instead (PrintTo).
+if dumps=$(grep -h 'value_param="[0-9]*-byte object' "$log_dir"/*.xml 2>/dev/null |
+  sed -n 's/.*classname="\([^"]*\)".*/\1/p' | sort -u | grep .); then
+  echo "Table cases reported as a byte dump of their parameter (give the case type a PrintTo):" >&2
+  sed 's/^/  /' <<<"$dumps" >&2
+  failed=$((failed + 1))
+  failed_names+=(unprintable-parameters)
+fi
+
 # Test cases over all programs, from GoogleTest's own reports.
 cases=$(cat "$log_dir"/*.xml 2>/dev/null |
   sed -n 's/^<testsuites tests="\([0-9]*\)" failures="\([0-9]*\)" disabled="[0-9]*" errors="[0-9]*".*/\1 \2/p' |
@@ -75,7 +86,6 @@ skipped=$(cat "$log_dir"/*.xml 2>/dev/null | grep -c 'result="skipped"' || true)
 read -r case_total case_failed <<<"$cases"
 case_failed=$((case_failed + crashed))
 echo "Windows (Wine): $passed of ${#tests[@]} test programs passed; test cases: $((case_total - case_failed - skipped)) passed, $case_failed failed, $skipped skipped"
-echo "windows: $((case_total - case_failed - skipped)) passed, $case_failed failed, $skipped skipped"
 [ "$failed" -eq 0 ] || {
   echo "failed: ${failed_names[*]}" >&2
   exit 1

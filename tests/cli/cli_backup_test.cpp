@@ -109,6 +109,7 @@ struct NameCase {
   BackupControl control;
   std::vector<std::string> entries;
   std::string backup;
+  friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BackupNameTest : public ::testing::TestWithParam<NameCase> {};
@@ -217,6 +218,7 @@ struct ControlCase {
   std::vector<std::string> existing;  // older backups already there, below demo/
   // The backups the write makes, below demo/: of app/app.lpi, then of local.properties.
   std::vector<std::string> made;
+  friend void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CliBackupControlTest : public CliBackupTest,
@@ -426,6 +428,7 @@ struct WrongCallCase {
   std::optional<std::string> version_control;
   std::string message;  // how stderr begins
   std::optional<std::string> suffix = {};
+  friend void PrintTo(const WrongCallCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CliBackupWrongCallTest : public CliBackupTest,
@@ -483,16 +486,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "orva-transfer: missing operand after '-S'\n"
                       "Try 'orva-transfer --help' for more information.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(CliBackupTest, HelpNamesTheBackupOptions) {
-  ProcessResult run = Transfer({"write", "--help"});
-  EXPECT_EQ(run.exit_code, 0);
-  for (const char* text :
-       {"-b, --backup[=CONTROL]", "-S, --suffix=SUFFIX", "none/off", "numbered/t", "existing/nil",
-        "simple/never", "$VERSION_CONTROL", "$SIMPLE_BACKUP_SUFFIX"}) {
-    EXPECT_NE(run.out.find(text), std::string::npos) << text;
-  }
-}
 
 // VERSION_CONTROL counts only where a backup is asked for without a word.
 TEST_F(CliBackupTest, VersionControlUnusedIsNotChecked) {

@@ -793,16 +793,5 @@ TEST_F(CliBatchTest, VersionComesFromTheBuild) {
   }
 }
 
-TEST_F(CliBatchTest, HelpNamesTheOptions) {
-  ProcessResult run = Transfer({"write", "--help"});
-  EXPECT_EQ(run.exit_code, 0);
-  for (const char* text : {"--from PROJECT", "--settings INI", "--dry-run", "--verbose",
-                           "-h, --help", "\"--\" ends them", "backup"}) {
-    EXPECT_NE(run.out.find(text), std::string::npos) << text;
-  }
-  // The program's own options are in the program's help.
-  EXPECT_NE(Transfer({"--help"}).out.find("-V, --version"), std::string::npos);
-}
-
 }  // namespace
 }  // namespace orva

@@ -120,16 +120,6 @@ TEST(ResaveCommandTest, UnwritableOutReportsCreateError) {
   EXPECT_EQ(ReadBytes(file), kLoose);
 }
 
-TEST(ResaveCommandTest, HelpExplainsResave) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, std::vector<std::string>{"resave", "--help"}}) {
-    Outcome outcome = RunTransfer(args);
-    EXPECT_EQ(outcome.exit_code, 0) << args.back();
-    EXPECT_NE(outcome.out.find("resave FILE [OUT]"), std::string::npos) << outcome.out;
-    EXPECT_EQ(outcome.err, "");
-  }
-}
-
 TEST(ResaveCommandTest, WrongArgumentCountIsAUsageError) {
   Outcome outcome = RunTransfer({"resave"});
   EXPECT_EQ(outcome.exit_code, 2);

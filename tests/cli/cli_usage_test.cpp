@@ -1,9 +1,8 @@
-// How the companion speaks: usage errors as GNU tools give them, each command's help, and names
-// printed so that they cannot forge a line or reach the terminal as a control sequence.
+// How the companion speaks: usage errors as GNU tools give them, and names printed so that they
+// cannot forge a line or reach the terminal as a control sequence. (Its help: cli_help_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -258,7 +257,7 @@ TEST(SimilarCommandsTest, OnlyWhatIsNearEnoughToBeATypo) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Usage errors and help, from the real program
+// Usage errors, from the real program
 
 class CliUsageTest : public ::testing::Test {
  protected:
@@ -375,65 +374,6 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"OperandWithALineFeed", {"read", "p.lpi", "b\nc"}, "extra operand 'b'$'\\n''c'"},
         UsageCase{"CommandWithAnApostrophe", {"it's"}, "unrecognized command 'it'\\''s'"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
-
-struct HelpCase {
-  const char* name;
-  friend void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.name; }
-  std::vector<std::string> args;
-  std::string first_line;
-};
-
-class CliHelpTest : public CliUsageTest, public ::testing::WithParamInterface<HelpCase> {};
-
-// The help asked for, on the standard output, in lines that fit 80 columns.
-TEST_P(CliHelpTest, ShowsTheUsageAskedFor) {
-  ProcessResult run = Transfer(GetParam().args);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), GetParam().first_line);
-  std::istringstream lines(run.out);
-  for (std::string line; std::getline(lines, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();  // the Windows console's line end
-    EXPECT_LE(line.size(), 80u) << line;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Calls, CliHelpTest,
-    ::testing::Values(
-        HelpCase{"Long", {"--help"}, "Usage: orva-transfer COMMAND [ARGUMENT]..."},
-        HelpCase{"Short", {"-h"}, "Usage: orva-transfer COMMAND [ARGUMENT]..."},
-        HelpCase{"Word", {"help"}, "Usage: orva-transfer COMMAND [ARGUMENT]..."},
-        HelpCase{"Read", {"read", "--help"}, "Usage: orva-transfer read [--json] PROJECT"},
-        HelpCase{"ReadShort", {"read", "-h"}, "Usage: orva-transfer read [--json] PROJECT"},
-        HelpCase{"ReadAfterOperand",
-                 {"read", "p.lpi", "--help"},
-                 "Usage: orva-transfer read [--json] PROJECT"},
-        HelpCase{"Write",
-                 {"write", "--help"},
-                 "Usage: orva-transfer write --from PROJECT [OPTION]... TARGET..."},
-        HelpCase{"WriteShort",
-                 {"write", "-h"},
-                 "Usage: orva-transfer write --from PROJECT [OPTION]... TARGET..."},
-        HelpCase{"WriteAfterOptions",
-                 {"write", "--from", "p.lpi", "--dry-run", "-h"},
-                 "Usage: orva-transfer write --from PROJECT [OPTION]... TARGET..."},
-        HelpCase{"Resave", {"resave", "--help"}, "Usage: orva-transfer resave FILE [OUT]"},
-        HelpCase{"ResaveShort", {"resave", "-h"}, "Usage: orva-transfer resave FILE [OUT]"}),
-    [](const ::testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
-
-TEST_F(CliUsageTest, HelpListsTheCommandsAndOptions) {
-  ProcessResult run = Transfer({"--help"});
-  for (const char* text :
-       {"read [--json] PROJECT", "write --from PROJECT [--dry-run] [--verbose] TARGET...",
-        "write --settings INI [--dry-run] [--verbose] TARGET...", "resave FILE [OUT]", "-h, --help",
-        "-V, --version", "'orva-transfer COMMAND --help'"}) {
-    EXPECT_NE(run.out.find(text), std::string::npos) << text;
-  }
-  ProcessResult read = Transfer({"read", "-h"});
-  EXPECT_NE(read.out.find("--json"), std::string::npos) << read.out;
-  EXPECT_NE(read.out.find("-h, --help"), std::string::npos) << read.out;
-}
 
 // An OUT that begins with "-" is a usage error before "--" and a file name after it.
 TEST_F(CliUsageTest, ResaveOutAfterDoubleDash) {

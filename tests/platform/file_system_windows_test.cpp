@@ -380,6 +380,7 @@ struct NameCase {
   std::string file;    // UTF-8
   std::wstring wide_folder;
   std::wstring wide_file;
+  friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Utf16NameTest : public ::testing::TestWithParam<NameCase> {};

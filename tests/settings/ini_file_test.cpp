@@ -37,6 +37,7 @@ struct ReadCase {
   std::string key;
   std::optional<std::string> raw;  // what FindValue gives; nullopt = missing
   std::string read;                // what ReadString gives with the default "DEFAULT"
+  friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class IniReadTest : public ::testing::TestWithParam<ReadCase> {};
@@ -122,6 +123,7 @@ struct WriteCase {
   std::string file;
   std::vector<Write> writes;
   std::string expected;
+  friend void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class IniWriteTest : public ::testing::TestWithParam<WriteCase> {};

@@ -166,6 +166,7 @@ struct RestoreCase {
   const char* name;
   std::string file;
   Values expected;
+  friend void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SettingsRestoreTest : public InWorkingFolder,
@@ -260,6 +261,7 @@ struct SaveCase {
   std::string file;  // empty: no file before the save
   Values values;
   std::string expected;
+  friend void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SettingsSaveTest : public InWorkingFolder, public ::testing::WithParamInterface<SaveCase> {};

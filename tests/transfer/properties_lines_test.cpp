@@ -54,6 +54,7 @@ struct SegmentCase {
   const char* name;
   std::string text;
   std::vector<std::string> segments;
+  friend void PrintTo(const SegmentCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SegmentTest : public ::testing::TestWithParam<SegmentCase> {};
@@ -113,6 +114,7 @@ struct LineEndCase {
   const char* name;
   std::string text;
   std::string line_end;
+  friend void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LineEndTest : public ::testing::TestWithParam<LineEndCase> {};
@@ -138,6 +140,7 @@ struct MergeCase {
   std::string old_text;
   std::vector<std::string> changes;
   std::size_t kept_lines;
+  friend void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<std::string> Changes(const MergedFile& merged) {

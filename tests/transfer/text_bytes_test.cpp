@@ -19,6 +19,7 @@ struct MarkCase {
   std::string bytes;
   ByteOrderMark mark;
   std::string mark_bytes;  // what ByteOrderMarkBytes gives for `mark`
+  friend void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ByteOrderMarkTest : public ::testing::TestWithParam<MarkCase> {};
@@ -51,6 +52,7 @@ struct CaseFoldCase {
   std::string a;
   std::string b;
   bool equal;
+  friend void PrintTo(const CaseFoldCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AsciiCaseTest : public ::testing::TestWithParam<CaseFoldCase> {};
@@ -86,6 +88,7 @@ struct EncodeCase {
   const char* name;
   std::uint32_t code;
   std::string bytes;
+  friend void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Utf8EncodeTest : public ::testing::TestWithParam<EncodeCase> {};

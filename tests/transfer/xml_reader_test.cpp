@@ -799,70 +799,68 @@ TEST(ReaderHostile, CrashInputsFoundByFuzzingLoadOrFailCleanly) {
 
 // ---- files
 
-TEST(ReaderFiles, MissingFileCannotBeOpened) {
-  test::TempDir dir;
-  const std::string name = dir.File("missing.lpi");
-  try {
-    Load(name);
-    FAIL() << "loaded";
-  } catch (const FileOpenError& error) {
-#ifdef _WIN32
-    EXPECT_EQ(std::string(error.what()).rfind("Unable to open file \"" + name + "\": ", 0), 0u);
-#else
-    EXPECT_STREQ(error.what(),
-                 ("Unable to open file \"" + name + "\": No such file or directory").c_str());
-#endif
-  }
-}
+// A file that cannot be opened: the message names it as it was given and, on POSIX, gives the
+// system's reason (Windows words its reasons itself, so there only the start is pinned).
+struct OpenFailureCase {
+  const char* name;
+  const char* file;
+  void (*make)(const std::string& path);  // what stands at the path (nothing: a missing file)
+  // After "Unable to open file \"NAME\": " on POSIX; empty where any reason will do.
+  std::string posix_reason;
+  bool refused_permission;  // run as an ordinary user, whom a permission bit refuses
+  friend void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.name; }
+};
 
-TEST(ReaderFiles, FolderCannotBeOpened) {
-  test::TempDir dir;
-  std::filesystem::create_directory(dir.path() / "project.lpi");
-  const std::string name = dir.File("project.lpi");
-  try {
-    Load(name);
-    FAIL() << "loaded";
-  } catch (const FileOpenError& error) {
-#ifdef _WIN32
-    EXPECT_EQ(std::string(error.what()).rfind("Unable to open file \"" + name + "\": ", 0), 0u);
-#else
-    EXPECT_STREQ(error.what(), ("Unable to open file \"" + name + "\": Is a directory").c_str());
-#endif
-  }
-}
-
-TEST(ReaderFiles, UnreadableFileCannotBeOpened) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows files have no read permission bit to take away";
-#endif
-  if (test::RunRestAsOrdinaryUser()) return;
-  test::TempDir dir;
-  const std::string name = dir.File("locked.lpi");
-  test::WriteBytes(name, "<a/>");
-  std::filesystem::permissions(name, std::filesystem::perms::none);
-  try {
-    Load(name);
-    FAIL() << "loaded";
-  } catch (const FileOpenError& error) {
-    EXPECT_EQ(std::string(error.what()).rfind("Unable to open file \"" + name + "\": ", 0), 0u);
-  }
-}
-
+const OpenFailureCase kOpenFailureCases[] = {
+    {"missing", "missing.lpi", [](const std::string&) {}, "No such file or directory", false},
+    {"folder", "project.lpi",
+     [](const std::string& path) { std::filesystem::create_directory(path); }, "Is a directory",
+     false},
+    // (Windows files have no read permission bit to take away: skipped there.)
+    {"unreadable", "locked.lpi",
+     [](const std::string& path) {
+       test::WriteBytes(path, "<a/>");
+       std::filesystem::permissions(path, std::filesystem::perms::none);
+     },
+     "", true},
 #ifndef _WIN32
-// A sparse file just past the size limit: refused before a byte is read.
-TEST(ReaderFiles, TooLargeFileCannotBeOpened) {
+    // A sparse file just past the size limit: refused before a byte is read.
+    {"too_large", "huge.lpi",
+     [](const std::string& path) {
+       test::WriteBytes(path, "<a/>");
+       std::filesystem::resize_file(path, platform::kMaxReadSize + 1);
+     },
+     "File too large", false},
+#endif
+};
+
+class OpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(OpenFailure, NamesTheFileAndTheReason) {
+  const OpenFailureCase& c = GetParam();
+  if (c.refused_permission && test::RunRestAsOrdinaryUser()) return;
   test::TempDir dir;
-  const std::string name = dir.File("huge.lpi");
-  test::WriteBytes(name, "<a/>");
-  std::filesystem::resize_file(name, platform::kMaxReadSize + 1);
+  const std::string name = dir.File(c.file);
+  c.make(name);
   try {
     Load(name);
     FAIL() << "loaded";
   } catch (const FileOpenError& error) {
-    EXPECT_STREQ(error.what(), ("Unable to open file \"" + name + "\": File too large").c_str());
+    const std::string start = "Unable to open file \"" + name + "\": ";
+#ifndef _WIN32
+    if (!c.posix_reason.empty()) {
+      EXPECT_STREQ(error.what(), (start + c.posix_reason).c_str());
+      return;
+    }
+#endif
+    EXPECT_EQ(std::string(error.what()).rfind(start, 0), 0u);
   }
 }
-#endif
+
+INSTANTIATE_TEST_SUITE_P(Files, OpenFailure, ::testing::ValuesIn(kOpenFailureCases),
+                         [](const ::testing::TestParamInfo<OpenFailureCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(ReaderFiles, LoadErrorNamesTheFileAsPassed) {
   test::TempDir dir;

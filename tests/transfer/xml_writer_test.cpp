@@ -31,6 +31,7 @@ struct SavedFormCase {
   const char* name;
   std::vector<test::Tree> top_level;
   std::string expected;  // after the declaration
+  friend void PrintTo(const SavedFormCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::string CaseName(const ::testing::TestParamInfo<SavedFormCase>& info) {
@@ -347,6 +348,7 @@ struct LoadSaveCase {
   const char* name;
   std::string file;
   std::string saved;  // after the declaration, unless the case sets the version
+  friend void PrintTo(const LoadSaveCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LoadThenSaveTest : public ::testing::TestWithParam<LoadSaveCase> {};

@@ -13,6 +13,8 @@ constexpr wchar_t kMainWindowClass[] = L"TForm1";
 constexpr wchar_t kDialogClass[] = L"#32770";
 constexpr wchar_t kMenuClass[] = L"#32768";
 constexpr DWORD kPollMs = 50;
+// How long the grid's accessibility events may take to come, on a busy machine.
+constexpr DWORD kEventMs = 10000;
 
 // File name box of the Explorer-style dialog: a combo box (cmb13) or an edit (edt1).
 constexpr int kFileNameCombo = 0x47C;
@@ -184,14 +186,11 @@ void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, L
   if (window == watched_grid && object == OBJID_CLIENT) grid_events.push_back({event, child});
 }
 
-// Out-of-context event hooks are called from this thread's message loop.
-void PumpFor(DWORD ms) {
-  const ULONGLONG end = ::GetTickCount64() + ms;
-  while (::GetTickCount64() < end) {
-    MSG message;
-    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
-    ::Sleep(10);
-  }
+// Out-of-context event hooks are called from this thread's message loop: runs them for the
+// events that have come so far.
+void DispatchPending() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
 }
 
 LONG LastEventRow(DWORD event) {
@@ -354,8 +353,14 @@ ErrorDialogSeen AnswerErrorDialog(Answer answer, DWORD timeout_ms) {
       },
       timeout_ms);
   if (!seen.shown) return seen;
-  // Its controls come a moment after the dialog itself.
-  ::Sleep(300);
+  // Its controls are made after the dialog itself, which is shown once they all are (the Abort
+  // button is the last one).
+  WaitUntil(
+      [&] {
+        return ::IsWindowVisible(dialog) && ::GetDlgItem(dialog, IDOK) != nullptr &&
+               ::GetDlgItem(dialog, IDABORT) != nullptr;
+      },
+      timeout_ms);
   std::function<void(HWND)> collect = [&](HWND parent) {
     for (HWND child : Children(parent)) {
       const std::wstring text = Text(child);
@@ -465,14 +470,20 @@ CurrentCellSeen LookAtCurrentCell(HWND grid, const std::wstring& expected) {
     seen.drawn = drawn_cells(ClientPicture(grid));
     if (seen.drawn == expected || waited >= 5000) break;
   }
-  ::Sleep(300);  // the rest of the paint (the lines) settles too
-  const ClientPicture picture(grid);
 
+  // The grid draws its lines after the cells: the screen is read until the last row's line
+  // right of the key column is there too (or five seconds have passed), and then looked at.
   const COLORREF empty = ::GetSysColor(COLOR_WINDOW);
   const RECT& last = rows[6];
-  for (int x = last.left + key_width - 3; x <= last.left + key_width + 2; ++x) {
-    seen.line_in_row_7 = seen.line_in_row_7 || picture.At(x, (last.top + last.bottom) / 2) != empty;
-  }
+  const auto line_in_row_7 = [&](const ClientPicture& picture) {
+    for (int x = last.left + key_width - 3; x <= last.left + key_width + 2; ++x) {
+      if (picture.At(x, (last.top + last.bottom) / 2) != empty) return true;
+    }
+    return false;
+  };
+  WaitUntil([&] { return line_in_row_7(ClientPicture(grid)); }, 5000);
+  const ClientPicture picture(grid);
+  seen.line_in_row_7 = line_in_row_7(picture);
   RECT client;
   ::GetClientRect(grid, &client);
   seen.room_under_row_7 = last.bottom + 2 < client.bottom - 1;
@@ -505,7 +516,9 @@ EditAttempt TryToEditGrid(HWND grid) {
   ::SendMessageW(grid, WM_KEYDOWN, VK_F2, 0);
   ::SendMessageW(grid, WM_CHAR, L'x', 0);
   ::SendMessageW(grid, WM_KEYDOWN, VK_DELETE, 0);
-  ::Sleep(300);
+  // Each message above was handled when SendMessageW returned, so an editor opened in answer to
+  // one is there now; a last round trip makes sure the grid's thread has finished with them.
+  ::SendMessageTimeoutW(grid, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
   attempt.editor_opened = ::FindWindowExW(grid, nullptr, L"Edit", nullptr) != nullptr;
   return attempt;
 }
@@ -602,16 +615,32 @@ GridEventWatch WatchGridEvents(HWND grid, const std::vector<WPARAM>& keys) {
   // The focus comes to the grid from a button, as by the Tab key.
   HWND button = ::FindWindowExW(::GetAncestor(grid, GA_ROOT), nullptr, L"Button", nullptr);
   watch.button_focused = button != nullptr && FocusControl(button);
-  PumpFor(100);
+  // Once the grid has answered a message, the events it raised before are in this thread's
+  // queue: they are run and forgotten, so that only the events of the steps below count.
+  ::SendMessageTimeoutW(grid, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kEventMs, nullptr);
+  DispatchPending();
   grid_events.clear();
+  // Each step waits until the events it looks for have come and name the list view's focused
+  // row (or the bound has passed, and what came is what the step saw).
+  const auto name_focused_row = [&](std::initializer_list<DWORD> events) {
+    return WaitUntil(
+        [&] {
+          DispatchPending();
+          for (DWORD event : events) {
+            if (LastEventRow(event) != FocusedItem(grid) + 1) return false;
+          }
+          return true;
+        },
+        kEventMs);
+  };
   watch.grid_focused = FocusControl(grid);
-  PumpFor(300);
+  name_focused_row({EVENT_OBJECT_FOCUS});
   watch.focused_row_on_entry = FocusedItem(grid) + 1;
   watch.focus_row_on_entry = LastEventRow(EVENT_OBJECT_FOCUS);
   for (WPARAM key : keys) {
     grid_events.clear();
     PressKey(grid, key);
-    PumpFor(200);
+    name_focused_row({EVENT_OBJECT_FOCUS, EVENT_OBJECT_SELECTION});
     watch.steps.push_back({LastEventRow(EVENT_OBJECT_FOCUS), LastEventRow(EVENT_OBJECT_SELECTION),
                            FocusedItem(grid) + 1});
   }

@@ -2,7 +2,7 @@
 // a virtual X server (scripts/windows-smoke-test.sh makes it), found by its caption and driven
 // from this process through its controls, the open-file dialog and the error dialog. Each case
 // starts its own copies in temporary folders and checks what they show and the files they leave.
-// The names are those of the Qt window's cases in tests/window/ where the scenario is the same.
+// The names are those of the Qt window's cases in tests/qt/ where the scenario is the same.
 #include <gtest/gtest.h>
 
 #include "window_driver.h"

@@ -204,12 +204,15 @@ void UniqueInstanceTest::NameDifferingInCaseCountsAsTheSame() {
 
 void UniqueInstanceTest::TwoCopiesStartedAtOnceLeaveOneRunning() {
   for (int round = 0; round < 5; ++round) {
-    const auto runtime = Folder("runtime-" + std::to_string(round));
+    // The names are built onto a named number: GCC 12 at -O3 warns (-Wrestrict, wrongly) inside
+    // the standard library's "text" + std::string&&.
+    const std::string number = std::to_string(round);
+    const auto runtime = Folder("runtime-" + number);
     ::chmod(runtime.c_str(), 0700);
     QProcessEnvironment environment = environment_;
     environment.insert("XDG_RUNTIME_DIR", Q(runtime));
-    Copy a(program_, Folder("a" + std::to_string(round)), environment);
-    Copy b(program_, Folder("b" + std::to_string(round)), environment);
+    Copy a(program_, Folder("a" + number), environment);
+    Copy b(program_, Folder("b" + number), environment);
     a.Start();
     b.Start();
     QDeadlineTimer deadline(kWaitMs);

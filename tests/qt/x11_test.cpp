@@ -28,6 +28,8 @@ namespace orva {
 namespace {
 
 constexpr int kWaitMs = 20000;
+// A first start on a fresh, busy machine: a window manager and the program under it.
+constexpr int kSlowStartMs = 120000;
 const char kCaption[] = "ORVA Demo Project Configuration Conversion Tool";
 
 // Key symbols and the Control modifier, as X names them.
@@ -126,6 +128,15 @@ class XWatch {
       }
     }
     return {0, QRect()};
+  }
+
+  // Whether `window` is mapped and all its ancestors are: on the screen, if nothing covers it.
+  bool Viewable(xcb_window_t window) {
+    auto* attributes = xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), nullptr);
+    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(attributes);
+    return viewable;
   }
 
   // Whether a window manager runs and has finished starting: some client redirects the root's
@@ -470,24 +481,39 @@ void X11Test::FrameIsCentredUnderAWindowManager() {
     manager.terminate();
     if (!manager.waitForFinished(kWaitMs)) manager.kill();
   });
-  QTRY_VERIFY_WITH_TIMEOUT(watch_->WindowManagerRuns(), kWaitMs);
+  // On a fresh, busy machine a window manager's first start and the program's first map can
+  // each take far longer than usual (font caches are built on the way), so the waits here are
+  // for the manager to announce itself and for the window to be mapped in its frame, with a
+  // bound that only a hang reaches.
+  QTRY_VERIFY_WITH_TIMEOUT(watch_->WindowManagerRuns(), kSlowStartMs);
 
-  Start("framed");
+  QProcess* program = Start("framed");
   const QSize screen = watch_->ScreenSize();
   const auto centred = [&] {
     const QRect frame = watch_->Frame(kCaption).second;
     return frame.isValid() && qAbs(frame.center().x() - (screen.width() - 1) / 2) <= 1 &&
            qAbs(frame.center().y() - (screen.height() - 1) / 2) <= 1;
   };
-  for (QDeadlineTimer deadline(kWaitMs);
-       watch_->Frame(kCaption).first == 0 && !deadline.hasExpired();)
+  const auto framed_and_mapped = [&] {
+    const xcb_window_t client = watch_->Frame(kCaption).first;
+    return client != 0 && watch_->Viewable(client);
+  };
+  for (QDeadlineTimer deadline(kSlowStartMs);
+       !framed_and_mapped() && !deadline.hasExpired() && program->state() != QProcess::NotRunning;)
     QTest::qWait(20);
-  // What a failure needs to be understood: is the manager still there, is the window mapped.
-  QVERIFY2(watch_->Frame(kCaption).first != 0,
-           qPrintable(QStringLiteral("no frame around the window; window manager %1, window %2")
+  // What a failure needs to be understood: are the manager and the program still there, and
+  // where is the window (the manager maps it inside its frame, so the root never sees its map).
+  const xcb_window_t client = watch_->Frame(kCaption).first;
+  const xcb_window_t unframed = watch_->MappedWithTitle(kCaption);
+  QVERIFY2(framed_and_mapped(),
+           qPrintable(QStringLiteral("no mapped window in a frame; window manager %1, program %2, "
+                                     "window %3")
                           .arg(manager.state() == QProcess::Running ? "running" : "ended")
-                          .arg(watch_->MappedWithTitle(kCaption) != 0 ? "mapped" : "not mapped")));
-  for (QDeadlineTimer deadline(5000); !centred() && !deadline.hasExpired();) QTest::qWait(20);
+                          .arg(program->state() == QProcess::Running ? "running" : "ended")
+                          .arg(client != 0     ? "framed, not mapped"
+                               : unframed != 0 ? "mapped without a frame"
+                                               : "not there")));
+  for (QDeadlineTimer deadline(kWaitMs); !centred() && !deadline.hasExpired();) QTest::qWait(20);
   QTest::qWait(300);  // and it stays there
   const QRect frame = watch_->Frame(kCaption).second;
   QVERIFY2(centred(), qPrintable(QStringLiteral("frame at %1,%2 %3x%4")
