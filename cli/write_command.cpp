@@ -78,9 +78,10 @@ Parsed ParseWriteCall(const Arguments& args, WriteCall& call) {
     } else if (arg == "--verbose") {
       call.verbose = true;
     } else if (arg == "-b" || arg == "--backup" || arg.starts_with("--backup=")) {
-      // As in GNU cp: "--backup=" with no word is "--backup".
+      // As in GNU cp: "--backup=" with no word is "--backup", and -b or a bare --backup keeps
+      // a control word given before it.
       call.backup = true;
-      call.backup_control = arg.size() > 9 ? arg.substr(9) : "";
+      if (arg.starts_with("--backup=")) call.backup_control = arg.substr(9);
     } else if ((arg == "-S" && OptionValue(args, i, "-S", value)) ||
                OptionValue(args, i, "--suffix", value)) {
       // "-S.old" comes here as "-S" ".old": SpelledOut splits letters from their values.

@@ -389,7 +389,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {},
                     {"app/app.lpi.~1~", "local.properties.~1~"}},
-        ControlCase{"NoneDespiteASuffix", {"-S", ".bak", "--backup=none"}, {}, {}, {}, {}}),
+        ControlCase{"NoneDespiteASuffix", {"-S", ".bak", "--backup=none"}, {}, {}, {}, {}},
+        // As in GNU cp, -b and a bare --backup after a control word keep the word given.
+        ControlCase{"DashBKeepsTheControlGiven",
+                    {"--backup=numbered", "-b"},
+                    {},
+                    {},
+                    {},
+                    {"app/app.lpi.~1~", "local.properties.~1~"}},
+        ControlCase{"BareBackupKeepsTheControlGiven",
+                    {"--backup=simple", "--backup"},
+                    "numbered",
+                    {},
+                    {},
+                    {"app/app.lpi~", "local.properties~"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32
