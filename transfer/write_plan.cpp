@@ -17,6 +17,20 @@ PlaceValue ValueAt(const xml::Document& document, const ConfigurationPlace& plac
   return {};
 }
 
+PlaceValue ValueOf(const xml::Attribute& attribute) {
+  if (!attribute) return {};
+  return {true, std::string(attribute.Value())};
+}
+
+// The values the write left at the places it wrote into.
+PlaceValues ValuesAt(const WrittenPlaces& written) {
+  PlaceValues values;
+  for (std::size_t i = 0; i < values.rows.size(); ++i) values.rows[i] = ValueOf(written.rows[i]);
+  values.min_sdk = ValueOf(written.min_sdk);
+  values.support = ValueOf(written.support);
+  return values;
+}
+
 PlaceValues ValuesOf(const xml::Document& document) {
   PlaceValues values;
   for (int row = kFirstRow; row <= kLastRow; ++row) {
@@ -78,8 +92,7 @@ WritePlan PlanWrite(const DemoFiles& demo, const ConfigurationTable& table, Plan
       xml::Load(demo.project, demo.project_name, use == PlanUse::kShow ? &old_bytes : nullptr);
   WritePlan plan;
   plan.before = ValuesOf(document);
-  PutConfiguration(document, table);
-  plan.after = ValuesOf(document);
+  plan.after = ValuesAt(PutConfigurationAt(document, table));
 
   // The saved form is made in full, and local.properties checked, read and merged, before either
   // file changes, so that a save or a local.properties that must fail fails first; a failing

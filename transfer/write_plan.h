@@ -51,7 +51,7 @@ enum class PlanUse : std::uint8_t {
 
 struct WritePlan {
   PlaceValues before;  // in the project file as loaded
-  PlaceValues after;   // once the table is put in
+  PlaceValues after;   // at the places the write put the table into, once it is in
 
   // The saved project file. Shown: its bytes and how they stand to the old file's.
   std::string saved;
