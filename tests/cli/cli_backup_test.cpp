@@ -512,10 +512,11 @@ TEST_F(CliBackupTest, VersionControlUnusedIsNotChecked) {
   ProcessResult run = Transfer(WriteArgs({}), "sometimes");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_FALSE(fs::exists(test::Utf8Path(demo_ + "~")));
-  const std::string written = ReadBytes(demo_);
+  // Put back, so that the next write changes it (an unchanged file is left alone).
+  WriteBytes(demo_, old_demo_);
   run = Transfer(WriteArgs({"--backup=simple"}), "sometimes");
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(ReadBytes(demo_ + "~"), written);
+  EXPECT_EQ(ReadBytes(demo_ + "~"), old_demo_);
 }
 
 // GNU's spellings: letters bundled with the suffix, long options shortened.
@@ -524,6 +525,7 @@ TEST_F(CliBackupTest, BundledLettersAndShortenedOptions) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadBytes(demo_ + ".old"), old_demo_);
   EXPECT_NE(run.out.find("written"), std::string::npos) << run.out;
+  WriteBytes(demo_, old_demo_);
   run = Transfer({"write", "--from=" + source_, "--back=numbered", "--suf", ".x", demo_});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(fs::exists(test::Utf8Path(demo_ + ".~1~")));
@@ -595,14 +597,8 @@ TEST_F(CliBackupTest, RefusedBackupFailsThatDemoAlone) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(OneSeparator(run.err), OneSeparator("orva-transfer: " + demo_ + ": " + reason +
                                                   "\norva-transfer: 1 written, 1 failed\n"));
-    // The demo's own backup may be made before that of local.properties is refused; it is a
-    // copy of the unchanged demo.
-    std::map<std::string, std::string> files = Files();
-    if (files.count("app/app.lpi~") != 0 && before.count("app/app.lpi~") == 0) {
-      EXPECT_EQ(files["app/app.lpi~"], old_demo_);
-      files.erase("app/app.lpi~");
-    }
-    EXPECT_EQ(files, before);
+    // Backups are all or nothing: the demo's own is not made either.
+    EXPECT_EQ(Files(), before);
     EXPECT_EQ(ReadBytes(other + "~"), ReadBytes(Fixture("demo.lpi")));
     fs::remove(test::Utf8Path(refused));
     fs::remove(test::Utf8Path(other + "~"));
@@ -611,24 +607,31 @@ TEST_F(CliBackupTest, RefusedBackupFailsThatDemoAlone) {
 }
 
 // A folder of demos never takes a backup for a demo: names must end in .lpi or .ctpr. Writing the
-// folder twice with numbered backups makes one backup of each demo per write, none of backups.
+// folder again with numbered backups makes one backup of each file it replaces, none of backups;
+// a file the write would leave as it is keeps its place and gets no backup.
 TEST_F(CliBackupTest, FolderTargetLeavesBackupsOut) {
   const fs::path folder = temp_.path() / "demo";
   WriteBytes(folder / "app" / "app.lpi.bak", "not a demo");
-  for (int round = 1; round <= 2; ++round) {
-    ProcessResult run = Transfer(
-        {"write", "--verbose", "--backup=numbered", "--from", source_, test::Utf8Name(folder)});
+  const std::vector<std::string> write = {"write",  "--verbose", "--backup=numbered",
+                                          "--from", source_,     test::Utf8Name(folder)};
+  for (const char* said : {": written\n", ": unchanged\n"}) {
+    ProcessResult run = Transfer(write);
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(OneSeparator(run.out), OneSeparator(demo_ + ": written\n"));
+    EXPECT_EQ(OneSeparator(run.out), OneSeparator(demo_ + said));
   }
+  // The demo as it was; its local.properties stays as the first write left it.
+  WriteBytes(demo_, old_demo_);
+  ProcessResult run = Transfer(write);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(OneSeparator(run.out), OneSeparator(demo_ + ": written\n"));
   std::vector<std::string> names;
   for (const auto& [name, bytes] : Files()) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"app/app.lpi", "app/app.lpi.bak", "app/app.lpi.~1~",
                                              "app/app.lpi.~2~", "local.properties",
-                                             "local.properties.~1~", "local.properties.~2~"}));
+                                             "local.properties.~1~"}));
   EXPECT_EQ(ReadBytes(demo_ + ".~1~"), old_demo_);
+  EXPECT_EQ(ReadBytes(demo_ + ".~2~"), old_demo_);
   EXPECT_EQ(ReadBytes(properties_ + ".~1~"), kOldProperties);
-  EXPECT_EQ(ReadBytes(demo_ + ".~2~"), ReadBytes(demo_)) << "the second write changed nothing";
 }
 
 #ifndef _WIN32

@@ -263,7 +263,9 @@ TEST_F(CliBatchTest, DryRunShowsNamesAsGiven) {
         "\ntree/linked/three.LPI\n", "  local.properties: tree/one/local.properties (new file)\n",
         "  local.properties: tree/two/deep/local.properties (new file)\n",
         "  local.properties: tree/links/folder/local.properties (new file)\n",
-        "  local.properties: tree/linked/../local.properties (new file)\n"}) {
+        // The same demo as three.LPI before it, which the run writes once.
+        "  local.properties: tree/linked/../local.properties (written above for an earlier "
+        "target, left alone)\n"}) {
     EXPECT_NE(run.out.find(shown), std::string::npos) << shown << run.out;
   }
   EXPECT_EQ(run.out.rfind("tree/one/app/one.lpi\n", 0), 0u) << run.out;
