@@ -282,6 +282,40 @@ TEST_F(CliBatchTest, DryRunShowsNamesAsGiven) {
       << again.out;
 }
 
+#ifndef _WIN32
+// A walked demo's local.properties that is the user's own link is followed only inside the named
+// folder: one that leads out fails that demo, naming the file, and the file it leads to stays as
+// it was; one that leads to a file inside the tree is written through, its backup made beside
+// that file, never carrying its bytes into the link's folder.
+TEST_F(CliBatchTest, LocalPropertiesLinkIsFollowedOnlyInsideTheTree) {
+  WriteBytes(temp_.File("outside.properties"), "sdk.dir=/mine\n");
+  fs::create_symlink("../../outside.properties", tree() / "one" / "local.properties");
+  fs::create_directories(tree() / "shared");
+  WriteBytes(tree() / "shared" / "team.properties", "sdk.dir=/team\n");
+  fs::create_symlink("../shared/team.properties", tree() / "three" / "local.properties");
+  const std::string one_before = ReadBytes(tree() / "one" / "app" / "one.lpi");
+
+  ProcessResult run = Transfer({"write", "-b", "--verbose", "--from", source_, Tree("")});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, Tree("three/app/three.LPI") + ": written\n" + Tree("two/deep/app/Two.CTPR") +
+                         ": written\n");
+  EXPECT_EQ(run.err, "orva-transfer: " + Tree("one/app/one.lpi") + ": Unable to create file \"" +
+                         Tree("one/local.properties") +
+                         "\": a link that leads out of the folder named\n"
+                         "orva-transfer: 2 written, 1 failed\n");
+  EXPECT_EQ(ReadBytes(temp_.File("outside.properties")), "sdk.dir=/mine\n");
+  EXPECT_EQ(ReadBytes(tree() / "one" / "app" / "one.lpi"), one_before);
+  EXPECT_FALSE(fs::exists(tree() / "one" / "app" / "one.lpi~"));
+
+  std::string merged = kLocalProperties;
+  merged.erase(std::remove(merged.begin(), merged.end(), '\r'), merged.end());
+  EXPECT_EQ(ReadBytes(tree() / "shared" / "team.properties"), merged);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(tree() / "three" / "local.properties")));
+  EXPECT_EQ(ReadBytes(tree() / "shared" / "team.properties~"), "sdk.dir=/team\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree() / "three" / "local.properties~")));
+}
+#endif
+
 // Names planted in a tree of demos cannot forge report lines or send the terminal a control
 // sequence: the verbose lines, the dry run, the failures and the count show them quoted, as
 // the shell reads them back.

@@ -177,6 +177,89 @@ TEST_F(SharedFolderAttackTest, OtherUsersLocalPropertiesRefused) {
   }
 }
 
+// A team folder shared by a group (root:team, 2775), not sticky: the kernel guards no link there,
+// so another member's link at a demo's local.properties would lead the victim's write into the
+// victim's own files. The walk follows no link of another user's, at any file it touches: that
+// demo fails, naming the file and why; the victim's note is not appended to, and no backup
+// copies the victim's private file into the team folder. The victim's own demo is written.
+TEST_F(SharedFolderAttackTest, OtherMembersLinkAtLocalPropertiesInAGroupFolderRefused) {
+  const fs::path team = temp_.path() / "team";
+  fs::create_directory(team);
+  ASSERT_EQ(::chown(team.c_str(), 0, test::kSharedGroup), 0);
+  ASSERT_EQ(::chmod(team.c_str(), 02775), 0);
+  WriteBytes(Home() / "notes.txt", "the victim's notes\n");
+  fs::create_directories(Home() / "private");
+  WriteBytes(Home() / "private" / "keystore.properties", "storePassword=s3cret\n");
+  Own(Home() / "notes.txt", kVictim);
+  Own(Home() / "private", kVictim);
+  Own(Home() / "private" / "keystore.properties", kVictim);
+  ASSERT_EQ(::chmod((Home() / "private").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod((Home() / "private" / "keystore.properties").c_str(), 0644), 0);
+  home_before_ = Contents(Home());
+  // The victim's demo, and two of the intruder's, open to the group, each with a planted link.
+  std::vector<fs::path> demos;
+  for (const auto& [folder, owner] :
+       {std::pair<std::string, uid_t>{"a", kVictim}, {"b", kIntruder}, {"c", kIntruder}}) {
+    fs::create_directories(team / folder / "app");
+    const fs::path demo = team / folder / "app" / (folder + ".lpi");
+    fs::copy_file(Fixture("demo.lpi"), demo);
+    for (const fs::path& path : {team / folder, team / folder / "app", demo}) {
+      ASSERT_EQ(::lchown(path.c_str(), owner, test::kSharedGroup), 0);
+      ASSERT_EQ(::chmod(path.c_str(), path == demo ? 0664 : 02775), 0);
+    }
+    demos.push_back(demo);
+  }
+  PlantLink(team / "b" / "local.properties", Home() / "notes.txt");
+  PlantLink(team / "c" / "local.properties", Home() / "private" / "keystore.properties");
+
+  std::vector<std::string> command =
+      AsVictim({"write", "-b", "--verbose", "--from", Source(), team.string()});
+  command[3] = "--groups=" + std::to_string(test::kSharedGroup);  // in place of --clear-groups
+  ProcessResult run =
+      test::RunProcess(command[0], {command.begin() + 1, command.end()}, Home().string());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, demos[0].string() + ": written\n");
+  const std::string reason = "\": another user's link (uid " + std::to_string(kIntruder) + ")\n";
+  EXPECT_EQ(run.err, "orva-transfer: " + demos[1].string() + ": Unable to create file \"" +
+                         (team / "b" / "local.properties").string() + reason +
+                         "orva-transfer: " + demos[2].string() + ": Unable to create file \"" +
+                         (team / "c" / "local.properties").string() + reason +
+                         "orva-transfer: 1 written, 2 failed\n");
+  ExpectHomeUnchanged();
+  for (const char* folder : {"b", "c"}) {
+    EXPECT_EQ(ReadBytes(team / folder / "app" / (std::string(folder) + ".lpi")),
+              ReadBytes(Fixture("demo.lpi")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(team / folder / "local.properties~")));
+    EXPECT_FALSE(fs::exists(team / folder / "app" / (std::string(folder) + ".lpi~")));
+  }
+  EXPECT_TRUE(fs::exists(team / "a" / "local.properties"));
+}
+
+// Root walking a user's tree follows none of that user's links: a link at a demo's
+// local.properties to a file of root's is refused, and that file stays as it was.
+TEST_F(SharedFolderAttackTest, RootWalkingAUsersTreeFollowsNoneOfTheUsersLinks) {
+  const fs::path tree = Home() / "tree";
+  const fs::path demo = tree / "d" / "app" / "d.lpi";
+  fs::create_directories(demo.parent_path());
+  fs::copy_file(Fixture("demo.lpi"), demo);
+  const fs::path roots = temp_.path() / "roots.conf";
+  WriteBytes(roots, "root's own\n");
+  fs::create_symlink(roots, tree / "d" / "local.properties");
+  for (const fs::path& path :
+       {tree, tree / "d", tree / "d" / "app", demo, tree / "d" / "local.properties"}) {
+    Own(path, kVictim);
+  }
+  ProcessResult run =
+      test::RunProcess(Program().string(), {"write", "-b", "--from", Source(), tree.string()}, "");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "orva-transfer: " + demo.string() + ": Unable to create file \"" +
+                         (tree / "d" / "local.properties").string() +
+                         "\": another user's link (uid " + std::to_string(kVictim) + ")\n");
+  EXPECT_EQ(ReadBytes(roots), "root's own\n");
+  EXPECT_EQ(ReadBytes(demo), ReadBytes(Fixture("demo.lpi")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree / "d" / "local.properties~")));
+}
+
 // Another user's settings file in a shared folder is neither taken as the source of the values.
 TEST_F(SharedFolderAttackTest, OtherUsersSettingsFileRefused) {
   const fs::path demo = PlaceDemo("mine", kVictim, 0755, 0644);
