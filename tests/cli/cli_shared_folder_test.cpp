@@ -406,6 +406,45 @@ TEST_F(SharedFolderAttackTest, FolderSwappedForALinkAfterTheListingIsNotWritten)
   EXPECT_FALSE(fs::exists(Shared() / "zz" / "local.properties"));
 }
 
+// Two numbered writes at once into a demo with backups up to .~3~: one stops after it has listed
+// the demo's folder, the other runs meanwhile and takes .~4~ for the original. The first then
+// finds .~4~ taken and moves on to .~5~: the original bytes stay in a backup.
+TEST_F(SharedFolderAttackTest, NumberedBackupTakenMeanwhileMovesOnToTheNext) {
+  if (!HaveStrace()) GTEST_SKIP() << "no strace (scripts/install-deps.sh installs it)";
+  const fs::path demo = PlaceDemo("d", kVictim, 0755, 0644);
+  const std::string original = ReadBytes(demo);
+  // There already, so that both writes replace it rather than race to make it.
+  WriteBytes(Shared() / "d" / "local.properties", "sdk.dir=/old\r\n");
+  Own(Shared() / "d" / "local.properties", kVictim);
+  for (const char* number : {"1", "2", "3"}) {
+    const fs::path older = demo.string() + ".~" + number + "~";
+    WriteBytes(older, std::string("older ") + number);
+    Own(older, kVictim);
+  }
+  const fs::path out = temp_.path() / "out.txt";
+  const fs::path err = temp_.path() / "err.txt";
+  // Its second getdents64 comes once the first has given the folder's names.
+  Started first(Traced("getdents64", "signal=SIGSTOP:when=2",
+                       AsVictim({"write", "--backup=numbered", "--from", Source(), demo.string()})),
+                Home(), out, err);
+  ASSERT_GT(first.pid(), 0);
+  const pid_t traced = WaitUntilStoppedAt(first.pid(), SYS_getdents64);
+  ASSERT_GT(traced, 0) << "the first write did not stop at its listing";
+
+  ProcessResult second =
+      RunVictim({"write", "--backup=numbered", "--from", Source(), demo.string()});
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(ReadBytes(demo.string() + ".~4~"), original);
+  ASSERT_EQ(::kill(traced, SIGCONT), 0);
+  EXPECT_EQ(first.Wait(), 0) << ReadBytes(err);
+  EXPECT_EQ(ReadBytes(demo.string() + ".~4~"), original) << "an older backup was replaced";
+  EXPECT_TRUE(fs::exists(demo.string() + ".~5~"));
+  EXPECT_FALSE(fs::exists(demo.string() + ".~6~"));
+  for (const char* number : {"1", "2", "3"}) {
+    EXPECT_EQ(ReadBytes(demo.string() + ".~" + number + "~"), std::string("older ") + number);
+  }
+}
+
 // A demo written by the program killed at its Nth write, for each N until it finishes: in an
 // ordinary folder, and in folders that refuse the new file (read-only, append-only). After each
 // kill the project file and local.properties are each their old or their new selves, and no other

@@ -356,6 +356,29 @@ TEST_F(TransferTest, LocalPropertiesKeepsItsOtherLines) {
   EXPECT_EQ(ReadBytes(demo), test::WithLf(kDemoWithSourceValues));
 }
 
+#ifndef _WIN32
+// The window saves both files on every write, also when their bytes stay as they are: only the
+// companion leaves unchanged files alone.
+TEST_F(TransferTest, WindowsWriteReplacesUnchangedFilesToo) {
+  const std::string demo = Place("demo.lpi", "AppDemo1.lpi");
+  ASSERT_TRUE(WriteConfiguration(demo, TableWith(kSourceValues)));
+  const std::string demo_bytes = ReadBytes(demo);
+  const std::string properties_bytes = ReadBytes(Properties());
+  struct stat demo_before;
+  struct stat properties_before;
+  ASSERT_EQ(::stat(demo.c_str(), &demo_before), 0);
+  ASSERT_EQ(::stat(Properties().c_str(), &properties_before), 0);
+  ASSERT_TRUE(WriteConfiguration(demo, TableWith(kSourceValues)));
+  struct stat now;
+  ASSERT_EQ(::stat(demo.c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, demo_before.st_ino);
+  ASSERT_EQ(::stat(Properties().c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, properties_before.st_ino);
+  EXPECT_EQ(ReadBytes(demo), demo_bytes);
+  EXPECT_EQ(ReadBytes(Properties()), properties_bytes);
+}
+#endif
+
 // The plan names each backup it makes, after every check: the project file's, then an existing
 // local.properties'; one that cannot be made stops the write with nothing changed, not even an
 // older backup of the file before it.
