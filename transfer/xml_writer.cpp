@@ -556,6 +556,17 @@ StagedSave Stage(const Document& document, const platform::FileAt& at, const std
                     file_name);
 }
 
+StagedSave StageSaved(std::string_view saved, const platform::FileAt& at,
+                      const std::string& file_name) {
+  platform::StagedFile file;
+  platform::ErrorCode code = file.Open(at);
+  if (code == 0) code = file.Write(saved.data(), saved.size());
+  if (code == 0) code = file.Finish();
+  // On a failure `file` is dropped, which removes the new file.
+  if (code != 0) throw FileCreateError(file_name, platform::ErrorText(code));
+  return StagedSave(std::move(file), file_name);
+}
+
 void Save(const Document& document, const std::string& file_name, std::size_t max_size) {
   Stage(document, file_name, max_size).Commit();
 }
