@@ -560,7 +560,11 @@ StagedSave StageSaved(std::string_view saved, const platform::FileAt& at,
                       const std::string& file_name) {
   platform::StagedFile file;
   platform::ErrorCode code = file.Open(at);
-  if (code == 0) code = file.Write(saved.data(), saved.size());
+  // In pieces, as Stage writes them, so that no write is larger than the file layer's buffer.
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
+  for (std::size_t at_byte = 0; code == 0 && at_byte < saved.size(); at_byte += kPiece) {
+    code = file.Write(saved.data() + at_byte, std::min(kPiece, saved.size() - at_byte));
+  }
   if (code == 0) code = file.Finish();
   // On a failure `file` is dropped, which removes the new file.
   if (code != 0) throw FileCreateError(file_name, platform::ErrorText(code));
