@@ -62,8 +62,10 @@ std::string WithCrLfLineEnds(std::string_view text) {
 }
 
 SavedChange CompareWithOld(const std::string& old_bytes, const std::string& saved,
-                           xml::LineBreak line_break) {
+                           xml::LineBreak line_break, PlanUse use) {
   if (old_bytes == saved) return SavedChange::kUnchanged;
+  // Only a shown plan tells a change of line ends apart; a write needs no second copy for it.
+  if (use == PlanUse::kWrite) return SavedChange::kChanged;
   // Mixed line ends are saved as CR LF, which a diff shows as a change of every other line.
   if (line_break == xml::LineBreak::kCrLf && WithCrLfLineEnds(old_bytes) == saved) {
     return SavedChange::kLineEndsOnly;
@@ -211,7 +213,7 @@ WritePlan PlanWrite(const DemoFiles& demo, const ConfigurationTable& table, Plan
   } else {
     if (compare) {
       plan.saved = xml::SaveToStringFor(document, demo.project_name);
-      plan.project_change = CompareWithOld(old_bytes, plan.saved, document.SavedLineBreak());
+      plan.project_change = CompareWithOld(old_bytes, plan.saved, document.SavedLineBreak(), use);
       plan.replaces_project =
           !(rules.keep_unchanged && plan.project_change == SavedChange::kUnchanged);
     }
