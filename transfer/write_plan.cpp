@@ -128,11 +128,13 @@ std::string FileKey(const platform::FileAt& file) {
 }
 
 // Where a backup's name follows in messages: the folder part of the file's name, or, where a link
-// led to another folder, that folder's name.
+// led to another file (also one a walk took in place of its link), that file's folder's name.
 std::string BackupFolderName(const platform::FileAt& given, const platform::FileAt& resolved,
                              const std::string& file_name) {
-  if (resolved.name == given.name && FolderKey(resolved.folder) == FolderKey(given.folder)) {
-    return path_rules::FolderWithSeparator(file_name);
+  const std::string folder = path_rules::FolderWithSeparator(file_name);
+  if (file_name.compare(folder.size(), std::string::npos, resolved.name) == 0 &&
+      resolved.name == given.name && FolderKey(resolved.folder) == FolderKey(given.folder)) {
+    return folder;
   }
   return platform::JoinName(resolved.folder.Name(), "");
 }
