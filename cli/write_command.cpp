@@ -19,8 +19,6 @@
 #include "platform/folder_listing.h"
 #include "printed_name.h"
 #include "project_files.h"
-#include "sdk_location_file.h"
-#include "sdk_location_path.h"
 #include "settings_file.h"
 #include "stored_configuration.h"
 #include "usage_error.h"
@@ -78,9 +76,10 @@ Parsed ParseWriteCall(const Arguments& args, WriteCall& call) {
     } else if (arg == "--verbose") {
       call.verbose = true;
     } else if (arg == "-b" || arg == "--backup" || arg.starts_with("--backup=")) {
-      // As in GNU cp: "--backup=" with no word is "--backup".
+      // As in GNU cp: "--backup=" with no word is "--backup", and -b or a bare --backup keeps
+      // a control word given before it.
       call.backup = true;
-      call.backup_control = arg.size() > 9 ? arg.substr(9) : "";
+      if (arg.starts_with("--backup=")) call.backup_control = arg.substr(9);
     } else if ((arg == "-S" && OptionValue(args, i, "-S", value)) ||
                OptionValue(args, i, "--suffix", value)) {
       // "-S.old" comes here as "-S" ".old": SpelledOut splits letters from their values.
@@ -150,33 +149,27 @@ HeldPlaces TakeSourceTable(const TableSource& source, ConfigurationTable& table)
   return {};
 }
 
-// `reason`, a failure of the demo `name`, with its local.properties (and that file's backup)
-// named as the dry run shows it: without the ".." of the name it was opened by, where that names
-// the same file.
-std::string WithShownSdkLocationName(const std::string& name, std::string reason) {
-  const std::string opened = "\"" + SdkLocationFilePath(platform::FullFileName(name));
-  if (const std::size_t at = reason.find(opened); at != std::string::npos) {
-    reason.replace(at, opened.size(), "\"" + ShownSdkLocationFilePath(name));
-  }
-  return reason;
-}
-
 // Counts and reports each demo of the batch.
 class Batch {
  public:
   Batch(const WriteCall& call, const ConfigurationTable& table, const BackupPolicy& backups,
         std::ostream& out, std::ostream& err)
-      : call_(call), table_(table), backups_(backups), out_(out), err_(err) {}
+      : call_(call), table_(table), out_(out), err_(err) {
+    rules_.backups = backups;
+    rules_.keep_unchanged = true;
+  }
 
   // A demo project file, written (or shown) on its own: a failure is reported and the batch
   // goes on.
   void Demo(const std::string& name) {
-    Run(name, [&] {
+    Run(name, [&]() -> std::optional<bool> {
       // The demo's local.properties is found from the folder part of its name, so a bare
       // relative name would put it at the file-system root: names are made full first.
       const std::string file_name = platform::FullFileName(name);
-      if (!call_.dry_run) return WriteConfiguration(file_name, table_, KeepBackups());
-      return Count(ShowDryRun(name, file_name, table_, out_, backups_));
+      if (call_.dry_run) return Count(ShowDryRun(name, file_name, table_, out_, rules_, run_));
+      const std::optional<DemoFiles> demo = DemoToWrite(file_name, table_, name);
+      if (!demo) return std::nullopt;
+      return WriteConfiguration(*demo, table_, rules_, &run_);
     });
   }
 
@@ -191,43 +184,38 @@ class Batch {
       Failed(name, "no project file (.lpi, .ctpr) in this folder");
     }
     for (const ProjectFile& file : listing.files) {
-      Run(file.name, [&] {
+      Run(file.name, [&]() -> std::optional<bool> {
         const DemoFiles demo = OpenListedDemo(listing, file, platform::FullFileName(file.name));
-        if (!call_.dry_run) {
-          WriteConfiguration(demo, table_, KeepBackups());
-          return true;
-        }
-        return Count(ShowDryRun(file.name, demo, table_, out_, backups_));
+        if (call_.dry_run) return Count(ShowDryRun(demo, table_, out_, rules_, run_));
+        return WriteConfiguration(demo, table_, rules_, &run_);
       });
     }
   }
 
-  // Runs one demo's `work`, which returns false for a name that is no existing file.
+  // Runs one demo's `work`, which gives nothing for a name that is no existing file, else
+  // whether it changed a file.
   template <typename Work>
   void Run(const std::string& name, Work&& work) {
+    std::optional<bool> changed;
     try {
-      if (!work()) return Failed(name, "not an existing file");
+      changed = work();
+      if (!changed) return Failed(name, "not an existing file");
     } catch (const InOutError& error) {
-      return Failed(name, WithShownSdkLocationName(name, MessageNamingFile(error)));
+      return Failed(name, MessageNamingFile(error));
     } catch (const std::exception& error) {
-      return Failed(name, WithShownSdkLocationName(name, error.what()));
+      return Failed(name, error.what());
     }
     ++written_;
-    if (call_.verbose && !call_.dry_run) out_ << PrintedName(name) << ": written\n";
+    if (call_.verbose && !call_.dry_run) {
+      out_ << PrintedName(name) << (*changed ? ": written\n" : ": unchanged\n");
+    }
   }
 
-  // What the write calls before it replaces a file: a backup of it, when backups are asked for.
-  BeforeReplace KeepBackups() const {
-    if (backups_.control == BackupControl::kNone) return nullptr;
-    return [this](const platform::FileAt& file, const std::string& file_name) {
-      KeepBackup(backups_, file, file_name);
-    };
-  }
-
-  // Counts what a dry run found; false for a name that is no existing file.
-  bool Count(DryRunOutcome outcome) {
+  // Counts what a dry run found; nothing for a name that is no existing file.
+  std::optional<bool> Count(DryRunOutcome outcome) {
+    if (outcome == DryRunOutcome::kNotAFile) return std::nullopt;
     if (outcome == DryRunOutcome::kUnchanged) ++unchanged_;
-    return outcome != DryRunOutcome::kNotAFile;
+    return outcome != DryRunOutcome::kUnchanged;
   }
 
   // The exit code. A dry run over more than one demo ends its report with what it found; a
@@ -258,7 +246,9 @@ class Batch {
 
   const WriteCall& call_;
   const ConfigurationTable& table_;
-  const BackupPolicy& backups_;
+  WriteRules rules_;
+  // One run over all targets: each file replaced at most once, each folder listed once.
+  WriteRun run_;
   std::ostream& out_;
   std::ostream& err_;
   int written_ = 0;    // with --dry-run: would be written

@@ -6,7 +6,6 @@
 
 #include "configuration_places.h"
 #include "printed_name.h"
-#include "sdk_location_path.h"
 #include "value_text.h"
 #include "write_plan.h"
 
@@ -68,31 +67,27 @@ std::string_view ProjectFileState(SavedChange change) {
   return "would change";
 }
 
+// A file an earlier demo of the same run replaces, which the write then leaves alone.
+constexpr std::string_view kWrittenBefore = "written above for an earlier target, left alone";
+
 }  // namespace
 
 DryRunOutcome ShowDryRun(const std::string& shown_name, const std::string& file_name,
                          const ConfigurationTable& table, std::ostream& out,
-                         const BackupPolicy& backups) {
-  const std::optional<DemoFiles> demo = DemoToWrite(file_name, table);
+                         const WriteRules& rules, WriteRun& run) {
+  const std::optional<DemoFiles> demo = DemoToWrite(file_name, table, shown_name);
   if (!demo) return DryRunOutcome::kNotAFile;
-  return ShowDryRun(shown_name, *demo, table, out, backups);
+  return ShowDryRun(*demo, table, out, rules, run);
 }
 
-DryRunOutcome ShowDryRun(const std::string& shown_name, const DemoFiles& demo,
-                         const ConfigurationTable& table, std::ostream& out,
-                         const BackupPolicy& backups) {
-  // The write's own checks in its own order, with its own errors, then the backups'.
-  const WritePlan plan = PlanWrite(demo, table, PlanUse::kShow);
+DryRunOutcome ShowDryRun(const DemoFiles& demo, const ConfigurationTable& table, std::ostream& out,
+                         const WriteRules& rules, WriteRun& run) {
+  // The write's own checks in its own order, with its own errors; what it finds is only shown.
+  const WritePlan plan = PlanWrite(demo, table, PlanUse::kShow, rules, &run);
   const SdkLocationMerge& local = plan.Properties();
   const properties::MergedFile& properties = local.merged;
-  std::vector<std::string> backup_names;
-  if (backups.control != BackupControl::kNone) {
-    backup_names.push_back(ProbeBackup(backups, demo.project, demo.project_name));
-    if (local.exists) {
-      backup_names.push_back(ProbeBackup(backups, demo.properties, demo.properties_name));
-    }
-  }
 
+  const std::string& shown_name = demo.project_shown;
   out << PrintedName(shown_name) << '\n';
   bool any_row_shown = false;
   for (int row = kFirstRow; row <= kLastRow; ++row) {
@@ -105,14 +100,18 @@ DryRunOutcome ShowDryRun(const std::string& shown_name, const DemoFiles& demo,
   if (!any_row_shown) out << "  the seven values: unchanged\n";
   ShowChange(out, kMinSdkPlace.name, plan.before.min_sdk, plan.after.min_sdk);
   ShowChange(out, kSupportPlace.name, plan.before.support, plan.after.support);
-  out << "  project file: " << ProjectFileState(plan.project_change) << '\n';
+  out << "  project file: "
+      << (plan.project_written_before ? kWrittenBefore : ProjectFileState(plan.project_change))
+      << '\n';
 
   // The lines as the file will hold them: their values are escaped already and the values were
   // checked to hold no other control character, so each shows on one line as it is. Of an
   // existing file, the lines that go are marked "-", those that come "+".
   // Named from the demo's name as shown above, without the ".." the written name holds.
-  out << "  local.properties: " << PrintedName(ShownSdkLocationFilePath(shown_name)) << " (";
-  if (!local.exists) {
+  out << "  local.properties: " << PrintedName(demo.properties_name) << " (";
+  if (plan.properties_written_before) {
+    out << kWrittenBefore << ")\n";
+  } else if (!local.exists) {
     out << "new file)\n";
     for (const properties::LineChange& line : properties.changes) {
       out << "    " << line.new_text << '\n';
@@ -143,13 +142,8 @@ DryRunOutcome ShowDryRun(const std::string& shown_name, const DemoFiles& demo,
     }
   }
   // Each backup is named from its file's name as shown above.
-  for (std::string backup : backup_names) {
-    if (backup.starts_with(demo.properties_name)) {
-      backup.replace(0, demo.properties_name.size(), ShownSdkLocationFilePath(shown_name));
-    } else if (backup.starts_with(demo.project_name)) {
-      backup.replace(0, demo.project_name.size(), shown_name);
-    }
-    out << "  backup: " << PrintedName(backup) << '\n';
+  for (const PlannedBackup& backup : plan.backups) {
+    out << "  backup: " << PrintedName(backup.ShownName()) << '\n';
   }
   return plan.ChangesNothing() ? DryRunOutcome::kUnchanged : DryRunOutcome::kWouldChange;
 }

@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "backups.h"
 #include "configuration_table.h"
 #include "demo_files.h"
+#include "write_plan.h"
 
 namespace orva::cli {
 
@@ -18,18 +18,17 @@ enum class DryRunOutcome {
   kWouldChange,  // the write would change one of them, or create local.properties
 };
 
-// Shows under the heading `shown_name` (the demo's name as the user gave it) what writing
-// `table` into the demo project file `file_name` would change: the values, the MinSdk/Support
-// items, the project file, the lines of the demo's local.properties that would change, come or
-// go, and the backups `backups` asks for. Creates, changes and keeps open no file. Throws the
-// error the real write would give when it would fail, so a failure reads the same with or
-// without the dry run.
+// Shows under the heading `shown_name` (the demo's name as the user gave it) the plan of writing
+// `table` into the demo project file `file_name` by `rules`, as part of `run`: the values, the
+// MinSdk/Support items, the project file, the lines of the demo's local.properties that would
+// change, come or go, and the backups it would make. Creates, changes and keeps open no file.
+// Throws the error the real write would give when it would fail, so a failure reads the same
+// with or without the dry run.
 DryRunOutcome ShowDryRun(const std::string& shown_name, const std::string& file_name,
                          const ConfigurationTable& table, std::ostream& out,
-                         const BackupPolicy& backups);
+                         const WriteRules& rules, WriteRun& run);
 // The same for the files of `demo`, whose project file must be there.
-DryRunOutcome ShowDryRun(const std::string& shown_name, const DemoFiles& demo,
-                         const ConfigurationTable& table, std::ostream& out,
-                         const BackupPolicy& backups);
+DryRunOutcome ShowDryRun(const DemoFiles& demo, const ConfigurationTable& table, std::ostream& out,
+                         const WriteRules& rules, WriteRun& run);
 
 }  // namespace orva::cli

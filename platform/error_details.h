@@ -18,6 +18,10 @@ inline constexpr ErrorCode kOtherUsersFile = kOwnErrorBit | 3;  // without the o
 inline constexpr ErrorCode kOtherUsersFileThere = kOwnErrorBit | 4;
 // A folder that is not the user's alone: another user's, or one others may write into.
 inline constexpr ErrorCode kNotPrivateFolder = kOwnErrorBit | 5;
+// A link followed out of the folder a walk was given.
+inline constexpr ErrorCode kLinkLeadsOut = kOwnErrorBit | 6;
+// Another user's link, without the owner's name.
+inline constexpr ErrorCode kOtherUsersLink = kOwnErrorBit | 7;
 
 // The code of the error whose text is `text`, standing on the system's error `system` (0 when it
 // stands on none). The same text and system error always give the same code, so that a check and

@@ -216,6 +216,47 @@ ErrorCode KeepCopy(const FileAt& file, const std::string& copy_name);
 // The error KeepCopy would give before writing a byte, or 0. Nothing is created or changed.
 ErrorCode ProbeKeepCopy(const FileAt& file, const std::string& copy_name);
 
+// KeepCopy in two steps, so that several copies can all be complete before any of them takes
+// the place of an older one. Make copies the bytes the file `file` stands for into a new file in
+// its folder, with the file's permissions, group and user attributes (and its owner, where the
+// process may give it), on disk but without its name: none at all where the file system allows,
+// else a temporary one. Place gives it `copy_name`, a name beside the file: over what stands
+// there when `replace` (refused as KeepCopy refuses it), or, without `replace`, only where
+// nothing stands, in one step that no other process can come between; a name taken gives an
+// error for which IsNameTaken is true, and the copy stays ready for another name. Dropped
+// unplaced, the copy goes again.
+class KeptCopy {
+ public:
+  KeptCopy();
+  KeptCopy(KeptCopy&& other) noexcept;
+  KeptCopy& operator=(KeptCopy&& other) noexcept;
+  ~KeptCopy();
+
+  ErrorCode Make(const FileAt& file);
+  ErrorCode Place(const std::string& copy_name, bool replace);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// True for the error of a name that something already stands at.
+bool IsNameTaken(ErrorCode code);
+
+// The rule for a file that a write touches by a name it did not choose itself: a symbolic link
+// at the name is followed only when it is the user's own (run as root: root's own), and, when
+// `tree` is open (a folder the user named for a walk), only to a file inside that folder.
+// `resolved` is then the file the name finally stands for, or would stand for once made, with
+// no link left to follow: what it names can then not be swapped for a link unseen. Another
+// user's link gives an error naming its owner, one that leads out of `tree`
+// LinkLeadsOutError(); without `follow_links` any link gives ChangedSinceFoundError(). On
+// Windows, where a link's owner is not looked at, a walk follows no link here.
+ErrorCode ResolveOwnLinks(const FileAt& file, const Folder& tree, FileAt& resolved);
+
+// A link that leads out of the folder a walk was given. Its text is "a link that leads out of
+// the folder named".
+ErrorCode LinkLeadsOutError();
+
 // The full file name of the running executable.
 std::string ExecutableFileName();
 

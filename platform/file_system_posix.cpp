@@ -138,7 +138,10 @@ void CopyUserAttributes(int from, int to) {
 
 }  // namespace
 
-ErrorCode OtherUsersFileError(unsigned long long owner) {
+namespace {
+
+// The user's name, or "uid N" when there is none.
+std::string UserName(unsigned long long owner) {
   std::string who = "uid " + std::to_string(owner);
   std::vector<char> buffer(16384);
   passwd entry;
@@ -147,9 +150,22 @@ ErrorCode OtherUsersFileError(unsigned long long owner) {
       found != nullptr && found->pw_name != nullptr && found->pw_name[0] != '\0') {
     who = found->pw_name;
   }
-  return DetailedError(0, "another user's file (" + who + ") in a folder others may write to",
-                       kOtherUsersFile);
+  return who;
 }
+
+}  // namespace
+
+ErrorCode OtherUsersFileError(unsigned long long owner) {
+  return DetailedError(
+      0, "another user's file (" + UserName(owner) + ") in a folder others may write to",
+      kOtherUsersFile);
+}
+
+ErrorCode OtherUsersLinkError(unsigned long long owner) {
+  return DetailedError(0, "another user's link (" + UserName(owner) + ")", kOtherUsersLink);
+}
+
+bool IsNameTaken(ErrorCode code) { return code == EEXIST; }
 
 std::string ErrorText(ErrorCode code) {
   if (code == kNotRegularFile) return "not a regular file";
@@ -157,6 +173,8 @@ std::string ErrorText(ErrorCode code) {
   if (code == kOtherUsersFileThere) return "a file of another user is there";
   if (code == kOtherUsersFile) return "another user's file in a folder others may write to";
   if (code == kNotPrivateFolder) return "it belongs to another user or others may write into it";
+  if (code == kLinkLeadsOut) return "a link that leads out of the folder named";
+  if (code == kOtherUsersLink) return "another user's link";
   std::string text;
   ErrorCode system = 0;
   if (FindDetail(code, text, system)) return text;
@@ -460,28 +478,42 @@ ErrorCode ProbeKeepCopy(const FileAt& file, const std::string& copy_name) {
   return 0;
 }
 
-ErrorCode KeepCopy(const FileAt& file, const std::string& copy_name) {
-  Descriptor source;
-  struct stat info;
-  if (ErrorCode code = OpenCopySource(file, copy_name, source, info)) return code;
-  const int folder = FolderAccess::Fd(file.folder);
+struct KeptCopy::State {
+  Folder folder;  // the file's, where the copy goes
+  struct stat source {};
+  Descriptor fd;
+  // The copy has no name until it is placed where the file system allows; otherwise this one,
+  // which it loses again on every path but success.
+  bool unnamed = false;
+  std::string temp_name;
 
-  // The copy is made as a new file, without a name where the file system allows; one it had to
-  // be given beside the copy's name goes again on every path but success.
-  struct NewFile {
-    int folder;
-    Descriptor fd;
-    bool unnamed = false;
-    std::string temp_name;
-    ~NewFile() {
-      fd = Descriptor();
-      if (!temp_name.empty()) ::unlinkat(folder, temp_name.c_str(), 0);
-    }
-  } copy{folder, {}, false, {}};
+  ~State() {
+    fd = Descriptor();
+    if (!temp_name.empty()) ::unlinkat(FolderAccess::Fd(folder), temp_name.c_str(), 0);
+  }
+};
+
+KeptCopy::KeptCopy() = default;
+KeptCopy::KeptCopy(KeptCopy&& other) noexcept = default;
+KeptCopy& KeptCopy::operator=(KeptCopy&& other) noexcept = default;
+KeptCopy::~KeptCopy() = default;
+
+ErrorCode KeptCopy::Make(const FileAt& file) {
+  state_.reset();
+  auto state = std::make_unique<State>();
+  state->folder = file.folder;
+  Descriptor source;
+  struct stat folder_info;
+  if (ErrorCode code = OpenForReading(file, source, folder_info)) return code;
+  struct stat& info = state->source;
+  if (::fstat(source.get(), &info) != 0) return errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode)) return kNotRegularFile;
   if (ErrorCode code =
-          CreateNewFile(file.folder, copy_name, copy.fd, copy.unnamed, copy.temp_name)) {
+          CreateNewFile(file.folder, file.name, state->fd, state->unnamed, state->temp_name)) {
     return code;
   }
+  const int copy = state->fd.get();
   std::unique_ptr<char[]> buffer(new char[kStageBufferSize]);
   for (;;) {
     const ssize_t got = ::read(source.get(), buffer.get(), kStageBufferSize);
@@ -490,44 +522,73 @@ ErrorCode KeepCopy(const FileAt& file, const std::string& copy_name) {
       return errno;
     }
     if (got == 0) break;
-    if (ErrorCode code = WriteAll(copy.fd.get(),
-                                  std::string_view(buffer.get(), static_cast<std::size_t>(got)))) {
+    if (ErrorCode code =
+            WriteAll(copy, std::string_view(buffer.get(), static_cast<std::size_t>(got)))) {
       return code;
     }
   }
   // Owner first, as for a replaced file: a change of owner clears the set-id bits that the mode
   // then puts back. Only a privileged process can give the copy to another owner.
-  if (::fchown(copy.fd.get(), info.st_uid, info.st_gid) != 0 &&
-      ::fchown(copy.fd.get(), static_cast<uid_t>(-1), info.st_gid) != 0) {
+  if (::fchown(copy, info.st_uid, info.st_gid) != 0 &&
+      ::fchown(copy, static_cast<uid_t>(-1), info.st_gid) != 0) {
     // Not permitted: the copy keeps the user's group.
   }
-  CopyUserAttributes(source.get(), copy.fd.get());
-  if (::fchmod(copy.fd.get(), info.st_mode & 07777) != 0) return errno;
-  if (::fsync(copy.fd.get()) != 0) return errno;
+  CopyUserAttributes(source.get(), copy);
+  if (::fchmod(copy, info.st_mode & 07777) != 0) return errno;
+  if (::fsync(copy) != 0) return errno;
+  state_ = std::move(state);
+  return 0;
+}
 
-  struct stat there;
-  const bool copy_exists = ::fstatat(folder, copy_name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
-  if (copy.unnamed && !copy_exists &&
-      ::linkat(AT_FDCWD, ProcName(copy.fd.get()).c_str(), folder, copy_name.c_str(),
-               AT_SYMLINK_FOLLOW) == 0) {
-    // A first copy gets its name in one step, complete: nothing to move or leave behind.
-    if (ErrorCode code = copy.fd.Close()) return code;
-  } else {
-    if (copy.unnamed) {
-      if (ErrorCode code =
-              LinkUnderTemporaryName(folder, copy_name, copy.fd.get(), copy.temp_name)) {
-        return code;
-      }
-    }
-    if (ErrorCode code = copy.fd.Close()) return code;
-    if (::renameat(folder, copy.temp_name.c_str(), folder, copy_name.c_str()) != 0) {
-      return errno;
-    }
-    copy.temp_name.clear();  // it is the copy now
+ErrorCode KeptCopy::Place(const std::string& copy_name, bool replace) {
+  if (!state_) return EBADF;
+  State& state = *state_;
+  const int folder = FolderAccess::Fd(state.folder);
+  if (replace) {
+    if (ErrorCode code = CheckCopyPlace(folder, copy_name, state.source)) return code;
   }
+  bool placed = false;
+  if (state.unnamed) {
+    // A free name is taken in one step, complete: nothing to move or leave behind.
+    if (::linkat(AT_FDCWD, ProcName(state.fd.get()).c_str(), folder, copy_name.c_str(),
+                 AT_SYMLINK_FOLLOW) == 0) {
+      placed = true;
+    } else if (errno != EEXIST || !replace) {
+      return errno;
+    } else if (ErrorCode code =
+                   LinkUnderTemporaryName(folder, copy_name, state.fd.get(), state.temp_name)) {
+      return code;
+    } else {
+      state.unnamed = false;
+    }
+  }
+  if (!placed) {
+    const char* from = state.temp_name.c_str();
+    if (replace) {
+      if (::renameat(folder, from, folder, copy_name.c_str()) != 0) return errno;
+    } else if (::renameat2(folder, from, folder, copy_name.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS) return errno;
+      // A file system without the no-replace move: a second name, which is never made over
+      // another, then the temporary one goes.
+      if (::linkat(folder, from, folder, copy_name.c_str(), 0) != 0) return errno;
+      ::unlinkat(folder, from, 0);
+    }
+    state.temp_name.clear();  // it is the copy now
+  }
+  const ErrorCode closed = state.fd.Close();
+  state_.reset();
   Descriptor synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (synced.get() >= 0) ::fsync(synced.get());
-  return 0;
+  return closed;
+}
+
+ErrorCode KeepCopy(const FileAt& file, const std::string& copy_name) {
+  Descriptor source;
+  struct stat info;
+  if (ErrorCode code = OpenCopySource(file, copy_name, source, info)) return code;
+  KeptCopy copy;
+  if (ErrorCode code = copy.Make(file)) return code;
+  return copy.Place(copy_name, true);
 }
 
 std::string ExecutableFileName() {

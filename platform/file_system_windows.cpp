@@ -87,6 +87,8 @@ std::string ErrorText(ErrorCode code) {
   if (code == kChangedSinceFound) return "moved or replaced since it was found";
   if (code == kOtherUsersFile) return "another user's file in a folder others may write to";
   if (code == kNotPrivateFolder) return "it belongs to another user or others may write into it";
+  if (code == kLinkLeadsOut) return "a link that leads out of the folder named";
+  if (code == kOtherUsersLink) return "another user's link";
   std::string detail;
   ErrorCode system = 0;
   if (FindDetail(code, detail, system)) return detail;
@@ -446,53 +448,6 @@ ErrorCode ProbeKeepCopyByName(const std::string& name, const std::string& copy_n
   return opened;
 }
 
-ErrorCode KeepCopyByName(const std::string& name, const std::string& copy_name) {
-  HANDLE file = INVALID_HANDLE_VALUE;
-  std::wstring wide_copy;
-  DWORD attributes = 0;
-  const ErrorCode opened = OpenCopySource(name, copy_name, file, wide_copy, attributes);
-  Handle source(file);
-  if (opened != 0) return opened;
-
-  // The new file goes on every path but success.
-  struct NewFile {
-    std::wstring name;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    ~NewFile() {
-      if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-      if (!name.empty()) ::DeleteFileW(name.c_str());
-    }
-  } copy;
-  if (ErrorCode code = CreateTempBeside(wide_copy, copy.name, copy.handle)) {
-    copy.name.clear();
-    copy.handle = INVALID_HANDLE_VALUE;
-    return code;
-  }
-  std::unique_ptr<char[]> buffer(new char[kStageBufferSize]);
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(source.get(), buffer.get(), static_cast<DWORD>(kStageBufferSize), &got,
-                    nullptr)) {
-      return LastError();
-    }
-    if (got == 0) break;
-    if (ErrorCode code = WriteAll(copy.handle, std::string_view(buffer.get(), got))) return code;
-  }
-  if (!::FlushFileBuffers(copy.handle)) return LastError();
-  HANDLE written = copy.handle;
-  copy.handle = INVALID_HANDLE_VALUE;
-  if (!::CloseHandle(written)) return LastError();
-  if ((attributes & kCopiedAttributes) != 0) {
-    ::SetFileAttributesW(copy.name.c_str(), attributes & kCopiedAttributes);
-  }
-  if (!::MoveFileExW(copy.name.c_str(), wide_copy.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return LastError();
-  }
-  copy.name.clear();  // it is the copy now
-  return 0;
-}
-
 }  // namespace
 
 // A held folder is its name here: the copy goes beside the file by the joined name, each part
@@ -506,12 +461,108 @@ ErrorCode ProbeKeepCopy(const FileAt& file, const std::string& copy_name) {
 }
 
 ErrorCode KeepCopy(const FileAt& file, const std::string& copy_name) {
+  if (ErrorCode code = ProbeKeepCopy(file, copy_name)) return code;
+  KeptCopy copy;
+  if (ErrorCode code = copy.Make(file)) return code;
+  return copy.Place(copy_name, true);
+}
+
+struct KeptCopy::State {
+  std::wstring folder;  // the file's, with its separator, where the copy goes
+  std::wstring name;    // the copy's temporary name, until it is placed
+  ~State() {
+    if (!name.empty()) ::DeleteFileW(name.c_str());
+  }
+};
+
+KeptCopy::KeptCopy() = default;
+KeptCopy::KeptCopy(KeptCopy&& other) noexcept = default;
+KeptCopy& KeptCopy::operator=(KeptCopy&& other) noexcept = default;
+KeptCopy::~KeptCopy() = default;
+
+ErrorCode KeptCopy::Make(const FileAt& file) {
+  state_.reset();
   const std::string name = JoinName(file.folder.Name(), file.name);
   if (!file.follow_links) {
     if (ErrorCode code = CheckNoLink(name)) return code;
   }
-  return KeepCopyByName(name, JoinName(file.folder.Name(), copy_name));
+  std::wstring wide;
+  if (name.empty()) return ERROR_PATH_NOT_FOUND;
+  if (ErrorCode code = WideName(name, wide)) return code;
+  if (ErrorCode code = FullWideName(wide)) return code;
+  Handle source(::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (source.get() == INVALID_HANDLE_VALUE) return LastError();
+  if (::GetFileType(source.get()) != FILE_TYPE_DISK) return kNotRegularFile;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(source.get(), &information)) return LastError();
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ERROR_ACCESS_DENIED;
+
+  auto state = std::make_unique<State>();
+  state->folder = FolderPrefix(wide);
+  HANDLE made = INVALID_HANDLE_VALUE;
+  if (ErrorCode code = CreateTempBeside(wide, state->name, made)) {
+    state->name.clear();
+    return code;
+  }
+  Handle copy(made);
+  std::unique_ptr<char[]> buffer(new char[kStageBufferSize]);
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(source.get(), buffer.get(), static_cast<DWORD>(kStageBufferSize), &got,
+                    nullptr)) {
+      return LastError();
+    }
+    if (got == 0) break;
+    if (ErrorCode code = WriteAll(copy.get(), std::string_view(buffer.get(), got))) return code;
+  }
+  if (!::FlushFileBuffers(copy.get())) return LastError();
+  if (ErrorCode code = copy.Close()) return code;
+  if ((information.dwFileAttributes & kCopiedAttributes) != 0) {
+    ::SetFileAttributesW(state->name.c_str(), information.dwFileAttributes & kCopiedAttributes);
+  }
+  state_ = std::move(state);
+  return 0;
 }
+
+ErrorCode KeptCopy::Place(const std::string& copy_name, bool replace) {
+  if (!state_) return ERROR_INVALID_HANDLE;
+  std::wstring wide_name;
+  if (ErrorCode code = WideName(copy_name, wide_name)) return code;
+  const std::wstring target = state_->folder + wide_name;
+  if (replace) {
+    // What stands at the copy's name is replaced by the move: a folder or a read-only file is not.
+    const DWORD there = ::GetFileAttributesW(target.c_str());
+    if (there != INVALID_FILE_ATTRIBUTES &&
+        (there & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+      return ERROR_ACCESS_DENIED;
+    }
+  }
+  // Without MOVEFILE_REPLACE_EXISTING the move fails where any file has the name.
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (!::MoveFileExW(state_->name.c_str(), target.c_str(), flags)) return LastError();
+  state_->name.clear();  // it is the copy now
+  state_.reset();
+  return 0;
+}
+
+bool IsNameTaken(ErrorCode code) {
+  return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
+}
+
+ErrorCode ResolveOwnLinks(const FileAt& file, const Folder& tree, FileAt& resolved) {
+  const std::string name = JoinName(file.folder.Name(), file.name);
+  if (!file.follow_links || tree.IsOpen()) {
+    const ErrorCode code = CheckNoLink(name);
+    if (code == kChangedSinceFound) return file.follow_links ? kLinkLeadsOut : code;
+    // A name that stands for nothing yet is made there.
+    if (code != 0 && code != ERROR_FILE_NOT_FOUND) return code;
+  }
+  resolved = file;
+  return 0;
+}
+
+ErrorCode LinkLeadsOutError() { return kLinkLeadsOut; }
 
 std::string ExecutableFileName() {
   // The name can be longer than MAX_PATH; grow the buffer until the whole name fits.

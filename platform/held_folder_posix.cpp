@@ -163,6 +163,55 @@ ErrorCode FollowFinal(Folder& folder, std::string& name, bool follow_links, stru
   exists = true;
   return 0;
 }
+ErrorCode ResolveOwnLinks(const FileAt& file, const Folder& tree, FileAt& resolved) {
+  Folder folder = file.folder;
+  std::string name = file.name;
+  if (name.empty() || name == "." || name == "..") return EISDIR;
+  bool followed = false;
+  int links = 0;
+  for (;;) {
+    const int fd = FolderAccess::Fd(folder);
+    struct stat info;
+    if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) break;
+      return errno;
+    }
+    if (!S_ISLNK(info.st_mode)) break;
+    if (!file.follow_links) return kChangedSinceFound;
+    // Nobody else's link decides where the user's bytes go or come from, in any folder: the
+    // kernel's own rule guards only sticky ones.
+    if (info.st_uid != ::geteuid()) return OtherUsersLinkError(info.st_uid);
+    if (++links > kMaxLinks) return ELOOP;
+    std::string target;
+    if (ErrorCode code = ReadLinkAt(fd, name, info, target)) return code;
+    const std::size_t slash = target.rfind('/');
+    if (slash != std::string::npos) {
+      const std::string folder_part = target.substr(0, slash == 0 ? 1 : slash);
+      Descriptor next;
+      if (ErrorCode code = OpenFolderPath(fd, folder_part, next, links)) return code;
+      folder = FolderAccess::Make(std::move(next), JoinFolderName(folder.Name(), folder_part));
+      name = target.substr(slash + 1);
+      if (name.empty() || name == "." || name == "..") return EISDIR;
+    } else {
+      name = target;
+    }
+    followed = true;
+  }
+  if (followed && tree.IsOpen()) {
+    // The folder the link led to, by the names the system gives now, inside the named one.
+    std::string tree_name;
+    std::string folder_name;
+    if (ErrorCode code = tree.FinalName(tree_name)) return code;
+    if (ErrorCode code = folder.FinalName(folder_name)) return code;
+    const std::string prefix = tree_name == "/" ? tree_name : tree_name + "/";
+    if (folder_name != tree_name && !folder_name.starts_with(prefix)) return kLinkLeadsOut;
+  }
+  resolved = FileAt{std::move(folder), std::move(name), false};
+  return 0;
+}
+
+ErrorCode LinkLeadsOutError() { return kLinkLeadsOut; }
+
 Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);

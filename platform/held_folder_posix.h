@@ -62,4 +62,7 @@ std::string CanonicalName(const std::string& path);
 ErrorCode FollowFinal(Folder& folder, std::string& name, bool follow_links, struct stat& info,
                       bool& exists);
 
+// Another user's link, its text naming the owner (see ResolveOwnLinks).
+ErrorCode OtherUsersLinkError(unsigned long long owner);
+
 }  // namespace orva::platform

@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-#include "errors.h"
-#include "platform/file_system.h"
-#include "platform/folder_listing.h"
-#include "platform/path_rules.h"
-
 namespace orva {
 namespace {
 
@@ -41,71 +36,30 @@ bool LessNumber(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string BackupBaseName(const BackupPolicy& policy, std::string_view base,
-                           const std::vector<std::string>& entries) {
+BackupName ChooseBackupName(const BackupPolicy& policy, std::string_view base,
+                            const std::vector<std::string>& entries) {
   const std::string simple = std::string(base) + policy.suffix;
-  if (policy.control == BackupControl::kSimple) return simple;
+  if (policy.control == BackupControl::kSimple) return {simple, false};
   std::string_view highest;
   for (const std::string& entry : entries) {
     const std::string_view number = BackupNumber(entry, base);
     if (!number.empty() && (highest.empty() || LessNumber(highest, number))) highest = number;
   }
   if (highest.empty()) {
-    if (policy.control == BackupControl::kExisting) return simple;
-    return std::string(base) + ".~1~";
+    if (policy.control == BackupControl::kExisting) return {simple, false};
+    return {std::string(base) + ".~1~", true};
   }
-  return std::string(base) + ".~" + NextNumber(std::string(highest)) + "~";
+  return {std::string(base) + ".~" + NextNumber(std::string(highest)) + "~", true};
 }
 
-std::string BackupNameFor(const BackupPolicy& policy, const platform::FileAt& file,
-                          const std::string& file_name) {
-  std::vector<std::string> names;
-  if (policy.control != BackupControl::kSimple) {
-    std::vector<platform::FolderEntry> entries;
-    if (platform::ErrorCode code = platform::ListFolder(file.folder, entries)) {
-      // Without the folder's names the next number is not known, and a guess could overwrite an
-      // older backup.
-      throw BackupFileError(file_name + ".~N~",
-                            "the folder cannot be listed: " + platform::ErrorText(code));
-    }
-    for (platform::FolderEntry& entry : entries) names.push_back(std::move(entry.name));
-  }
-  return BackupBaseName(policy, file.name, names);
+std::string BackupBaseName(const BackupPolicy& policy, std::string_view base,
+                           const std::vector<std::string>& entries) {
+  return ChooseBackupName(policy, base, entries).name;
 }
 
-namespace {
-
-// The backup's name in the held folder, and beside `file_name` for messages.
-struct BackupName {
-  std::string full;
-  std::string base;
-};
-
-BackupName BackupNameOf(const BackupPolicy& policy, const platform::FileAt& file,
-                        const std::string& file_name) {
-  BackupName name{{}, BackupNameFor(policy, file, file_name)};
-  name.full = path_rules::FolderWithSeparator(file_name) + name.base;
-  return name;
-}
-
-}  // namespace
-
-std::string KeepBackup(const BackupPolicy& policy, const platform::FileAt& file,
-                       const std::string& file_name) {
-  const BackupName backup = BackupNameOf(policy, file, file_name);
-  if (platform::ErrorCode code = platform::KeepCopy(file, backup.base)) {
-    throw BackupFileError(backup.full, platform::ErrorText(code));
-  }
-  return backup.full;
-}
-
-std::string ProbeBackup(const BackupPolicy& policy, const platform::FileAt& file,
-                        const std::string& file_name) {
-  const BackupName backup = BackupNameOf(policy, file, file_name);
-  if (platform::ErrorCode code = platform::ProbeKeepCopy(file, backup.base)) {
-    throw BackupFileError(backup.full, platform::ErrorText(code));
-  }
-  return backup.full;
+std::string NextNumberedBackupName(std::string_view base, std::string_view name) {
+  const std::string_view number = BackupNumber(name, base);
+  return std::string(base) + ".~" + NextNumber(std::string(number.empty() ? "0" : number)) + "~";
 }
 
 }  // namespace orva

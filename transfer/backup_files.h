@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
-
 namespace orva {
 
 // None; simple (the name and the suffix); numbered (NAME.~N~, N one more than the highest there
@@ -26,19 +24,16 @@ struct BackupPolicy {
 std::string BackupBaseName(const BackupPolicy& policy, std::string_view base,
                            const std::vector<std::string>& entries);
 
-// The backup name of `file` in its held folder (`file_name` names it in messages); the folder is
-// listed when numbered names matter. Throws BackupFileError when it cannot be.
-std::string BackupNameFor(const BackupPolicy& policy, const platform::FileAt& file,
-                          const std::string& file_name);
+// The same, and whether it is numbered: a numbered name is only ever taken where nothing stands,
+// never over an older backup.
+struct BackupName {
+  std::string name;
+  bool numbered = false;
+};
+BackupName ChooseBackupName(const BackupPolicy& policy, std::string_view base,
+                            const std::vector<std::string>& entries);
 
-// Keeps the bytes of `file`, named `file_name`, under its backup name beside it in its held
-// folder, and returns that name. Throws BackupFileError; nothing is changed then.
-std::string KeepBackup(const BackupPolicy& policy, const platform::FileAt& file,
-                       const std::string& file_name);
-
-// The name KeepBackup would keep the file under, after its checks; throws what it would throw.
-// Creates and changes nothing.
-std::string ProbeBackup(const BackupPolicy& policy, const platform::FileAt& file,
-                        const std::string& file_name);
+// The numbered backup name of `base` after `name`, one of its numbered names: BASE.~N+1~.
+std::string NextNumberedBackupName(std::string_view base, std::string_view name);
 
 }  // namespace orva

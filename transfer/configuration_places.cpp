@@ -25,8 +25,11 @@ xml::Node FindElement(const xml::Document& document, const ConfigurationPlace& p
   return {};
 }
 
-void Put(xml::Document& document, const ConfigurationPlace& place, std::string_view value) {
-  if (xml::Attribute attribute = FindPlace(document, place)) attribute.SetValue(value);
+xml::Attribute Put(xml::Document& document, const ConfigurationPlace& place,
+                   std::string_view value) {
+  xml::Attribute attribute = FindPlace(document, place);
+  if (attribute) attribute.SetValue(value);
+  return attribute;
 }
 
 }  // namespace
@@ -60,17 +63,25 @@ void TakeConfiguration(const xml::Document& document, ConfigurationTable& table)
 }
 
 void PutConfiguration(xml::Document& document, const ConfigurationTable& table) {
+  PutConfigurationAt(document, table);
+}
+
+WrittenPlaces PutConfigurationAt(xml::Document& document, const ConfigurationTable& table) {
   // Each place is looked up again after the writes before it: an item is recognised by its
   // values, so a value written into one item can make it the match for a later key.
+  WrittenPlaces written;
   for (int row = kFirstRow; row <= kLastRow; ++row) {
-    Put(document, PlaceOfRow(row), table.Value(row));
+    written.rows[EntryIndex(row)] = Put(document, PlaceOfRow(row), table.Value(row));
   }
   if (table.Value(kBuildSystemRow) == "Ant") {
-    Put(document, kMinSdkPlace, "14");
-    Put(document, kSupportPlace, "False");
+    written.min_sdk = Put(document, kMinSdkPlace, "14");
+    written.support = Put(document, kSupportPlace, "False");
   } else {
-    Put(document, kMinSdkPlace, "18");
+    written.min_sdk = Put(document, kMinSdkPlace, "18");
+    // Left alone: its value is what the place holds now.
+    written.support = FindPlace(document, kSupportPlace);
   }
+  return written;
 }
 
 }  // namespace orva

@@ -80,4 +80,16 @@ void TakeConfiguration(const xml::Document& document, ConfigurationTable& table)
 // Support left alone. Only attribute values change; nothing is added or removed.
 void PutConfiguration(xml::Document& document, const ConfigurationTable& table);
 
+// The attributes PutConfiguration wrote into, each a null handle where the place was not found:
+// rows 1 to 7 by EntryIndex, then MinSdk and Support. An item is recognised by its values, so
+// the place of a written value need not be found again afterwards.
+struct WrittenPlaces {
+  std::array<xml::Attribute, kEntryCount> rows;
+  xml::Attribute min_sdk;
+  xml::Attribute support;
+};
+
+// PutConfiguration, saying where it wrote.
+WrittenPlaces PutConfigurationAt(xml::Document& document, const ConfigurationTable& table);
+
 }  // namespace orva

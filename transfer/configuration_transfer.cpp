@@ -28,26 +28,17 @@ std::optional<HeldPlaces> ReadSourceConfiguration(const std::string& file_name,
   return held;
 }
 
-bool WriteConfiguration(const std::string& file_name, const ConfigurationTable& table,
-                        const BeforeReplace& before_replace) {
+bool WriteConfiguration(const std::string& file_name, const ConfigurationTable& table) {
   const std::optional<DemoFiles> demo = DemoToWrite(file_name, table);
   if (!demo) return false;
-  WriteConfiguration(*demo, table, before_replace);
+  WriteConfiguration(*demo, table);
   return true;
 }
 
-void WriteConfiguration(const DemoFiles& demo, const ConfigurationTable& table,
-                        const BeforeReplace& before_replace) {
-  WritePlan plan = PlanWrite(demo, table, PlanUse::kWrite);
-  // Only the final moves come after every check: local.properties first, then the project file.
-  if (before_replace) {
-    before_replace(demo.project, demo.project_name);
-    if (plan.staged_properties->ReplacesFile()) {
-      before_replace(demo.properties, demo.properties_name);
-    }
-  }
-  plan.staged_properties->Commit();
-  plan.staged_project->Commit();
+bool WriteConfiguration(const DemoFiles& demo, const ConfigurationTable& table,
+                        const WriteRules& rules, WriteRun* run) {
+  WritePlan plan = PlanWrite(demo, table, PlanUse::kWrite, rules, run);
+  return CarryOut(plan, run);
 }
 
 }  // namespace orva

@@ -101,6 +101,11 @@ void SdkLocationFileWrite::Commit() {
 SdkLocationMerge ProbeSdkLocationFile(const platform::FileAt& file, const std::string& path,
                                       std::string_view sdk_path, std::string_view ndk_path) {
   if (platform::ErrorCode code = platform::ProbeReplaceFile(file)) ThrowReplaceRefused(code, path);
+  return ReadSdkLocationFile(file, path, sdk_path, ndk_path);
+}
+
+SdkLocationMerge ReadSdkLocationFile(const platform::FileAt& file, const std::string& path,
+                                     std::string_view sdk_path, std::string_view ndk_path) {
   SdkLocationMerge merge;
   merge.exists = platform::IsExistingFile(file);
   if (merge.exists) {

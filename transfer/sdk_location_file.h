@@ -57,6 +57,12 @@ class SdkLocationFileWrite {
 SdkLocationMerge ProbeSdkLocationFile(const platform::FileAt& file, const std::string& path,
                                       std::string_view sdk_path, std::string_view ndk_path);
 
+// What the write would find and merge, read only: no check that the file may be replaced. For a
+// write that leaves a file alone when its bytes would stay as they are. Throws
+// SdkLocationReadError for an existing file that cannot be read.
+SdkLocationMerge ReadSdkLocationFile(const platform::FileAt& file, const std::string& path,
+                                     std::string_view sdk_path, std::string_view ndk_path);
+
 // The error the write raises for the file system's error `native_error` on the file `path`: the
 // code of the input/output table with its message, or, where the table has none,
 // InOutErrorCode::kNone with the system's own text. A folder's refusal counts as the system's

@@ -1,16 +1,23 @@
-// The plan of one write into a demo: every check the write makes, in its order and with its
-// errors, and everything it computes. The write carries a plan out; the dry run shows one, so
-// the two cannot come to differ in what they check or find.
+// The plan of one write into a demo: every file the write touches (the project file,
+// local.properties, each backup), each reached by one rule for links and named once by the
+// name it is opened by and the name it is shown by; every check the write makes, in its order
+// and with its errors; and everything it computes. The write carries a plan out; the dry run
+// only shows one, so the two cannot come to differ in what they check, find or make.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "backup_files.h"
 #include "configuration_places.h"
 #include "configuration_table.h"
 #include "demo_files.h"
+#include "platform/file_system.h"
 #include "sdk_location_file.h"
 #include "xml_writer.h"
 
@@ -49,39 +56,110 @@ enum class PlanUse : std::uint8_t {
   kWrite,
 };
 
+// How a write treats the files it touches, besides writing them.
+struct WriteRules {
+  BackupPolicy backups;  // none: the window makes no backups
+  // A file whose bytes the write would leave as they are is not replaced, nor backed up, as
+  // install -C leaves it: the companion's way. The window replaces both files on every save.
+  bool keep_unchanged = false;
+};
+
+// What one run over many demos knows across them: the files it has replaced (or, shown, would
+// replace), so that no file is replaced twice in a run and its backup holds its bytes from
+// before the run; and the names in each folder it keeps backups in, listed once per run rather
+// than once per backup.
+class WriteRun {
+ public:
+  // True when the file `key` names (FileKey) was replaced, or planned to be, earlier in the run.
+  bool Replaced(const std::string& key) const { return replaced_.count(key) != 0; }
+  void MarkReplaced(const std::string& key) { replaced_.insert(key); }
+
+  // The names in `folder`, from its first listing in the run and the backups the run has named
+  // there since. Another process may have added names meanwhile: a numbered backup is therefore
+  // only taken where its name is free.
+  platform::ErrorCode Names(const platform::Folder& folder, const std::string& key,
+                            const std::vector<std::string>*& names);
+  void AddName(const std::string& folder_key, const std::string& name);
+
+ private:
+  std::set<std::string> replaced_;
+  std::map<std::string, std::vector<std::string>> folder_names_;
+};
+
+// One backup a plan makes: of the project file or of local.properties, beside it.
+struct PlannedBackup {
+  platform::FileAt file;       // the file it keeps, no link left to follow
+  std::string folder_key;      // that file's folder, for WriteRun::Names
+  std::string name;            // its name in that folder
+  bool numbered = false;       // taken only where free, else the next number
+  std::string message_folder;  // what the backup's name follows in messages
+  std::string shown_folder;    // and in the dry run
+  // Written: the copy, complete, not yet under its name.
+  std::optional<platform::KeptCopy> copy;
+
+  std::string MessageName() const { return message_folder + name; }
+  std::string ShownName() const { return shown_folder + name; }
+};
+
 struct WritePlan {
   PlaceValues before;  // in the project file as loaded
-  PlaceValues after;   // once the table is put in
+  PlaceValues after;   // at the places the write put the table into, once it is in
 
-  // The saved project file. Shown: its bytes and how they stand to the old file's.
+  // The saved project file. Shown (and written under WriteRules::keep_unchanged): its bytes and
+  // how they stand to the old file's (a write tells only kUnchanged from kChanged).
   std::string saved;
   SavedChange project_change = SavedChange::kChanged;
-  // Written: staged beside the old file.
+  // Written: staged beside the old file, when the write replaces it.
   std::optional<xml::StagedSave> staged_project;
 
-  // local.properties. Shown: what the write would find and make of it. Written: staged beside
-  // the old file, which Properties() then gives from.
+  // local.properties. Shown (and left alone): what the write would find and make of it.
+  // Written: staged beside the old file, which Properties() then gives from.
   SdkLocationMerge shown_properties;
   std::optional<SdkLocationFileWrite> staged_properties;
+
+  // Whether the write replaces each file; when not, it leaves it alone, and `*_written_before`
+  // says whether that is because the run replaced it already (else its bytes would not change).
+  bool replaces_project = true;
+  bool replaces_properties = true;
+  bool project_written_before = false;
+  bool properties_written_before = false;
+  // The files as WriteRun keys them.
+  std::string project_key;
+  std::string properties_key;
+
+  // The backups, in the order they are made: the project file's, then local.properties'.
+  std::vector<PlannedBackup> backups;
 
   // The old local.properties (whether it is there, its bytes) and what takes its place.
   const SdkLocationMerge& Properties() const {
     return staged_properties ? staged_properties->Merge() : shown_properties;
   }
   // A shown plan: true when the write would leave both files byte for byte as they are, which
-  // needs a local.properties there already.
+  // needs a local.properties there already (or one the run has written).
   bool ChangesNothing() const;
 };
 
 // The demo that a write into the project file `file_name` (a full name) goes to, after the
 // write's first checks: the table's values (UnwritableValueError), then the name: nothing for
-// an empty name or one that is not an existing file. Throws OpenDemoFiles' errors.
-std::optional<DemoFiles> DemoToWrite(const std::string& file_name, const ConfigurationTable& table);
+// an empty name or one that is not an existing file. `shown_name` is the name the user gave
+// (see OpenDemoFiles). Throws OpenDemoFiles' errors.
+std::optional<DemoFiles> DemoToWrite(const std::string& file_name, const ConfigurationTable& table,
+                                     const std::string& shown_name = {});
 
-// The plan of writing `table` into `demo`, for `use`, in the write's order: the values are
-// checked, the project file loaded and the table put in, the saved form made (its size, then
-// the project file), then local.properties opened or probed, read and merged. Throws the first
-// error the write would give; nothing has then changed.
-WritePlan PlanWrite(const DemoFiles& demo, const ConfigurationTable& table, PlanUse use);
+// The plan of writing `table` into `demo`, for `use`, by `rules`, in the write's order: the
+// values are checked, the project file's link (if any) checked by the one rule
+// (platform::ResolveOwnLinks), the file loaded and the table put in, the saved form made (its
+// size, then the project file), then local.properties checked by the same rule, opened or
+// probed, read and merged, then each backup named and, written, made complete. Throws the first
+// error the write would give; nothing has then changed. `run`, when given, is the run the write
+// belongs to: a file it replaced already is left alone.
+WritePlan PlanWrite(const DemoFiles& demo, const ConfigurationTable& table, PlanUse use,
+                    const WriteRules& rules = {}, WriteRun* run = nullptr);
+
+// Carries out a plan made for PlanUse::kWrite: the backups take their names (a numbered name
+// taken meanwhile moves on to the next number), then local.properties and the project file are
+// put in place, each only where the plan replaces it. Records in `run` what it replaced. True
+// when a file was replaced. Throws BackupFileError, or the errors of the final moves.
+bool CarryOut(WritePlan& plan, WriteRun* run = nullptr);
 
 }  // namespace orva

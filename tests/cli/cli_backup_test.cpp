@@ -25,6 +25,7 @@
 #include <cstdlib>
 
 #include "other_user.h"
+#include "small_disk.h"
 #endif
 
 namespace orva {
@@ -391,7 +392,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {},
                     {"app/app.lpi.~1~", "local.properties.~1~"}},
-        ControlCase{"NoneDespiteASuffix", {"-S", ".bak", "--backup=none"}, {}, {}, {}, {}}),
+        ControlCase{"NoneDespiteASuffix", {"-S", ".bak", "--backup=none"}, {}, {}, {}, {}},
+        // As in GNU cp, -b and a bare --backup after a control word keep the word given.
+        ControlCase{"DashBKeepsTheControlGiven",
+                    {"--backup=numbered", "-b"},
+                    {},
+                    {},
+                    {},
+                    {"app/app.lpi.~1~", "local.properties.~1~"}},
+        ControlCase{"BareBackupKeepsTheControlGiven",
+                    {"--backup=simple", "--backup"},
+                    "numbered",
+                    {},
+                    {},
+                    {"app/app.lpi~", "local.properties~"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32
@@ -492,10 +506,11 @@ TEST_F(CliBackupTest, VersionControlUnusedIsNotChecked) {
   ProcessResult run = Transfer(WriteArgs({}), "sometimes");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_FALSE(fs::exists(test::Utf8Path(demo_ + "~")));
-  const std::string written = ReadBytes(demo_);
+  // Put back, so that the next write changes it (an unchanged file is left alone).
+  WriteBytes(demo_, old_demo_);
   run = Transfer(WriteArgs({"--backup=simple"}), "sometimes");
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(ReadBytes(demo_ + "~"), written);
+  EXPECT_EQ(ReadBytes(demo_ + "~"), old_demo_);
 }
 
 // GNU's spellings: letters bundled with the suffix, long options shortened.
@@ -504,6 +519,7 @@ TEST_F(CliBackupTest, BundledLettersAndShortenedOptions) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadBytes(demo_ + ".old"), old_demo_);
   EXPECT_NE(run.out.find("written"), std::string::npos) << run.out;
+  WriteBytes(demo_, old_demo_);
   run = Transfer({"write", "--from=" + source_, "--back=numbered", "--suf", ".x", demo_});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(fs::exists(test::Utf8Path(demo_ + ".~1~")));
@@ -575,14 +591,8 @@ TEST_F(CliBackupTest, RefusedBackupFailsThatDemoAlone) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(OneSeparator(run.err), OneSeparator("orva-transfer: " + demo_ + ": " + reason +
                                                   "\norva-transfer: 1 written, 1 failed\n"));
-    // The demo's own backup may be made before that of local.properties is refused; it is a
-    // copy of the unchanged demo.
-    std::map<std::string, std::string> files = Files();
-    if (files.count("app/app.lpi~") != 0 && before.count("app/app.lpi~") == 0) {
-      EXPECT_EQ(files["app/app.lpi~"], old_demo_);
-      files.erase("app/app.lpi~");
-    }
-    EXPECT_EQ(files, before);
+    // Backups are all or nothing: the demo's own is not made either.
+    EXPECT_EQ(Files(), before);
     EXPECT_EQ(ReadBytes(other + "~"), ReadBytes(Fixture("demo.lpi")));
     fs::remove(test::Utf8Path(refused));
     fs::remove(test::Utf8Path(other + "~"));
@@ -591,24 +601,116 @@ TEST_F(CliBackupTest, RefusedBackupFailsThatDemoAlone) {
 }
 
 // A folder of demos never takes a backup for a demo: names must end in .lpi or .ctpr. Writing the
-// folder twice with numbered backups makes one backup of each demo per write, none of backups.
+// folder again with numbered backups makes one backup of each file it replaces, none of backups;
+// a file the write would leave as it is keeps its place and gets no backup.
 TEST_F(CliBackupTest, FolderTargetLeavesBackupsOut) {
   const fs::path folder = temp_.path() / "demo";
   WriteBytes(folder / "app" / "app.lpi.bak", "not a demo");
-  for (int round = 1; round <= 2; ++round) {
-    ProcessResult run = Transfer(
-        {"write", "--verbose", "--backup=numbered", "--from", source_, test::Utf8Name(folder)});
+  const std::vector<std::string> write = {"write",  "--verbose", "--backup=numbered",
+                                          "--from", source_,     test::Utf8Name(folder)};
+  for (const char* said : {": written\n", ": unchanged\n"}) {
+    ProcessResult run = Transfer(write);
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(OneSeparator(run.out), OneSeparator(demo_ + ": written\n"));
+    EXPECT_EQ(OneSeparator(run.out), OneSeparator(demo_ + said));
   }
+  // The demo as it was; its local.properties stays as the first write left it.
+  WriteBytes(demo_, old_demo_);
+  ProcessResult run = Transfer(write);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(OneSeparator(run.out), OneSeparator(demo_ + ": written\n"));
   std::vector<std::string> names;
   for (const auto& [name, bytes] : Files()) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"app/app.lpi", "app/app.lpi.bak", "app/app.lpi.~1~",
                                              "app/app.lpi.~2~", "local.properties",
-                                             "local.properties.~1~", "local.properties.~2~"}));
+                                             "local.properties.~1~"}));
   EXPECT_EQ(ReadBytes(demo_ + ".~1~"), old_demo_);
+  EXPECT_EQ(ReadBytes(demo_ + ".~2~"), old_demo_);
   EXPECT_EQ(ReadBytes(properties_ + ".~1~"), kOldProperties);
-  EXPECT_EQ(ReadBytes(demo_ + ".~2~"), ReadBytes(demo_)) << "the second write changed nothing";
+}
+
+// Each file is replaced at most once per run, and its backup holds its bytes from before the run:
+// two project files sharing one local.properties, the same demo named twice, and the same write
+// run again each leave the original bytes in the backups.
+TEST_F(CliBackupTest, BackupsHoldTheBytesFromBeforeTheRun) {
+  const std::string second = Place("demo.lpi", "demo/app/second.lpi");
+  const std::string folder = test::Utf8Name(temp_.path() / "demo");
+  struct RunCase {
+    const char* name;
+    std::vector<std::vector<std::string>> runs;
+  };
+  const RunCase cases[] = {
+      {"SharedLocalProperties", {{"-b", "--from", source_, demo_, second}}},
+      {"SharedLocalPropertiesInAWalk", {{"-b", "--from", source_, folder}}},
+      {"SameDemoTwice", {{"-b", "--from", source_, demo_, demo_}}},
+      {"SameWriteAgain", {{"-b", "--from", source_, folder}, {"-b", "--from", source_, folder}}},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(demo_, old_demo_);
+    WriteBytes(second, old_demo_);
+    WriteBytes(properties_, kOldProperties);
+    fs::remove(test::Utf8Path(demo_ + "~"));
+    fs::remove(test::Utf8Path(second + "~"));
+    fs::remove(test::Utf8Path(properties_ + "~"));
+    for (std::vector<std::string> args : c.runs) {
+      args.insert(args.begin(), "write");
+      ProcessResult run = Transfer(args);
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+    }
+    EXPECT_EQ(ReadBytes(properties_ + "~"), kOldProperties);
+    EXPECT_EQ(ReadBytes(demo_ + "~"), old_demo_);
+    EXPECT_NE(ReadBytes(demo_), old_demo_);
+  }
+}
+
+// The companion leaves a file whose bytes would not change alone, as install -C does: not
+// replaced (the same inode, time and links), no backup; --verbose and the dry run say
+// "unchanged". Of a demo with one file to change, only that one is replaced and backed up.
+TEST_F(CliBackupTest, UnchangedFilesAreLeftAlone) {
+  ASSERT_EQ(Transfer(WriteArgs({})).exit_code, 0);
+#ifndef _WIN32
+  const std::string link = temp_.File("demo/hard-link");
+  fs::create_hard_link(test::Utf8Path(demo_), test::Utf8Path(link));
+  struct stat demo_before;
+  struct stat properties_before;
+  ASSERT_EQ(::stat(demo_.c_str(), &demo_before), 0);
+  ASSERT_EQ(::stat(properties_.c_str(), &properties_before), 0);
+  auto expect_same = [](const std::string& name, const struct stat& before) {
+    struct stat now;
+    ASSERT_EQ(::stat(name.c_str(), &now), 0) << name;
+    EXPECT_EQ(now.st_ino, before.st_ino) << name;
+    EXPECT_EQ(now.st_nlink, before.st_nlink) << name;
+    EXPECT_EQ(now.st_mtim.tv_sec, before.st_mtim.tv_sec) << name;
+    EXPECT_EQ(now.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << name;
+  };
+#endif
+  const std::map<std::string, std::string> before = Files();
+
+  ProcessResult dry = Transfer(WriteArgs({"--dry-run", "-b"}));
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_NE(dry.out.find("\n  project file: unchanged\n"), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find(" (exists, unchanged, 2 other lines kept)\n"), std::string::npos)
+      << dry.out;
+  EXPECT_EQ(dry.out.find("backup"), std::string::npos) << dry.out;
+  ProcessResult run = Transfer(WriteArgs({"--verbose", "-b"}));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, demo_ + ": unchanged\n");
+  EXPECT_EQ(Files(), before);
+#ifndef _WIN32
+  expect_same(demo_, demo_before);
+  expect_same(properties_, properties_before);
+#endif
+
+  // local.properties changed since: it alone is replaced, and backed up.
+  WriteBytes(properties_, kOldProperties);
+  run = Transfer(WriteArgs({"--verbose", "-b"}));
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, demo_ + ": written\n");
+  EXPECT_EQ(ReadBytes(properties_ + "~"), kOldProperties);
+  EXPECT_FALSE(fs::exists(test::Utf8Path(demo_ + "~")));
+#ifndef _WIN32
+  expect_same(demo_, demo_before);
+#endif
 }
 
 #ifndef _WIN32
@@ -619,69 +721,110 @@ TEST_F(CliBackupTest, KillAtEachStepLeavesOldOrNewFiles) {
   const char* strace = "/usr/bin/strace";
   if (!fs::exists(strace)) GTEST_SKIP() << "no strace";
   const std::string old_properties = kOldProperties;
-  ASSERT_EQ(Transfer(WriteArgs({"-b"})).exit_code, 0);
-  const std::string new_demo = ReadBytes(demo_);
-  const std::string new_properties = ReadBytes(properties_);
-  auto reset = [&] {
+  int kills = 0;
+  // Simple backups, and numbered ones beside an older numbered backup.
+  for (const char* control : {"simple", "numbered"}) {
+    SCOPED_TRACE(control);
+    const bool numbered = std::string_view(control) == "numbered";
+    const std::string demo_backup = numbered ? "app/app.lpi.~2~" : "app/app.lpi~";
+    const std::string properties_backup = numbered ? "local.properties.~1~" : "local.properties~";
+    const std::string option = std::string("--backup=") + control;
     fs::remove_all(temp_.path() / "demo");
     fs::create_directories(temp_.path() / "demo" / "app");
     WriteBytes(demo_, old_demo_);
     WriteBytes(temp_.path() / "demo" / "local.properties", old_properties);
-  };
+    ASSERT_EQ(Transfer(WriteArgs({option})).exit_code, 0);
+    const std::string new_demo = ReadBytes(demo_);
+    const std::string new_properties = ReadBytes(properties_);
+    auto reset = [&] {
+      fs::remove_all(temp_.path() / "demo");
+      fs::create_directories(temp_.path() / "demo" / "app");
+      WriteBytes(demo_, old_demo_);
+      WriteBytes(temp_.path() / "demo" / "local.properties", old_properties);
+      if (numbered) WriteBytes(demo_ + ".~1~", "older");
+    };
 
-  // A sanitizer build's leak check cannot run under a tracer and would fail the program's end.
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  const std::string leak_check_off =
-      std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
-  int kills = 0;
-  // A new file has no name until it is complete; only one that must be moved over an old file
-  // is named beside it first, so a kill just before that move may leave it.
-  const std::string moves = "rename,renameat,renameat2";
-  for (const std::string call : {"write", "fsync", "fchmod", "fchown", "linkat", moves.c_str()}) {
-    for (int step = 1;; ++step) {
-      SCOPED_TRACE(call + " " + std::to_string(step));
-      ASSERT_LT(step, 100);
-      reset();
-      std::vector<std::string> args = {
-          "-f",
-          "-o",
-          "/dev/null",
-          "-E",
-          leak_check_off,
-          "-e",
-          "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(step),
-          ORVA_TRANSFER_EXE};
-      const std::vector<std::string> write = WriteArgs({"-b"});
-      args.insert(args.end(), write.begin(), write.end());
-      const ProcessResult run = test::RunProcess(strace, args, test::Utf8Name(temp_.path()));
-      for (const auto& [name, bytes] : Files()) {
-        SCOPED_TRACE(name);
-        const std::string base = fs::path(name).filename().string();
-        if (name == "app/app.lpi") {
-          EXPECT_TRUE(bytes == old_demo_ || bytes == new_demo);
-        } else if (name == "local.properties") {
-          EXPECT_TRUE(bytes == old_properties || bytes == new_properties);
-        } else if (name == "app/app.lpi~") {
-          EXPECT_EQ(bytes, old_demo_);
-        } else if (name == "local.properties~") {
-          EXPECT_EQ(bytes, old_properties);
-        } else {
-          EXPECT_EQ(call, moves) << "left behind";
-          EXPECT_TRUE(base.starts_with(".") && base.ends_with(".tmp"));
+    // A sanitizer build's leak check cannot run under a tracer and would fail the program's end.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string leak_check_off =
+        std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+    // A new file has no name until it is complete; only one that must be moved over an old file
+    // is named beside it first, so a kill just before that move may leave it.
+    const std::string moves = "rename,renameat,renameat2";
+    for (const std::string call : {"write", "fsync", "fchmod", "fchown", "linkat", moves.c_str()}) {
+      for (int step = 1;; ++step) {
+        SCOPED_TRACE(call + " " + std::to_string(step));
+        ASSERT_LT(step, 100);
+        reset();
+        std::vector<std::string> args = {
+            "-f",
+            "-o",
+            "/dev/null",
+            "-E",
+            leak_check_off,
+            "-e",
+            "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(step),
+            ORVA_TRANSFER_EXE};
+        const std::vector<std::string> write = WriteArgs({option});
+        args.insert(args.end(), write.begin(), write.end());
+        const ProcessResult run = test::RunProcess(strace, args, test::Utf8Name(temp_.path()));
+        for (const auto& [name, bytes] : Files()) {
+          SCOPED_TRACE(name);
+          const std::string base = fs::path(name).filename().string();
+          if (name == "app/app.lpi") {
+            EXPECT_TRUE(bytes == old_demo_ || bytes == new_demo);
+          } else if (name == "local.properties") {
+            EXPECT_TRUE(bytes == old_properties || bytes == new_properties);
+          } else if (name == demo_backup) {
+            EXPECT_EQ(bytes, old_demo_);
+          } else if (name == properties_backup) {
+            EXPECT_EQ(bytes, old_properties);
+          } else if (numbered && name == "app/app.lpi.~1~") {
+            EXPECT_EQ(bytes, "older");
+          } else {
+            EXPECT_EQ(call, moves) << "left behind";
+            EXPECT_TRUE(base.starts_with(".") && base.ends_with(".tmp"));
+          }
         }
-      }
-      if (run.exit_code == 0) break;
-      // strace ends by the signal that ended the program.
-      EXPECT_EQ(run.exit_code, -1) << run.err;
-      ++kills;
-      // Once the demo is new, both backups are whole.
-      if (ReadBytes(demo_) == new_demo) {
-        EXPECT_EQ(ReadBytes(demo_ + "~"), old_demo_);
-        EXPECT_EQ(ReadBytes(properties_ + "~"), old_properties);
+        if (run.exit_code == 0) break;
+        // strace ends by the signal that ended the program.
+        EXPECT_EQ(run.exit_code, -1) << run.err;
+        ++kills;
+        // Backups are all or nothing, and complete before either file is replaced: once either
+        // file is new, both backups are whole.
+        if (ReadBytes(demo_) == new_demo || ReadBytes(properties_) == new_properties) {
+          EXPECT_EQ(ReadBytes(temp_.path() / "demo" / demo_backup), old_demo_);
+          EXPECT_EQ(ReadBytes(temp_.path() / "demo" / properties_backup), old_properties);
+        }
       }
     }
   }
-  EXPECT_GT(kills, 10);
+  EXPECT_GT(kills, 20);
+}
+
+// Backups are all or nothing on a full disk too: a disk with room for the new files and the
+// project file's backup but not for local.properties' fails the write before the project file's
+// older backup is replaced.
+TEST_F(CliBackupTest, FullDiskAtTheSecondBackupLeavesTheOlderFirstOne) {
+  test::SmallDisk disk("1m");
+  if (!disk.Mounted()) GTEST_SKIP() << "no small disk: " << disk.Why();
+  const fs::path demo = disk.path() / "demo" / "app" / "app.lpi";
+  fs::create_directories(demo.parent_path());
+  WriteBytes(demo, old_demo_);
+  WriteBytes(demo.string() + "~", "older");
+  // Large enough that a second copy of it does not fit beside it.
+  const std::string properties = "# " + std::string(600 << 10, 'x') + "\nsdk.dir=/old\n";
+  const fs::path properties_file = disk.path() / "demo" / "local.properties";
+  WriteBytes(properties_file, properties);
+
+  ProcessResult run = Transfer({"write", "-b", "--from", source_, demo.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "orva-transfer: " + demo.string() + ": Unable to create backup file \"" +
+                         properties_file.string() + "~\": No space left on device\n");
+  EXPECT_EQ(ReadBytes(demo.string() + "~"), "older");
+  EXPECT_EQ(ReadBytes(demo), old_demo_);
+  EXPECT_EQ(ReadBytes(properties_file), properties);
+  EXPECT_FALSE(fs::exists(properties_file.string() + "~"));
 }
 
 // The write as an ordinary user, the demo directly in a shared sticky folder (like /tmp) where
@@ -769,6 +912,24 @@ TEST_F(SharedBackupTest, PlantedFileOrLinkAtABackupNameRefused) {
   struct stat info;
   ASSERT_EQ(::stat((shared_ / "local.properties~").c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, test::kVictim);
+}
+
+// Backups are all or nothing: another user's folder planted at local.properties' backup name
+// fails the write before the project file's older backup is replaced.
+TEST_F(SharedBackupTest, RefusedSecondBackupLeavesTheOlderFirstOne) {
+  const fs::path older = shared_ / "app" / "app.lpi~";
+  WriteBytes(older, "older");
+  ASSERT_EQ(::chown(older.c_str(), test::kVictim, test::kVictim), 0);
+  fs::create_directory(shared_ / "local.properties~");
+  ASSERT_EQ(::chown((shared_ / "local.properties~").c_str(), test::kIntruder, test::kIntruder), 0);
+  auto [code, report] = WriteAsVictim({"-b"});
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(report, "orva-transfer: " + (shared_ / "app" / "app.lpi").string() +
+                        ": Unable to create backup file \"" +
+                        (shared_ / "local.properties").string() + "~\": Is a directory\n");
+  EXPECT_EQ(ReadBytes(older), "older");
+  EXPECT_EQ(ReadBytes(shared_ / "app" / "app.lpi"), ReadBytes(Fixture("demo.lpi")));
+  EXPECT_EQ(ReadBytes(shared_ / "local.properties"), kOldProperties);
 }
 
 // Another user's numbered backup is passed over, not replaced: the next number is taken.

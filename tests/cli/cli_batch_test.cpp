@@ -263,7 +263,9 @@ TEST_F(CliBatchTest, DryRunShowsNamesAsGiven) {
         "\ntree/linked/three.LPI\n", "  local.properties: tree/one/local.properties (new file)\n",
         "  local.properties: tree/two/deep/local.properties (new file)\n",
         "  local.properties: tree/links/folder/local.properties (new file)\n",
-        "  local.properties: tree/linked/../local.properties (new file)\n"}) {
+        // The same demo as three.LPI before it, which the run writes once.
+        "  local.properties: tree/linked/../local.properties (written above for an earlier "
+        "target, left alone)\n"}) {
     EXPECT_NE(run.out.find(shown), std::string::npos) << shown << run.out;
   }
   EXPECT_EQ(run.out.rfind("tree/one/app/one.lpi\n", 0), 0u) << run.out;
@@ -279,6 +281,60 @@ TEST_F(CliBatchTest, DryRunShowsNamesAsGiven) {
             std::string::npos)
       << again.out;
 }
+
+#ifndef _WIN32
+// A walked demo's local.properties that is the user's own link is followed only inside the named
+// folder: one that leads out fails that demo, naming the file, and the file it leads to stays as
+// it was; one that leads to a file inside the tree is written through, its backup made beside
+// that file, never carrying its bytes into the link's folder.
+TEST_F(CliBatchTest, LocalPropertiesLinkIsFollowedOnlyInsideTheTree) {
+  WriteBytes(temp_.File("outside.properties"), "sdk.dir=/mine\n");
+  fs::create_symlink("../../outside.properties", tree() / "one" / "local.properties");
+  fs::create_directories(tree() / "shared");
+  WriteBytes(tree() / "shared" / "team.properties", "sdk.dir=/team\n");
+  fs::create_symlink("../shared/team.properties", tree() / "three" / "local.properties");
+  const std::string one_before = ReadBytes(tree() / "one" / "app" / "one.lpi");
+
+  ProcessResult run = Transfer({"write", "-b", "--verbose", "--from", source_, Tree("")});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, Tree("three/app/three.LPI") + ": written\n" + Tree("two/deep/app/Two.CTPR") +
+                         ": written\n");
+  EXPECT_EQ(run.err, "orva-transfer: " + Tree("one/app/one.lpi") + ": Unable to create file \"" +
+                         Tree("one/local.properties") +
+                         "\": a link that leads out of the folder named\n"
+                         "orva-transfer: 2 written, 1 failed\n");
+  EXPECT_EQ(ReadBytes(temp_.File("outside.properties")), "sdk.dir=/mine\n");
+  EXPECT_EQ(ReadBytes(tree() / "one" / "app" / "one.lpi"), one_before);
+  EXPECT_FALSE(fs::exists(tree() / "one" / "app" / "one.lpi~"));
+
+  std::string merged = kLocalProperties;
+  merged.erase(std::remove(merged.begin(), merged.end(), '\r'), merged.end());
+  EXPECT_EQ(ReadBytes(tree() / "shared" / "team.properties"), merged);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(tree() / "three" / "local.properties")));
+  EXPECT_EQ(ReadBytes(tree() / "shared" / "team.properties~"), "sdk.dir=/team\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree() / "three" / "local.properties~")));
+}
+#endif
+
+#ifndef _WIN32
+// A demo the walk takes through the user's own link, its file under another name inside the tree:
+// the backup is made beside that file and named so, by the dry run as by the write.
+TEST_F(CliBatchTest, BackupOfAFileTakenThroughALinkIsNamedBesideIt) {
+  fs::remove_all(tree());
+  Place("demo.lpi", "tree/store/real.xml");
+  fs::create_directories(tree() / "app");
+  fs::create_symlink("../store/real.xml", tree() / "app" / "only.lpi");
+  ProcessResult dry = Transfer({"write", "--dry-run", "-b", "--from", source_, Tree("")});
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_NE(dry.out.find("\n  backup: " + Tree("store/real.xml~") + "\n"), std::string::npos)
+      << dry.out;
+  ProcessResult run = Transfer({"write", "-b", "--from", source_, Tree("")});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(tree() / "store" / "real.xml~"), ReadBytes(Fixture("demo.lpi")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree() / "app" / "real.xml~")));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(tree() / "app" / "only.lpi")));
+}
+#endif
 
 // Names planted in a tree of demos cannot forge report lines or send the terminal a control
 // sequence: the verbose lines, the dry run, the failures and the count show them quoted, as

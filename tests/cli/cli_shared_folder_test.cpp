@@ -177,6 +177,101 @@ TEST_F(SharedFolderAttackTest, OtherUsersLocalPropertiesRefused) {
   }
 }
 
+// A team folder shared by a group (root:team, 2775), not sticky: the kernel guards no link there,
+// so another member's link at a demo's local.properties would lead the victim's write into the
+// victim's own files. The walk follows no link of another user's, at any file it touches: that
+// demo fails, naming the file and why; the victim's note is not appended to, and no backup
+// copies the victim's private file into the team folder. The victim's own demo is written.
+TEST_F(SharedFolderAttackTest, OtherMembersLinkAtLocalPropertiesInAGroupFolderRefused) {
+  const fs::path team = temp_.path() / "team";
+  fs::create_directory(team);
+  ASSERT_EQ(::chown(team.c_str(), 0, test::kSharedGroup), 0);
+  ASSERT_EQ(::chmod(team.c_str(), 02775), 0);
+  WriteBytes(Home() / "notes.txt", "the victim's notes\n");
+  fs::create_directories(Home() / "private");
+  WriteBytes(Home() / "private" / "keystore.properties", "storePassword=s3cret\n");
+  Own(Home() / "notes.txt", kVictim);
+  Own(Home() / "private", kVictim);
+  Own(Home() / "private" / "keystore.properties", kVictim);
+  ASSERT_EQ(::chmod((Home() / "private").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod((Home() / "private" / "keystore.properties").c_str(), 0644), 0);
+  home_before_ = Contents(Home());
+  // The victim's demo, and two of the intruder's, open to the group, each with a planted link.
+  std::vector<fs::path> demos;
+  for (const auto& [folder, owner] :
+       {std::pair<std::string, uid_t>{"a", kVictim}, {"b", kIntruder}, {"c", kIntruder}}) {
+    fs::create_directories(team / folder / "app");
+    const fs::path demo = team / folder / "app" / (folder + ".lpi");
+    fs::copy_file(Fixture("demo.lpi"), demo);
+    for (const fs::path& path : {team / folder, team / folder / "app", demo}) {
+      ASSERT_EQ(::lchown(path.c_str(), owner, test::kSharedGroup), 0);
+      ASSERT_EQ(::chmod(path.c_str(), path == demo ? 0664 : 02775), 0);
+    }
+    demos.push_back(demo);
+  }
+  PlantLink(team / "b" / "local.properties", Home() / "notes.txt");
+  PlantLink(team / "c" / "local.properties", Home() / "private" / "keystore.properties");
+
+  std::vector<std::string> command =
+      AsVictim({"write", "-b", "--verbose", "--from", Source(), team.string()});
+  command[3] = "--groups=" + std::to_string(test::kSharedGroup);  // in place of --clear-groups
+  ProcessResult run =
+      test::RunProcess(command[0], {command.begin() + 1, command.end()}, Home().string());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, demos[0].string() + ": written\n");
+  const std::string reason = "\": another user's link (uid " + std::to_string(kIntruder) + ")\n";
+  EXPECT_EQ(run.err, "orva-transfer: " + demos[1].string() + ": Unable to create file \"" +
+                         (team / "b" / "local.properties").string() + reason +
+                         "orva-transfer: " + demos[2].string() + ": Unable to create file \"" +
+                         (team / "c" / "local.properties").string() + reason +
+                         "orva-transfer: 1 written, 2 failed\n");
+  ExpectHomeUnchanged();
+  for (const char* folder : {"b", "c"}) {
+    EXPECT_EQ(ReadBytes(team / folder / "app" / (std::string(folder) + ".lpi")),
+              ReadBytes(Fixture("demo.lpi")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(team / folder / "local.properties~")));
+    EXPECT_FALSE(fs::exists(team / folder / "app" / (std::string(folder) + ".lpi~")));
+  }
+  EXPECT_TRUE(fs::exists(team / "a" / "local.properties"));
+
+  // Named on its own, another member's link at a project file is not followed either.
+  const fs::path planted = team / "b" / "app" / "real.lpi";
+  PlantLink(planted, Home() / "proj" / "real" / "app" / "real.lpi");
+  command = AsVictim({"write", "--from", Source(), planted.string()});
+  command[3] = "--groups=" + std::to_string(test::kSharedGroup);
+  run = test::RunProcess(command[0], {command.begin() + 1, command.end()}, Home().string());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "orva-transfer: " + planted.string() + ": Unable to open file \"" +
+                         planted.string() + "\": another user's link (uid " +
+                         std::to_string(kIntruder) + ")\n");
+  ExpectHomeUnchanged();
+}
+
+// Root walking a user's tree follows none of that user's links: a link at a demo's
+// local.properties to a file of root's is refused, and that file stays as it was.
+TEST_F(SharedFolderAttackTest, RootWalkingAUsersTreeFollowsNoneOfTheUsersLinks) {
+  const fs::path tree = Home() / "tree";
+  const fs::path demo = tree / "d" / "app" / "d.lpi";
+  fs::create_directories(demo.parent_path());
+  fs::copy_file(Fixture("demo.lpi"), demo);
+  const fs::path roots = temp_.path() / "roots.conf";
+  WriteBytes(roots, "root's own\n");
+  fs::create_symlink(roots, tree / "d" / "local.properties");
+  for (const fs::path& path :
+       {tree, tree / "d", tree / "d" / "app", demo, tree / "d" / "local.properties"}) {
+    Own(path, kVictim);
+  }
+  ProcessResult run =
+      test::RunProcess(Program().string(), {"write", "-b", "--from", Source(), tree.string()}, "");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "orva-transfer: " + demo.string() + ": Unable to create file \"" +
+                         (tree / "d" / "local.properties").string() +
+                         "\": another user's link (uid " + std::to_string(kVictim) + ")\n");
+  EXPECT_EQ(ReadBytes(roots), "root's own\n");
+  EXPECT_EQ(ReadBytes(demo), ReadBytes(Fixture("demo.lpi")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree / "d" / "local.properties~")));
+}
+
 // Another user's settings file in a shared folder is neither taken as the source of the values.
 TEST_F(SharedFolderAttackTest, OtherUsersSettingsFileRefused) {
   const fs::path demo = PlaceDemo("mine", kVictim, 0755, 0644);
@@ -321,6 +416,45 @@ TEST_F(SharedFolderAttackTest, FolderSwappedForALinkAfterTheListingIsNotWritten)
                                 "orva-transfer: 1 written, 1 failed\n");
   ExpectHomeUnchanged();
   EXPECT_FALSE(fs::exists(Shared() / "zz" / "local.properties"));
+}
+
+// Two numbered writes at once into a demo with backups up to .~3~: one stops after it has listed
+// the demo's folder, the other runs meanwhile and takes .~4~ for the original. The first then
+// finds .~4~ taken and moves on to .~5~: the original bytes stay in a backup.
+TEST_F(SharedFolderAttackTest, NumberedBackupTakenMeanwhileMovesOnToTheNext) {
+  if (!HaveStrace()) GTEST_SKIP() << "no strace (scripts/install-deps.sh installs it)";
+  const fs::path demo = PlaceDemo("d", kVictim, 0755, 0644);
+  const std::string original = ReadBytes(demo);
+  // There already, so that both writes replace it rather than race to make it.
+  WriteBytes(Shared() / "d" / "local.properties", "sdk.dir=/old\r\n");
+  Own(Shared() / "d" / "local.properties", kVictim);
+  for (const char* number : {"1", "2", "3"}) {
+    const fs::path older = demo.string() + ".~" + number + "~";
+    WriteBytes(older, std::string("older ") + number);
+    Own(older, kVictim);
+  }
+  const fs::path out = temp_.path() / "out.txt";
+  const fs::path err = temp_.path() / "err.txt";
+  // Its second getdents64 comes once the first has given the folder's names.
+  Started first(Traced("getdents64", "signal=SIGSTOP:when=2",
+                       AsVictim({"write", "--backup=numbered", "--from", Source(), demo.string()})),
+                Home(), out, err);
+  ASSERT_GT(first.pid(), 0);
+  const pid_t traced = WaitUntilStoppedAt(first.pid(), SYS_getdents64);
+  ASSERT_GT(traced, 0) << "the first write did not stop at its listing";
+
+  ProcessResult second =
+      RunVictim({"write", "--backup=numbered", "--from", Source(), demo.string()});
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(ReadBytes(demo.string() + ".~4~"), original);
+  ASSERT_EQ(::kill(traced, SIGCONT), 0);
+  EXPECT_EQ(first.Wait(), 0) << ReadBytes(err);
+  EXPECT_EQ(ReadBytes(demo.string() + ".~4~"), original) << "an older backup was replaced";
+  EXPECT_TRUE(fs::exists(demo.string() + ".~5~"));
+  EXPECT_FALSE(fs::exists(demo.string() + ".~6~"));
+  for (const char* number : {"1", "2", "3"}) {
+    EXPECT_EQ(ReadBytes(demo.string() + ".~" + number + "~"), std::string("older ") + number);
+  }
 }
 
 // A demo written by the program killed at its Nth write, for each N until it finishes: in an

@@ -632,6 +632,39 @@ TEST_F(CliTransferTest, DryRunShowsTheLocalPropertiesLinesThatChange) {
       << run.out;
 }
 
+// An item is found by any attribute whose value is its key, and its value is the second one:
+// where the key stands second, the write puts the value over the key. The dry run says so
+// rather than that the item is left out, and the write then does what it said.
+TEST_F(CliTransferTest, DryRunShowsAnItemWhoseKeyIsItsSecondAttribute) {
+  const std::string source = Place("source.lpi", "source/source.lpi");
+  const std::string demo = Place("demo.lpi", "one/app/app.lpi");
+  std::string bytes = ReadBytes(demo);
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{
+            "<Item3 Name=\"NdkPath\" Value=\"C:\\android\\ndk-r10e\\\"/>",
+            "<Item3 Value=\"/opt/ndk\" Name=\"NdkPath\"/>"},
+        {"<Item2 Name=\"MinSdk\" Value=\"15\"/>", "<Item2 Value=\"15\" Name=\"MinSdk\"/>"}}) {
+    const std::size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    bytes.replace(at, from.size(), to);
+  }
+  WriteBytes(demo, bytes);
+  ProcessResult run = Transfer({"write", "--dry-run", "--from", source, demo});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("\n  NdkPath: \"NdkPath\" -> \"C:\\\\android\\\\android-ndk-r10e\\\\\"\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\n  MinSdk: \"MinSdk\" -> \"14\"\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("left out"), std::string::npos) << run.out;
+
+  ASSERT_EQ(Transfer({"write", "--from", source, demo}).exit_code, 0);
+  const std::string written = ReadBytes(demo);
+  EXPECT_NE(written.find("<Item3 Value=\"/opt/ndk\" Name=\"C:\\android\\android-ndk-r10e\\\"/>"),
+            std::string::npos)
+      << written;
+  EXPECT_NE(written.find("<Item2 Value=\"15\" Name=\"14\"/>"), std::string::npos) << written;
+}
+
 // A demo that would change only in its line ends (mixed ones, saved as CR LF) is named so; one
 // whose line ends are all LF stays as it is.
 TEST_F(CliTransferTest, DryRunSaysWhenOnlyLineEndsWouldChange) {

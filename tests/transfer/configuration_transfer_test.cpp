@@ -11,6 +11,7 @@
 
 #include "errors.h"
 #include "platform/file_system.h"
+#include "write_plan.h"
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -396,36 +397,65 @@ TEST_F(TransferTest, LocalPropertiesKeepsItsOtherLines) {
   EXPECT_EQ(ReadBytes(demo), test::WithLf(kDemoWithSourceValues));
 }
 
-// The write is told of each file just before it is replaced, after every check: the project
-// file and then an existing local.properties; a throw there stops the write with nothing changed.
-TEST_F(TransferTest, BeforeReplaceHearsOfEachFileAndCanStopTheWrite) {
+#ifndef _WIN32
+// The window saves both files on every write, also when their bytes stay as they are: only the
+// companion leaves unchanged files alone.
+TEST_F(TransferTest, WindowsWriteReplacesUnchangedFilesToo) {
+  const std::string demo = Place("demo.lpi", "AppDemo1.lpi");
+  ASSERT_TRUE(WriteConfiguration(demo, TableWith(kSourceValues)));
+  const std::string demo_bytes = ReadBytes(demo);
+  const std::string properties_bytes = ReadBytes(Properties());
+  struct stat demo_before;
+  struct stat properties_before;
+  ASSERT_EQ(::stat(demo.c_str(), &demo_before), 0);
+  ASSERT_EQ(::stat(Properties().c_str(), &properties_before), 0);
+  ASSERT_TRUE(WriteConfiguration(demo, TableWith(kSourceValues)));
+  struct stat now;
+  ASSERT_EQ(::stat(demo.c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, demo_before.st_ino);
+  ASSERT_EQ(::stat(Properties().c_str(), &now), 0);
+  EXPECT_NE(now.st_ino, properties_before.st_ino);
+  EXPECT_EQ(ReadBytes(demo), demo_bytes);
+  EXPECT_EQ(ReadBytes(Properties()), properties_bytes);
+}
+#endif
+
+// The plan names each backup it makes, after every check: the project file's, then an existing
+// local.properties'; one that cannot be made stops the write with nothing changed, not even an
+// older backup of the file before it.
+TEST_F(TransferTest, PlanNamesEachBackupAndOneRefusedStopsTheWrite) {
   const std::string demo = Place("demo.lpi", "AppDemo1.lpi");
   const std::string demo_bytes = ReadBytes(demo);
-  std::vector<std::string> told;
-  const BeforeReplace listen = [&](const platform::FileAt& file, const std::string& name) {
-    EXPECT_TRUE(platform::IsExistingFile(file)) << name;
-    told.push_back(name);
-  };
-  EXPECT_TRUE(WriteConfiguration(demo, TableWith(kSourceValues), listen));
-  EXPECT_EQ(told, std::vector<std::string>{demo}) << "no local.properties was there";
+  WriteRules rules;
+  rules.backups.control = BackupControl::kSimple;
+  {
+    const WritePlan plan =
+        PlanWrite(OpenDemoFiles(demo), TableWith(kSourceValues), PlanUse::kShow, rules);
+    ASSERT_EQ(plan.backups.size(), 1u) << "no local.properties was there";
+    EXPECT_EQ(plan.backups[0].MessageName(), demo + "~");
+  }
+  EXPECT_TRUE(WriteConfiguration(OpenDemoFiles(demo), TableWith(kSourceValues), rules));
+  EXPECT_EQ(ReadBytes(demo + "~"), demo_bytes);
 
   const std::string properties_bytes = ReadBytes(Properties());
-  told.clear();
   WriteBytes(demo, demo_bytes);
-  const BeforeReplace refuse = [&](const platform::FileAt& /*file*/, const std::string& name) {
-    told.push_back(name);
-    if (told.size() == 2) throw Error("refused");
-  };
-  EXPECT_THROW(WriteConfiguration(demo, TableWith(kOldValues), refuse), Error);
+  WriteBytes(demo + "~", "older");
+  const WritePlan plan =
+      PlanWrite(OpenDemoFiles(demo), TableWith(kOldValues), PlanUse::kShow, rules);
   // The names the write uses, which on Windows have its own separators.
   const std::string properties_name =
       test::Utf8Name(test::Utf8Path(temp_.File("project/../local.properties")).make_preferred());
-  ASSERT_EQ(told.size(), 2u);
-  EXPECT_EQ(told[0], demo);
-  EXPECT_EQ(told[1], properties_name);
+  ASSERT_EQ(plan.backups.size(), 2u);
+  EXPECT_EQ(plan.backups[0].MessageName(), demo + "~");
+  EXPECT_EQ(plan.backups[1].MessageName(), properties_name + "~");
+  fs::create_directory(test::Utf8Path(temp_.File("local.properties~")));
+  EXPECT_THROW(WriteConfiguration(OpenDemoFiles(demo), TableWith(kOldValues), rules),
+               BackupFileError);
   EXPECT_EQ(ReadBytes(demo), demo_bytes);
   EXPECT_EQ(ReadBytes(Properties()), properties_bytes);
-  EXPECT_EQ(Listing(temp_.path() / "project"), std::vector<std::string>{"AppDemo1.lpi"});
+  EXPECT_EQ(ReadBytes(demo + "~"), "older");
+  EXPECT_EQ(Listing(temp_.path() / "project"),
+            (std::vector<std::string>{"AppDemo1.lpi", "AppDemo1.lpi~"}));
 }
 
 #ifndef _WIN32
@@ -578,7 +608,7 @@ class SharedTransferTest : public TransferTest {
 };
 
 // Another user's link in place of local.properties, pointing at one of the victim's files: the
-// transfer fails with "Access denied" and neither file changes.
+// transfer fails naming the link's owner, and neither file changes.
 TEST_F(SharedTransferTest, PlantedLocalPropertiesLinkRefused) {
   const std::string demo = PlaceOwn("demo.lpi", "AppDemo1.lpi");
   const std::string demo_bytes = ReadBytes(demo);
@@ -589,7 +619,8 @@ TEST_F(SharedTransferTest, PlantedLocalPropertiesLinkRefused) {
   ASSERT_EQ(::lchown(Properties().c_str(), test::kIntruder, test::kIntruder), 0);
   const std::vector<std::string> before = Listing(temp_.path());
 
-  EXPECT_EQ(WriteAsVictim(demo), "Access denied");
+  EXPECT_EQ(WriteAsVictim(demo),
+            "another user's link (uid " + std::to_string(test::kIntruder) + ")");
   EXPECT_EQ(ReadBytes(victims_file), "mine");
   EXPECT_EQ(ReadBytes(demo), demo_bytes);
   EXPECT_TRUE(fs::is_symlink(Properties()));
