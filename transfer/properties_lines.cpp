@@ -140,12 +140,33 @@ bool SegmentReader::Next(Segment& segment) {
     return SkipBlanks(text_.substr(line.begin, line.content_end - line.begin));
   };
 
+  auto starts_nothing = [](std::string_view text) {
+    return text.empty() || text[0] == '#' || text[0] == '!';
+  };
   std::string_view piece = content();
   if (piece.empty()) return finish(Segment::Kind::kBlank);
   if (piece[0] == '#' || piece[0] == '!') return finish(Segment::Kind::kComment);
-  // A line of one backslash starts nothing: the reader goes on to the next line as after a blank
-  // one. Only at the file's end does it make an entry, with the empty key.
-  if (piece == "\\" && pos_ < text_.size()) return finish(Segment::Kind::kBlank);
+  // A line of one backslash continues into the next line with nothing of its own, so the reader
+  // reads that line as the start of a logical line: one that starts an entry takes the backslash
+  // lines in (they go with it when it is removed), while a blank line or a comment ends them as a
+  // blank stretch. At the file's end they make an entry with the empty key, except after CR LF:
+  // the reader looks for the end of the file only after a line's first line-end character.
+  while (piece == "\\") {
+    if (pos_ >= text_.size()) {
+      segment.continued_at_end = true;
+      const bool crlf = line.end - line.content_end == 2;
+      return finish(crlf ? Segment::Kind::kBlank : Segment::Kind::kEntry);
+    }
+    const Line last = line;
+    line = ReadLine();
+    piece = content();
+    if (starts_nothing(piece)) {
+      pos_ = line.begin;
+      line = last;
+      return finish(Segment::Kind::kBlank);
+    }
+    ++segment.lines;
+  }
 
   KeyScanner key;
   for (;;) {

@@ -213,6 +213,39 @@ const ExistingCase kExistingCases[] = {
     {"AlreadyCurrent", SDK_LINE "\r\n" NDK_LINE "\r\n", SDK_LINE "\r\n" NDK_LINE "\r\n"},
     {"BlankLinesOnly", "\n\n", "\n\n" SDK_LINE "\n" NDK_LINE "\n"},
     {"Empty", "", SDK_LINE "\r\n" NDK_LINE "\r\n"},
+    // A line of one backslash continues into the next line, so it belongs to the logical line
+    // that follows it and goes with that line when a duplicate is removed: left as the file's
+    // last line, it would read as an entry with the empty key.
+    {"LoneBackslashBeforeTheLastDuplicate", "sdk.dir=/a\nndk.dir=/b\n\\\nsdk.dir=/dup\n",
+     SDK_LINE "\n" NDK_LINE "\n"},
+    {"LoneBackslashBeforeTheLastDuplicateCrLf",
+     "sdk.dir=/a\r\nndk.dir=/b\r\n\\\r\nsdk.dir=/dup\r\n", SDK_LINE "\r\n" NDK_LINE "\r\n"},
+    {"LoneBackslashBeforeTheLastDuplicateLoneCr", "sdk.dir=/a\rndk.dir=/b\r\\\rsdk.dir=/dup\r",
+     SDK_LINE "\r" NDK_LINE "\r"},
+    {"LoneBackslashesBeforeALastDuplicateWithoutLineEnd",
+     "sdk.dir=/a\nndk.dir=/b\n  \\\n\t\\\nndk.dir=/dup", SDK_LINE "\n" NDK_LINE "\n"},
+    {"LoneBackslashBeforeADuplicateContinuedAtTheEnd", "sdk.dir=/a\nndk.dir=/b\n\\\nsdk.dir=/dup\\",
+     SDK_LINE "\n" NDK_LINE "\n"},
+    {"LoneBackslashBeforeTheReplacedLine", "\\\nsdk.dir=/a\nx=1\n",
+     SDK_LINE "\nx=1\n" NDK_LINE "\n"},
+    // A blank line or a comment after it ends it, and it stays, as nothing then.
+    {"LoneBackslashAndBlankLineBeforeTheLastDuplicate",
+     "sdk.dir=/a\nndk.dir=/b\n\\\n\nsdk.dir=/dup\n", SDK_LINE "\n" NDK_LINE "\n\\\n\n"},
+    {"LoneBackslashAndCommentBeforeTheLastDuplicate",
+     "sdk.dir=/a\nndk.dir=/b\n\\\n# c\nsdk.dir=/dup\n", SDK_LINE "\n" NDK_LINE "\n\\\n# c\n"},
+    // An even run of backslashes ends its line; an odd one takes in the next line.
+    {"TwoBackslashesBeforeTheLastDuplicate", "sdk.dir=/a\nndk.dir=/b\n\\\\\nsdk.dir=/dup\n",
+     SDK_LINE "\n" NDK_LINE "\n\\\\\n"},
+    {"ThreeBackslashesTakeInTheLastLine", "sdk.dir=/a\nndk.dir=/b\n\\\\\\\nsdk.dir=/dup\n",
+     SDK_LINE "\n" NDK_LINE "\n\\\\\\\nsdk.dir=/dup\n"},
+    {"ContinuationEndedByAnEmptyLineBeforeTheLastDuplicate",
+     "sdk.dir=/a\nndk.dir=/b\nx=1\\\n\nsdk.dir=/dup\n", SDK_LINE "\n" NDK_LINE "\nx=1\\\n\n"},
+    // A last line of one backslash is an entry with the empty key (but not after CR LF); the
+    // added lines go before it.
+    {"LastLineALoneBackslash", "sdk.dir=/a\nsdk.dir=/dup\n\\", SDK_LINE "\n" NDK_LINE "\n\\"},
+    {"LastLineALoneBackslashAfterLf", "x=1\n\\\n", "x=1\n" SDK_LINE "\n" NDK_LINE "\n\\\n"},
+    {"LastLineALoneBackslashAfterCrLf", "x=1\r\n\\\r\n",
+     "x=1\r\n" SDK_LINE "\r\n" NDK_LINE "\r\n\\\r\n"},
 };
 
 class SdkLocationExistingTest : public SdkLocationFileTest,
