@@ -212,7 +212,8 @@ MergedFile MergeLines(std::string_view old_text, const std::vector<NewLine>& lin
     return std::string(
         old_text.substr(segment.begin, segment.end - segment.line_end_size - segment.begin));
   };
-  auto put = [&](const Segment& segment) {
+  // `next_starts_with_lf`: the segment after this one begins with LF.
+  auto put = [&](const Segment& segment, bool next_starts_with_lf) {
     const std::string_view bytes = old_text.substr(segment.begin, segment.end - segment.begin);
     const std::optional<std::size_t> index = line_of(segment);
     if (!index) {
@@ -222,6 +223,11 @@ MergedFile MergeLines(std::string_view old_text, const std::vector<NewLine>& lin
     }
     if (placed[*index]) {
       merged.changes.push_back({LineChange::Kind::kRemoved, old_line(segment), {}});
+      // Gone, it would let a lone CR before it and an LF after it run together into one CR LF,
+      // which takes a line away: an empty line stays in its place (CR LF, as the file has CR).
+      if (next_starts_with_lf && !merged.content.empty() && merged.content.back() == '\r') {
+        merged.content += line_end;
+      }
       return;
     }
     placed[*index] = true;
@@ -253,14 +259,14 @@ MergedFile MergeLines(std::string_view old_text, const std::vector<NewLine>& lin
   Segment segment;
   std::optional<Segment> held;
   while (reader.Next(segment)) {
-    if (held) put(*held);
+    if (held) put(*held, old_text[segment.begin] == '\n');
     held = std::move(segment);
   }
   if (held && held->continued_at_end && !line_of(*held)) {
     add_missing();
-    put(*held);
+    put(*held, false);
   } else {
-    if (held) put(*held);
+    if (held) put(*held, false);
     add_missing();
   }
   return merged;

@@ -80,7 +80,9 @@ struct MergedFile {
 // reader takes the last), and a key the file lacks is added after the last line, in the order
 // given, with the file's line end, a line end put first where the last line has none. Should
 // the last line be continued at the file's end, the added lines go before it, so that it keeps
-// its value. Every other byte stays as it was.
+// its value. A removed line between a line ending in a lone CR and one starting with LF leaves
+// an empty line (CR LF), so that those two do not become one line. Every other byte stays as it
+// was.
 MergedFile MergeLines(std::string_view old_text, const std::vector<NewLine>& lines);
 
 }  // namespace orva::properties

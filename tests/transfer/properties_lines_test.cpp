@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "fuzz/properties_merge_check.h"
+#include "fuzz_inputs.h"
+#include "test_support.h"
 
 namespace orva::properties {
 namespace {
@@ -195,6 +200,7 @@ const MergeCase kMergeCases[] = {
      0},
     {"OtherKeysCommentsAndBlanksKept", "# c\n\nc=3\\\n  more\na=0\n", {"~a=0 -> a=1", "+b=2"}, 4},
     {"MalformedKeyIsNotTheKey", "\\u00=a\n", {"+a=1", "+b=2"}, 1},
+    {"RemovedLineBetweenALoneCrAndAnLf", "x\ra=0\ra=9\n\n", {"~a=0 -> a=1", "-a=9", "+b=2"}, 2},
     // A line of one backslash before a key's line is part of that logical line.
     {"LoneBackslashGoesWithItsLine",
      "\\\na=0\nb=0\n \\\na=9\n",
@@ -204,6 +210,18 @@ const MergeCase kMergeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, MergeTest, ::testing::ValuesIn(kMergeCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The fuzz target's corpus and the inputs it once failed on: merged, each reads back as Java
+// reads it with the two new lines, keeps every other byte and holds still when merged again.
+TEST(MergeFuzzInputsTest, InputsFoundByFuzzingMergeSoundly) {
+  const test::FuzzInputs inputs = test::FuzzInputsOf("fuzz_properties_merge", "properties-corpus");
+  ASSERT_FALSE(inputs.corpus.empty()) << "no fuzz corpus at " << ORVA_FUZZ_DIR;
+  for (const std::filesystem::path& file : inputs.All()) {
+    SCOPED_TRACE(file.string());
+    EXPECT_EQ(fuzz::PropertiesMergeFault(test::ReadBytes(file)), "");
+  }
+  RecordProperty("kept_crash_inputs", static_cast<int>(inputs.kept.size()));
+}
 
 // A large file keeps every one of its lines.
 TEST(MergeSizeTest, ManyLinesMergeWhole) {

@@ -240,6 +240,12 @@ const ExistingCase kExistingCases[] = {
      SDK_LINE "\n" NDK_LINE "\n\\\\\\\nsdk.dir=/dup\n"},
     {"ContinuationEndedByAnEmptyLineBeforeTheLastDuplicate",
      "sdk.dir=/a\nndk.dir=/b\nx=1\\\n\nsdk.dir=/dup\n", SDK_LINE "\n" NDK_LINE "\nx=1\\\n\n"},
+    // A removed line between a lone CR and an LF leaves an empty line, so that the line before
+    // it keeps its line end and the empty line after it stays a line.
+    {"DuplicateBetweenALoneCrAndAnEmptyLine", "sdk.dir=/a\nx=1\rsdk.dir=/dup\n\ny=2\n",
+     SDK_LINE "\nx=1\r\r\n\ny=2\n" NDK_LINE "\r\n"},
+    {"DuplicateAfterTheReplacedLineEndingInALoneCr", "sdk.dir=/a\rsdk.dir=/dup\r\n\n",
+     SDK_LINE "\r\r\n\n" NDK_LINE "\r\n"},
     // A last line of one backslash is an entry with the empty key (but not after CR LF); the
     // added lines go before it.
     {"LastLineALoneBackslash", "sdk.dir=/a\nsdk.dir=/dup\n\\", SDK_LINE "\n" NDK_LINE "\n\\"},
