@@ -22,6 +22,7 @@ run() {
   local work="$build/fuzz-corpus-$target" artifacts="$build/fuzz-artifacts/$target"
   local kept="tests/data/fuzz/$target"
   mkdir -p "$work" "$artifacts"
+  touch "$artifacts/.started"  # to tell this run's inputs from those of earlier runs
   cp "$corpus"/* "$work/"
   if [[ -d $kept ]]; then
     find "$kept" -maxdepth 1 -type f ! -name '*.md' -exec cp {} "$work/" \;
@@ -31,11 +32,12 @@ run() {
     "$build/fuzz/$target" -max_total_time="$time" -max_len=65536 -rss_limit_mb=2048 \
     -timeout=10 -artifact_prefix="$artifacts/" -print_final_stats=1 "$@" "$work"; then
     echo >&2
-    echo "fuzz/run.sh: $target failed; the input it failed on is in $artifacts/:" >&2
-    ls -t "$artifacts" | head -n 5 | sed 's/^/  /' >&2
-    echo "Keep it as a regression fixture: copy it into $kept/ (the tests replay every file" >&2
-    echo "there and fail on it until the fault is mended), and say in $kept/../README.md what" >&2
-    echo "it caught." >&2
+    echo "fuzz/run.sh: $target failed on this input:" >&2
+    find "$artifacts" -maxdepth 1 -type f -newer "$artifacts/.started" ! -name '.*' \
+      | sed 's/^/  /' >&2
+    echo "Keep it as a regression fixture: copy it into $kept/, where the tests" >&2
+    echo "replay every file and fail on it until the fault is mended, and say what it caught" >&2
+    echo "in tests/data/fuzz/README.md." >&2
     exit 1
   fi
 }
