@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #endif
 
 #include "errors.h"
+#include "fuzz/properties_merge_check.h"
 #include "other_user.h"
 #include "process_runner.h"
 #include "test_support.h"
@@ -499,6 +502,59 @@ TEST(SdkLocationPropertiesReaderTest, JavaReadsTheNewPathsAndEveryOtherKeyAsBefo
   ASSERT_EQ(read_back.size(), files.size());
   for (std::size_t i = 0; i < std::size(kExistingCases); ++i) {
     SCOPED_TRACE(kExistingCases[i].name);
+    ReadBack expected = read_back[2 * i];
+    expected[Hex("sdk.dir")] = Hex(kSdk);
+    expected[Hex("ndk.dir")] = Hex(kNdk);
+    EXPECT_EQ(read_back[2 * i + 1], expected);
+  }
+}
+
+// Random files of the pieces that logical lines are made of (continuations, odd and even runs of
+// backslashes, CR, LF and CR LF, no final line end, comments, separators, escapes), each read by
+// Java as it is and after the merge: the rules the merge's fuzz target checks it against
+// (fuzz/properties_merge_check.h) read each file as Java does, and each merged file reads as the
+// old one with the two new paths.
+TEST(SdkLocationPropertiesReaderTest, RandomFilesMergeAsJavaReadsThem) {
+  const std::string java = ORVA_JAVA_EXE;
+  if (java.empty() || java.ends_with("NOTFOUND") || !fs::exists(java)) {
+    GTEST_SKIP() << "no java found when the build was configured (scripts/install-deps.sh "
+                    "installs openjdk-17-jdk-headless)";
+  }
+  static const char* const kPieces[] = {
+      "\\", "\\",      "\\", "\r", "\n",           "\r\n",
+      "\n", "\r\n",    " ",  "\t", "\f",           "=",
+      ":",  "#",       "!",  "k",  "sdk.dir",      "ndk.dir",
+      "u",  "\\u0041", "0",  "x",  "sdk.dir=/d\n", "ndk.dir=/d\r"};
+  std::mt19937 random(1);  // the same files on every run
+  TempDir temp;
+  std::vector<std::string> texts;
+  std::vector<std::string> files;
+  while (texts.size() < 2000) {
+    std::string text;
+    for (std::size_t n = random() % 16; n > 0; --n) text += kPieces[random() % std::size(kPieces)];
+    const std::vector<fuzz::JavaEntry> entries = fuzz::ReadAsJava(text);
+    // Java refuses a whole file with a malformed escape.
+    if (std::any_of(entries.begin(), entries.end(), [](const fuzz::JavaEntry& entry) {
+          return entry.malformed_key || entry.malformed_value;
+        })) {
+      continue;
+    }
+    const std::string name = std::to_string(texts.size());
+    WriteBytes(temp.path() / (name + ".old"), text);
+    WriteBytes(temp.path() / (name + ".new"), MergeSdkLocationFile(text, kSdk, kNdk).content);
+    files.push_back(temp.File(name + ".old"));
+    files.push_back(temp.File(name + ".new"));
+    texts.push_back(std::move(text));
+  }
+  const std::vector<ReadBack> read_back = ReadWithJava(files);
+  ASSERT_EQ(read_back.size(), files.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE("file [" + Hex(texts[i]) + "]");
+    ReadBack by_the_rules;
+    for (const fuzz::JavaEntry& entry : fuzz::ReadAsJava(texts[i])) {
+      by_the_rules[Hex(entry.key)] = Hex(entry.value);
+    }
+    EXPECT_EQ(read_back[2 * i], by_the_rules);
     ReadBack expected = read_back[2 * i];
     expected[Hex("sdk.dir")] = Hex(kSdk);
     expected[Hex("ndk.dir")] = Hex(kNdk);
