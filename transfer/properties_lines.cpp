@@ -140,12 +140,33 @@ bool SegmentReader::Next(Segment& segment) {
     return SkipBlanks(text_.substr(line.begin, line.content_end - line.begin));
   };
 
+  auto starts_nothing = [](std::string_view text) {
+    return text.empty() || text[0] == '#' || text[0] == '!';
+  };
   std::string_view piece = content();
   if (piece.empty()) return finish(Segment::Kind::kBlank);
   if (piece[0] == '#' || piece[0] == '!') return finish(Segment::Kind::kComment);
-  // A line of one backslash starts nothing: the reader goes on to the next line as after a blank
-  // one. Only at the file's end does it make an entry, with the empty key.
-  if (piece == "\\" && pos_ < text_.size()) return finish(Segment::Kind::kBlank);
+  // A line of one backslash continues into the next line with nothing of its own, so the reader
+  // reads that line as the start of a logical line: one that starts an entry takes the backslash
+  // lines in (they go with it when it is removed), while a blank line or a comment ends them as a
+  // blank stretch. At the file's end they make an entry with the empty key, except after CR LF:
+  // the reader looks for the end of the file only after a line's first line-end character.
+  while (piece == "\\") {
+    if (pos_ >= text_.size()) {
+      segment.continued_at_end = true;
+      const bool crlf = line.end - line.content_end == 2;
+      return finish(crlf ? Segment::Kind::kBlank : Segment::Kind::kEntry);
+    }
+    const Line last = line;
+    line = ReadLine();
+    piece = content();
+    if (starts_nothing(piece)) {
+      pos_ = line.begin;
+      line = last;
+      return finish(Segment::Kind::kBlank);
+    }
+    ++segment.lines;
+  }
 
   KeyScanner key;
   for (;;) {
@@ -191,7 +212,8 @@ MergedFile MergeLines(std::string_view old_text, const std::vector<NewLine>& lin
     return std::string(
         old_text.substr(segment.begin, segment.end - segment.line_end_size - segment.begin));
   };
-  auto put = [&](const Segment& segment) {
+  // `next_starts_with_lf`: the segment after this one begins with LF.
+  auto put = [&](const Segment& segment, bool next_starts_with_lf) {
     const std::string_view bytes = old_text.substr(segment.begin, segment.end - segment.begin);
     const std::optional<std::size_t> index = line_of(segment);
     if (!index) {
@@ -201,6 +223,11 @@ MergedFile MergeLines(std::string_view old_text, const std::vector<NewLine>& lin
     }
     if (placed[*index]) {
       merged.changes.push_back({LineChange::Kind::kRemoved, old_line(segment), {}});
+      // Gone, it would let a lone CR before it and an LF after it run together into one CR LF,
+      // which takes a line away: an empty line stays in its place (CR LF, as the file has CR).
+      if (next_starts_with_lf && !merged.content.empty() && merged.content.back() == '\r') {
+        merged.content += line_end;
+      }
       return;
     }
     placed[*index] = true;
@@ -232,14 +259,14 @@ MergedFile MergeLines(std::string_view old_text, const std::vector<NewLine>& lin
   Segment segment;
   std::optional<Segment> held;
   while (reader.Next(segment)) {
-    if (held) put(*held);
+    if (held) put(*held, old_text[segment.begin] == '\n');
     held = std::move(segment);
   }
   if (held && held->continued_at_end && !line_of(*held)) {
     add_missing();
-    put(*held);
+    put(*held, false);
   } else {
-    if (held) put(*held);
+    if (held) put(*held, false);
     add_missing();
   }
   return merged;

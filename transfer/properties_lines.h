@@ -11,8 +11,9 @@
 namespace orva::properties {
 
 // A stretch of the file the reader takes as one unit: a blank line, a comment line, or the
-// logical line of one entry (its key, its value and any continuation lines). The segments of a
-// file follow each other without a gap and cover all of it.
+// logical line of one entry (its key, its value and any continuation lines, and the lines of one
+// backslash before it, which continue into it). The segments of a file follow each other without
+// a gap and cover all of it.
 struct Segment {
   enum class Kind : std::uint8_t { kBlank, kComment, kEntry };
   Kind kind = Kind::kBlank;
@@ -20,8 +21,8 @@ struct Segment {
   std::size_t end = 0;            // past its last line end, or the file's end
   std::size_t line_end_size = 0;  // the bytes of that last line end: 0 at the file's end, 1, 2
   std::size_t lines = 0;          // the file's lines it spans
-  // An entry whose last line ends in a continuation that the file does not hold: anything put
-  // after it would join its value.
+  // A segment whose last line ends in a continuation that the file does not hold: anything put
+  // after it would join it (an entry's value, or lines of one backslash, which join what follows).
   bool continued_at_end = false;
   // An entry's key with its escapes undone, as UTF-8; \uXXXX that is not four hexadecimal digits
   // (which the reader refuses with the whole file) leaves `malformed_key` set.
@@ -79,7 +80,9 @@ struct MergedFile {
 // reader takes the last), and a key the file lacks is added after the last line, in the order
 // given, with the file's line end, a line end put first where the last line has none. Should
 // the last line be continued at the file's end, the added lines go before it, so that it keeps
-// its value. Every other byte stays as it was.
+// its value. A removed line between a line ending in a lone CR and one starting with LF leaves
+// an empty line (CR LF), so that those two do not become one line. Every other byte stays as it
+// was.
 MergedFile MergeLines(std::string_view old_text, const std::vector<NewLine>& lines);
 
 }  // namespace orva::properties

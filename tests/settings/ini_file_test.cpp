@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/settings_check.h"
+#include "fuzz_inputs.h"
 #include "stored_text.h"
+#include "test_support.h"
 
 namespace orva {
 namespace {
@@ -267,6 +270,17 @@ TEST(IniFileTest, ReadThenWrittenFileIsStable) {
       "; leading\r\nx=1\r\n[Other]\r\n;note\r\n=lonely\r\na=\"q\"\r\n\r\n[ORVA_MELOX]\r\n"
       "BuildSystem=Ant\r\nNdkPath=C:\\ndk\r\n";
   EXPECT_EQ(IniFile::Parse(file).Serialise(), file);
+}
+
+// The fuzz target's corpus and the inputs it once failed on read and write back the same.
+TEST(IniFileTest, InputsFoundByFuzzingWriteBackTheSame) {
+  const test::FuzzInputs inputs = test::FuzzInputsOf("fuzz_settings", "settings-corpus");
+  ASSERT_FALSE(inputs.corpus.empty()) << "no fuzz corpus at " << ORVA_FUZZ_DIR;
+  for (const std::filesystem::path& file : inputs.All()) {
+    SCOPED_TRACE(file.string());
+    EXPECT_EQ(fuzz::SettingsFault(test::ReadBytes(file)), "");
+  }
+  RecordProperty("kept_crash_inputs", static_cast<int>(inputs.kept.size()));
 }
 
 // The settings store's stored form of a one-line value, read back by the plain rules of the file

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "fuzz/properties_merge_check.h"
+#include "fuzz_inputs.h"
+#include "test_support.h"
 
 namespace orva::properties {
 namespace {
@@ -52,6 +57,8 @@ std::vector<std::string> Segments(std::string_view text) {
 
 struct SegmentCase {
   const char* name;
+  // Failures name the case instead of dumping its bytes.
+  friend void PrintTo(const SegmentCase& c, std::ostream* os) { *os << c.name; }
   std::string text;
   std::vector<std::string> segments;
   friend void PrintTo(const SegmentCase& c, std::ostream* os) { *os << c.name; }
@@ -96,10 +103,22 @@ const SegmentCase kSegmentCases[] = {
     {"CommentDoesNotContinue", "# c\\\nx=1\n", {"C'# c\\\n'", "E[x]'x=1\n'"}},
     {"ContinuedAtTheEndOfTheFile", "a=1\\", {"E[a]'a=1\\'~"}},
     {"ContinuedAtTheEndAfterItsLineEnd", "a=1\\\r\n", {"E[a]'a=1\\\r\n'~"}},
-    // A line of one backslash joins nothing: what follows is read as after a blank line. Only
-    // as the last line does it make an entry, with the empty key.
+    // A line of one backslash continues into the next line with nothing of its own: a line
+    // that starts an entry takes it in, while a blank line or a comment ends it as a blank
+    // stretch. Only at the file's end does it make an entry, with the empty key, unless its
+    // line end is CR LF.
     {"LoneBackslashLine", "\\\n# c\nx=1\n", {"B'\\\n'", "C'# c\n'", "E[x]'x=1\n'"}},
+    {"LoneBackslashJoinsTheNextEntry", "\\\n  x=1\n", {"E[x]'\\\n  x=1\n'2"}},
+    {"LoneBackslashesJoinTheLastEntry", " \\\r\n\t\\\rx\\", {"E[x]' \\\r\n\t\\\rx\\'3~"}},
+    {"LoneBackslashesBeforeABlankLine",
+     " \\\n\t\\\r\n\nx=1",
+     {"B' \\\n\t\\\r\n'2", "B'\n'", "E[x]'x=1'"}},
+    {"LoneBackslashBeforeBlanksAtTheEnd", "\\\n  ", {"B'\\\n'", "B'  '"}},
     {"LoneBackslashAtTheEnd", "x=1\n  \\", {"E[x]'x=1\n'", "E[]'  \\'~"}},
+    {"LoneBackslashAtTheEndAfterLf", "\\\n", {"E[]'\\\n'~"}},
+    {"LoneBackslashAtTheEndAfterCr", "\\\r", {"E[]'\\\r'~"}},
+    {"LoneBackslashAtTheEndAfterCrLfIsNoEntry", "x=1\r\n\\\r\n", {"E[x]'x=1\r\n'", "B'\\\r\n'~"}},
+    {"LoneBackslashesAtTheEnd", "\\\r\n\\\n", {"E[]'\\\r\n\\\n'2~"}},
     {"LineEndsLfCrAndCrLf",
      "a=1\nb=2\rc=3\r\n\rd",
      {"E[a]'a=1\n'", "E[b]'b=2\r'", "E[c]'c=3\r\n'", "B'\r'", "E[d]'d'"}},
@@ -137,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, LineEndTest,
 // lines it kept.
 struct MergeCase {
   const char* name;
+  friend void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
   std::string old_text;
   std::vector<std::string> changes;
   std::size_t kept_lines;
@@ -183,10 +203,28 @@ const MergeCase kMergeCases[] = {
      0},
     {"OtherKeysCommentsAndBlanksKept", "# c\n\nc=3\\\n  more\na=0\n", {"~a=0 -> a=1", "+b=2"}, 4},
     {"MalformedKeyIsNotTheKey", "\\u00=a\n", {"+a=1", "+b=2"}, 1},
+    {"RemovedLineBetweenALoneCrAndAnLf", "x\ra=0\ra=9\n\n", {"~a=0 -> a=1", "-a=9", "+b=2"}, 2},
+    // A line of one backslash before a key's line is part of that logical line.
+    {"LoneBackslashGoesWithItsLine",
+     "\\\na=0\nb=0\n \\\na=9\n",
+     {"~\\\na=0 -> a=1", "~b=0 -> b=2", "- \\\na=9"},
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, MergeTest, ::testing::ValuesIn(kMergeCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The fuzz target's corpus and the inputs it once failed on: merged, each reads back as Java
+// reads it with the two new lines, keeps every other byte and holds still when merged again.
+TEST(MergeFuzzInputsTest, InputsFoundByFuzzingMergeSoundly) {
+  const test::FuzzInputs inputs = test::FuzzInputsOf("fuzz_properties_merge", "properties-corpus");
+  ASSERT_FALSE(inputs.corpus.empty()) << "no fuzz corpus at " << ORVA_FUZZ_DIR;
+  for (const std::filesystem::path& file : inputs.All()) {
+    SCOPED_TRACE(file.string());
+    EXPECT_EQ(fuzz::PropertiesMergeFault(test::ReadBytes(file)), "");
+  }
+  RecordProperty("kept_crash_inputs", static_cast<int>(inputs.kept.size()));
+}
 
 // A large file keeps every one of its lines.
 TEST(MergeSizeTest, ManyLinesMergeWhole) {

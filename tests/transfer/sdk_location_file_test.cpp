@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #endif
 
 #include "errors.h"
+#include "fuzz/properties_merge_check.h"
 #include "other_user.h"
 #include "process_runner.h"
 #include "test_support.h"
@@ -213,6 +216,45 @@ const ExistingCase kExistingCases[] = {
     {"AlreadyCurrent", SDK_LINE "\r\n" NDK_LINE "\r\n", SDK_LINE "\r\n" NDK_LINE "\r\n"},
     {"BlankLinesOnly", "\n\n", "\n\n" SDK_LINE "\n" NDK_LINE "\n"},
     {"Empty", "", SDK_LINE "\r\n" NDK_LINE "\r\n"},
+    // A line of one backslash continues into the next line, so it belongs to the logical line
+    // that follows it and goes with that line when a duplicate is removed: left as the file's
+    // last line, it would read as an entry with the empty key.
+    {"LoneBackslashBeforeTheLastDuplicate", "sdk.dir=/a\nndk.dir=/b\n\\\nsdk.dir=/dup\n",
+     SDK_LINE "\n" NDK_LINE "\n"},
+    {"LoneBackslashBeforeTheLastDuplicateCrLf",
+     "sdk.dir=/a\r\nndk.dir=/b\r\n\\\r\nsdk.dir=/dup\r\n", SDK_LINE "\r\n" NDK_LINE "\r\n"},
+    {"LoneBackslashBeforeTheLastDuplicateLoneCr", "sdk.dir=/a\rndk.dir=/b\r\\\rsdk.dir=/dup\r",
+     SDK_LINE "\r" NDK_LINE "\r"},
+    {"LoneBackslashesBeforeALastDuplicateWithoutLineEnd",
+     "sdk.dir=/a\nndk.dir=/b\n  \\\n\t\\\nndk.dir=/dup", SDK_LINE "\n" NDK_LINE "\n"},
+    {"LoneBackslashBeforeADuplicateContinuedAtTheEnd", "sdk.dir=/a\nndk.dir=/b\n\\\nsdk.dir=/dup\\",
+     SDK_LINE "\n" NDK_LINE "\n"},
+    {"LoneBackslashBeforeTheReplacedLine", "\\\nsdk.dir=/a\nx=1\n",
+     SDK_LINE "\nx=1\n" NDK_LINE "\n"},
+    // A blank line or a comment after it ends it, and it stays, as nothing then.
+    {"LoneBackslashAndBlankLineBeforeTheLastDuplicate",
+     "sdk.dir=/a\nndk.dir=/b\n\\\n\nsdk.dir=/dup\n", SDK_LINE "\n" NDK_LINE "\n\\\n\n"},
+    {"LoneBackslashAndCommentBeforeTheLastDuplicate",
+     "sdk.dir=/a\nndk.dir=/b\n\\\n# c\nsdk.dir=/dup\n", SDK_LINE "\n" NDK_LINE "\n\\\n# c\n"},
+    // An even run of backslashes ends its line; an odd one takes in the next line.
+    {"TwoBackslashesBeforeTheLastDuplicate", "sdk.dir=/a\nndk.dir=/b\n\\\\\nsdk.dir=/dup\n",
+     SDK_LINE "\n" NDK_LINE "\n\\\\\n"},
+    {"ThreeBackslashesTakeInTheLastLine", "sdk.dir=/a\nndk.dir=/b\n\\\\\\\nsdk.dir=/dup\n",
+     SDK_LINE "\n" NDK_LINE "\n\\\\\\\nsdk.dir=/dup\n"},
+    {"ContinuationEndedByAnEmptyLineBeforeTheLastDuplicate",
+     "sdk.dir=/a\nndk.dir=/b\nx=1\\\n\nsdk.dir=/dup\n", SDK_LINE "\n" NDK_LINE "\nx=1\\\n\n"},
+    // A removed line between a lone CR and an LF leaves an empty line, so that the line before
+    // it keeps its line end and the empty line after it stays a line.
+    {"DuplicateBetweenALoneCrAndAnEmptyLine", "sdk.dir=/a\nx=1\rsdk.dir=/dup\n\ny=2\n",
+     SDK_LINE "\nx=1\r\r\n\ny=2\n" NDK_LINE "\r\n"},
+    {"DuplicateAfterTheReplacedLineEndingInALoneCr", "sdk.dir=/a\rsdk.dir=/dup\r\n\n",
+     SDK_LINE "\r\r\n\n" NDK_LINE "\r\n"},
+    // A last line of one backslash is an entry with the empty key (but not after CR LF); the
+    // added lines go before it.
+    {"LastLineALoneBackslash", "sdk.dir=/a\nsdk.dir=/dup\n\\", SDK_LINE "\n" NDK_LINE "\n\\"},
+    {"LastLineALoneBackslashAfterLf", "x=1\n\\\n", "x=1\n" SDK_LINE "\n" NDK_LINE "\n\\\n"},
+    {"LastLineALoneBackslashAfterCrLf", "x=1\r\n\\\r\n",
+     "x=1\r\n" SDK_LINE "\r\n" NDK_LINE "\r\n\\\r\n"},
 };
 
 class SdkLocationExistingTest : public SdkLocationFileTest,
@@ -460,6 +502,59 @@ TEST(SdkLocationPropertiesReaderTest, JavaReadsTheNewPathsAndEveryOtherKeyAsBefo
   ASSERT_EQ(read_back.size(), files.size());
   for (std::size_t i = 0; i < std::size(kExistingCases); ++i) {
     SCOPED_TRACE(kExistingCases[i].name);
+    ReadBack expected = read_back[2 * i];
+    expected[Hex("sdk.dir")] = Hex(kSdk);
+    expected[Hex("ndk.dir")] = Hex(kNdk);
+    EXPECT_EQ(read_back[2 * i + 1], expected);
+  }
+}
+
+// Random files of the pieces that logical lines are made of (continuations, odd and even runs of
+// backslashes, CR, LF and CR LF, no final line end, comments, separators, escapes), each read by
+// Java as it is and after the merge: the rules the merge's fuzz target checks it against
+// (fuzz/properties_merge_check.h) read each file as Java does, and each merged file reads as the
+// old one with the two new paths.
+TEST(SdkLocationPropertiesReaderTest, RandomFilesMergeAsJavaReadsThem) {
+  const std::string java = ORVA_JAVA_EXE;
+  if (java.empty() || java.ends_with("NOTFOUND") || !fs::exists(java)) {
+    GTEST_SKIP() << "no java found when the build was configured (scripts/install-deps.sh "
+                    "installs openjdk-17-jdk-headless)";
+  }
+  static const char* const kPieces[] = {
+      "\\", "\\",      "\\", "\r", "\n",           "\r\n",
+      "\n", "\r\n",    " ",  "\t", "\f",           "=",
+      ":",  "#",       "!",  "k",  "sdk.dir",      "ndk.dir",
+      "u",  "\\u0041", "0",  "x",  "sdk.dir=/d\n", "ndk.dir=/d\r"};
+  std::mt19937 random(1);  // the same files on every run
+  TempDir temp;
+  std::vector<std::string> texts;
+  std::vector<std::string> files;
+  while (texts.size() < 2000) {
+    std::string text;
+    for (std::size_t n = random() % 16; n > 0; --n) text += kPieces[random() % std::size(kPieces)];
+    const std::vector<fuzz::JavaEntry> entries = fuzz::ReadAsJava(text);
+    // Java refuses a whole file with a malformed escape.
+    if (std::any_of(entries.begin(), entries.end(), [](const fuzz::JavaEntry& entry) {
+          return entry.malformed_key || entry.malformed_value;
+        })) {
+      continue;
+    }
+    const std::string name = std::to_string(texts.size());
+    WriteBytes(temp.path() / (name + ".old"), text);
+    WriteBytes(temp.path() / (name + ".new"), MergeSdkLocationFile(text, kSdk, kNdk).content);
+    files.push_back(temp.File(name + ".old"));
+    files.push_back(temp.File(name + ".new"));
+    texts.push_back(std::move(text));
+  }
+  const std::vector<ReadBack> read_back = ReadWithJava(files);
+  ASSERT_EQ(read_back.size(), files.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE("file [" + Hex(texts[i]) + "]");
+    ReadBack by_the_rules;
+    for (const fuzz::JavaEntry& entry : fuzz::ReadAsJava(texts[i])) {
+      by_the_rules[Hex(entry.key)] = Hex(entry.value);
+    }
+    EXPECT_EQ(read_back[2 * i], by_the_rules);
     ReadBack expected = read_back[2 * i];
     expected[Hex("sdk.dir")] = Hex(kSdk);
     expected[Hex("ndk.dir")] = Hex(kNdk);

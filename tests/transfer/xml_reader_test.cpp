@@ -18,6 +18,8 @@
 
 #include "configuration_transfer.h"
 #include "errors.h"
+#include "fuzz/load_save_check.h"
+#include "fuzz_inputs.h"
 #include "other_user.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
@@ -785,16 +787,20 @@ TEST(ReaderHostile, MillionDeepUnclosedNestingFails) {
   EXPECT_EQ(ParseOutcome(xml), LoadErrorText(1, 3 * kDepth + 1, "End-tag is missing for 'a'"));
 }
 
+// The fuzz target's corpus and the inputs it once failed on: each loads from its file or fails
+// with a load error, and passes the target's own checks.
 TEST(ReaderHostile, CrashInputsFoundByFuzzingLoadOrFailCleanly) {
-  const std::filesystem::path folder = std::filesystem::path(ORVA_TEST_DATA_DIR) / "xml";
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().filename().string().rfind("crash-", 0) != 0) continue;
-    SCOPED_TRACE(entry.path().string());
+  const test::FuzzInputs inputs = test::FuzzInputsOf("fuzz_load_save", "corpus");
+  ASSERT_FALSE(inputs.corpus.empty()) << "no fuzz corpus at " << ORVA_FUZZ_DIR;
+  for (const std::filesystem::path& file : inputs.All()) {
+    SCOPED_TRACE(file.string());
     try {
-      Load(entry.path().string());
+      Load(test::Utf8Name(file));
     } catch (const XmlReadError&) {
     }
+    EXPECT_EQ(fuzz::LoadSaveFault(test::ReadBytes(file)), "");
   }
+  RecordProperty("kept_crash_inputs", static_cast<int>(inputs.kept.size()));
 }
 
 // ---- files
