@@ -11,8 +11,9 @@
 # use its own folder, the shared helpers, the room it tests, what that room may use, and transfer
 # and platform (tests/platform/ writes real documents with transfer's reader and writer); a test
 # folder never uses another test folder. The benchmarks may use every room of the programs, the
-# fuzz targets only the loaders (settings, transfer, platform). Nothing in a room may use tests/,
-# bench/ or fuzz/.
+# fuzz targets only the loaders (settings, transfer, platform); the tests of those loaders may use
+# the fuzz targets' oracles (fuzz/*_check.h), through which they replay the inputs kept from
+# fuzzing. Nothing in a room may use tests/, bench/ or fuzz/.
 #
 # A name is looked up as the compiler does: beside the including file first, then in the folders
 # of the rooms (each room's CMake target puts only its own folder on the include path, and the
@@ -67,8 +68,8 @@ declare -A may_use=(
   [cli]="cli settings transfer platform"
   [tests]="tests transfer platform"
   [tests/platform]="tests/platform tests transfer platform"
-  [tests/transfer]="tests/transfer tests transfer platform"
-  [tests/settings]="tests/settings tests settings transfer platform"
+  [tests/transfer]="tests/transfer tests fuzz transfer platform"
+  [tests/settings]="tests/settings tests fuzz settings transfer platform"
   [tests/app]="tests/app tests app settings transfer platform"
   [tests/cli]="tests/cli tests cli settings transfer platform"
   [tests/qt]="tests/qt tests app/qt app settings transfer platform"

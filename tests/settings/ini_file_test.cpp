@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/settings_check.h"
 #include "fuzz_inputs.h"
+#include "settings_check.h"
 #include "stored_text.h"
 #include "test_support.h"
 

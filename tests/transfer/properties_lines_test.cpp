@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/properties_merge_check.h"
 #include "fuzz_inputs.h"
+#include "properties_merge_check.h"
 #include "test_support.h"
 
 namespace orva::properties {
@@ -61,7 +61,6 @@ struct SegmentCase {
   friend void PrintTo(const SegmentCase& c, std::ostream* os) { *os << c.name; }
   std::string text;
   std::vector<std::string> segments;
-  friend void PrintTo(const SegmentCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SegmentTest : public ::testing::TestWithParam<SegmentCase> {};
@@ -160,7 +159,6 @@ struct MergeCase {
   std::string old_text;
   std::vector<std::string> changes;
   std::size_t kept_lines;
-  friend void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<std::string> Changes(const MergedFile& merged) {

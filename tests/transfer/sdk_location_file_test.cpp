@@ -17,9 +17,9 @@
 #endif
 
 #include "errors.h"
-#include "fuzz/properties_merge_check.h"
 #include "other_user.h"
 #include "process_runner.h"
+#include "properties_merge_check.h"
 #include "test_support.h"
 
 namespace orva {

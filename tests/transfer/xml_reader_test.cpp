@@ -18,8 +18,8 @@
 
 #include "configuration_transfer.h"
 #include "errors.h"
-#include "fuzz/load_save_check.h"
 #include "fuzz_inputs.h"
+#include "load_save_check.h"
 #include "other_user.h"
 #include "platform/file_system.h"
 #include "platform/path_rules.h"
