@@ -284,6 +284,8 @@ struct StagedFile::State {
   bool unnamed = false;
   std::string temp_name;
   StageBuffer staged;
+  // The new file has its owner, attributes and mode, and everything written is on disk.
+  bool finished = false;
 
   ~State() { Remove(); }
 
@@ -339,23 +341,20 @@ ErrorCode StagedFile::Write(const char* data, std::size_t size) {
   if (!state_) return EBADF;
   State& state = *state_;
   if (ErrorCode code = state.staged.Write(data, size, state.TempWriter())) return state.Fail(code);
+  if (size > 0) state.finished = false;
   return 0;
 }
 
 ErrorCode StagedFile::Finish() {
   if (!state_) return EBADF;
   State& state = *state_;
+  if (state.finished) return 0;
   if (ErrorCode code = state.staged.Flush(state.TempWriter())) return state.Fail(code);
-  if (::fsync(state.temp.get()) != 0) return state.Fail(errno);
-  return 0;
-}
-
-ErrorCode StagedFile::Commit() {
-  if (ErrorCode code = Finish()) return code;
-  std::unique_ptr<State> spent = std::move(state_);
-  State& state = *spent;
   const ReplaceTarget& target = state.target;
   const int fd = state.temp.get();
+  // The owner, the attributes and the mode go before the one fsync, which makes them durable
+  // with the content: a crash after the move cannot leave the new file with its bytes but
+  // without the old file's permissions.
   if (target.exists) {
     // Owner first: a change of owner clears the set-id bits that the mode then puts back. Only a
     // privileged process can hand the file back to another owner; others keep the old group where
@@ -369,7 +368,17 @@ ErrorCode StagedFile::Commit() {
   // Widened only now that the content is complete.
   const mode_t mode = target.exists ? target.info.st_mode & 07777 : NewFileMode();
   if (::fchmod(fd, mode) != 0) return state.Fail(errno);
+  if (::fsync(fd) != 0) return state.Fail(errno);
+  state.finished = true;
+  return 0;
+}
 
+ErrorCode StagedFile::Commit() {
+  if (ErrorCode code = Finish()) return code;
+  std::unique_ptr<State> spent = std::move(state_);
+  State& state = *spent;
+  const ReplaceTarget& target = state.target;
+  const int fd = state.temp.get();
   const int folder = state.FolderFd();
   if (state.unnamed && !target.exists) {
     // A new file gets its name in one step, complete: nothing to move, nothing to leave behind.

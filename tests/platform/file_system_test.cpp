@@ -242,7 +242,8 @@ std::vector<mode_t> UnnamedOpenFiles() {
 }
 
 // The new file is its owner's alone while its content is written, whatever mode it ends with,
-// and where the file system allows it has no name at all until it is committed.
+// and where the file system allows it has no name at all until it is committed. Its final mode
+// comes once the content is complete (Finish), before the sync that makes both durable.
 TEST(StagedFileTest, NewContentPrivateUntilCommitted) {
   TempDir dir;
   const std::string file = dir.File("shared.lpi");
@@ -258,17 +259,28 @@ TEST(StagedFileTest, NewContentPrivateUntilCommitted) {
   ASSERT_EQ(created.Open(fresh), 0);
   const std::string content(200000, 'n');  // more than one buffer's worth
   ASSERT_EQ(shared.Write(content.data(), content.size()), 0);
-  ASSERT_EQ(shared.Finish(), 0);
   ASSERT_EQ(created.Write("x", 1), 0);
-  ASSERT_EQ(created.Finish(), 0);
   // Either beside the old file under a name of their own, or unnamed: mode 0600 both ways.
-  std::vector<mode_t> staged_modes;
-  for (const std::string& name : Listing(dir.path())) {
-    if (name != "shared.lpi") staged_modes.push_back(ModeOf(dir.File(name)));
-  }
-  for (mode_t mode : UnnamedOpenFiles()) staged_modes.push_back(mode);
-  EXPECT_EQ(staged_modes.size(), unnamed_before.size() + 2);
-  for (mode_t mode : staged_modes) EXPECT_EQ(mode, 0600u);
+  auto staged_modes = [&] {
+    std::vector<mode_t> modes;
+    for (const std::string& name : Listing(dir.path())) {
+      if (name != "shared.lpi") modes.push_back(ModeOf(dir.File(name)));
+    }
+    for (mode_t mode : UnnamedOpenFiles()) modes.push_back(mode);
+    std::sort(modes.begin(), modes.end());
+    return modes;
+  };
+  auto with = [&](mode_t first, mode_t second) {
+    std::vector<mode_t> modes = unnamed_before;
+    modes.push_back(first);
+    modes.push_back(second);
+    std::sort(modes.begin(), modes.end());
+    return modes;
+  };
+  EXPECT_EQ(staged_modes(), with(0600, 0600));
+  ASSERT_EQ(shared.Finish(), 0);
+  ASSERT_EQ(created.Finish(), 0);
+  EXPECT_EQ(staged_modes(), with(0644, 0664));
   EXPECT_EQ(ReadBytes(file), "old");
   EXPECT_FALSE(fs::exists(fresh));
 
