@@ -169,7 +169,12 @@ ErrorCode FileTooLargeError() { return EFBIG; }
 
 bool IsExistingFile(const std::string& name) {
   struct stat info;
-  return !name.empty() && ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  if (name.empty()) return false;
+  if (::stat(name.c_str(), &info) != 0 &&
+      (errno != ENAMETOOLONG || StatByParts(name, true, info) != 0)) {
+    return false;
+  }
+  return !S_ISDIR(info.st_mode);
 }
 
 bool IsExistingFile(const FileAt& file) {
@@ -184,7 +189,13 @@ bool IsExistingFile(const FileAt& file) {
 ErrorCode ReadWholeFile(const std::string& name, TextBuffer& bytes, std::size_t max_size) {
   // Opened without blocking so that a pipe of that name cannot hang the caller.
   Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) return errno;
+  if (file.get() < 0) {
+    if (errno != ENAMETOOLONG) return errno;
+    // Longer than the system takes at once: through its folders.
+    FileAt at;
+    if (ErrorCode code = OpenFileAt(name, at)) return code;
+    return ReadWholeFile(at, bytes, max_size);
+  }
   return ReadOpenFile(file.get(), bytes, max_size);
 }
 

@@ -13,8 +13,11 @@
 #include "test_support.h"
 
 #ifndef _WIN32
+#include <limits.h>
 #include <pwd.h>
 #include <unistd.h>
+
+#include "deep_tree.h"
 #endif
 
 namespace orva {
@@ -765,6 +768,55 @@ TEST_F(CliBatchTest, DryRunAndWriteAgreeNearTheLongestName) {
     ASSERT_EQ(platform::ReadWholeFile(properties, written), 0);
     EXPECT_EQ(written, kLocalProperties);
     EXPECT_EQ(std::distance(fs::directory_iterator(app), fs::directory_iterator()), 1);
+  }
+}
+#endif
+
+#ifndef _WIN32
+// A target longer than the longest whole name the system takes (PATH_MAX) is reached through its
+// folders, as a walk over its folder reaches it: named as a project file or as a folder, given
+// whole or from the working folder, it is written, and the dry run agrees.
+TEST_F(CliBatchTest, TargetLongerThanTheLongestWholeNameIsWritten) {
+  const test::FlattenedAtEnd flattened(temp_.path());
+  // Folders of 200 bytes each, to past twice PATH_MAX, then the demo's own.
+  std::vector<std::string> parts;
+  std::string relative = "long";
+  parts.push_back("long");
+  while (relative.size() < 2 * PATH_MAX) {
+    parts.push_back(std::string(200, static_cast<char>('a' + parts.size() % 26)));
+    relative += "/" + parts.back();
+  }
+  std::vector<std::string> app = parts;
+  app.push_back("app");
+  ASSERT_TRUE(test::WriteInChain(temp_.path(), app, "demo.lpi", ReadBytes(Fixture("demo.lpi"))));
+  const std::string old_demo = ReadBytes(Fixture("demo.lpi"));
+  const std::string whole = temp_.File(relative);
+  ASSERT_GT(whole.size(), std::size_t{PATH_MAX});
+  struct Target {
+    const char* what;
+    std::string name;
+  };
+  for (const Target& target : {Target{"whole name", whole + "/app/demo.lpi"},
+                               Target{"relative name", relative + "/app/demo.lpi"},
+                               Target{"folder", whole}, Target{"relative folder", relative}}) {
+    SCOPED_TRACE(target.what);
+    ASSERT_TRUE(test::WriteInChain(temp_.path(), app, "demo.lpi", old_demo));
+    ASSERT_TRUE(test::WriteInChain(temp_.path(), parts, "local.properties", "sdk.dir=/old\r\n"));
+    const std::string shown =
+        target.name.ends_with(".lpi") ? target.name : target.name + "/app/demo.lpi";
+    // The names are long: a failure shows the end of each message only.
+    auto tail = [](const std::string& text) {
+      return text.substr(text.size() - std::min<std::size_t>(text.size(), 120));
+    };
+    ProcessResult dry = Transfer({"write", "--dry-run", "--from", source_, target.name});
+    EXPECT_EQ(dry.exit_code, 0) << tail(dry.err);
+    EXPECT_NE(dry.out.find("SdkPath"), std::string::npos) << tail(dry.out);
+    ProcessResult real = Transfer({"write", "--verbose", "--from", source_, target.name});
+    EXPECT_EQ(real.exit_code, 0) << tail(real.err);
+    EXPECT_TRUE(real.err.empty()) << tail(real.err);
+    EXPECT_TRUE(real.out == shown + ": written\n") << tail(real.out);
+    EXPECT_EQ(test::ReadInChain(temp_.path(), parts, "local.properties"), kLocalProperties);
+    EXPECT_TRUE(test::ReadInChain(temp_.path(), app, "demo.lpi") != old_demo);
   }
 }
 #endif
