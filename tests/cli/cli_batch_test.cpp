@@ -821,6 +821,48 @@ TEST_F(CliBatchTest, TargetLongerThanTheLongestWholeNameIsWritten) {
 }
 #endif
 
+#ifndef _WIN32
+// A tree deeper than the open-file limit, walked under a limit far below its depth: every demo is
+// written, at the bottom, half way down, and beside the deep chain, which the walk reaches after
+// coming back up through folders it no longer held.
+TEST_F(CliBatchTest, TreeDeeperThanTheOpenFileLimitIsWalked) {
+  const test::FlattenedAtEnd flattened(temp_.path());
+  constexpr int kDepth = 1100;
+  constexpr int kLimit = 64;
+  const std::string demo = ReadBytes(Fixture("demo.lpi"));
+  std::vector<std::string> chain = {"deep", "a"};
+  std::vector<std::string> app = chain;
+  app.push_back("app");
+  ASSERT_TRUE(test::WriteInChain(temp_.path(), app, "first.lpi", demo));
+  std::vector<std::vector<std::string>> demos = {app};
+  for (int level = 0; level < kDepth; ++level) {
+    chain.push_back("d");
+    if (level == kDepth / 2 || level == kDepth - 1) {
+      app = chain;
+      app.push_back("app");
+      ASSERT_TRUE(test::WriteInChain(temp_.path(), app, "demo.lpi", demo));
+      demos.push_back(app);
+    }
+  }
+  // Beside the chain, after it in the walk's order.
+  ASSERT_TRUE(test::WriteInChain(temp_.path(), {"deep", "b", "app"}, "last.lpi", demo));
+  demos.push_back({"deep", "b", "app"});
+
+  const ProcessResult run =
+      test::RunProcess("/bin/bash",
+                       {"-c", "ulimit -n " + std::to_string(kLimit) + " && exec \"$@\"", "bash",
+                        ORVA_TRANSFER_EXE, "write", "--from", source_, "deep"},
+                       test::Utf8Name(temp_.path()));
+  EXPECT_EQ(run.exit_code, 0) << run.err.substr(0, 300);
+  EXPECT_EQ(run.err.find("Too many open files"), std::string::npos) << run.err.substr(0, 300);
+  for (const std::vector<std::string>& written : demos) {
+    std::vector<std::string> folder(written.begin(), written.end() - 1);
+    SCOPED_TRACE(written.size());
+    EXPECT_EQ(test::ReadInChain(temp_.path(), folder, "local.properties"), kLocalProperties);
+  }
+}
+#endif
+
 TEST(ProjectFileNameTest, NamesAndFolders) {
   for (const char* name : {"a.lpi", "A.LPI", "x.Lpi", "demo.ctpr", "DEMO.CTPR", "b.cTpR", ".lpi"}) {
     EXPECT_TRUE(IsProjectFileName(name)) << name;
