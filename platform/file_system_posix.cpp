@@ -17,6 +17,7 @@
 
 #include "platform/error_details.h"
 #include "platform/held_folder_posix.h"
+#include "platform/leftovers_posix.h"
 #include "platform/replace_target_posix.h"
 #include "platform/stage_buffer.h"
 
@@ -292,6 +293,9 @@ struct StagedFile::State {
   // The new file. Unnamed (O_TMPFILE) until Commit where the file system allows; otherwise under
   // `temp_name` beside the target, which every failure removes again.
   Descriptor temp;
+  // A second descriptor of the new file, which keeps it marked as held (HoldNewFile) past the
+  // close of `temp` before the move, until it is in place.
+  Descriptor held;
   bool unnamed = false;
   std::string temp_name;
   StageBuffer staged;
@@ -319,7 +323,14 @@ struct StagedFile::State {
   }
 
   ErrorCode CreateTemp() {
-    return CreateNewFile(target.folder, target.name, temp, unnamed, temp_name);
+    // What a run killed before its final move left under a temporary name of this file goes
+    // first; the new file is marked so that another run's cleanup leaves it alone.
+    RemoveLeftovers(target.folder, target.name);
+    if (ErrorCode code = CreateNewFile(target.folder, target.name, temp, unnamed, temp_name)) {
+      return code;
+    }
+    HoldNewFile(temp.get());
+    return 0;
   }
 
   ErrorCode LinkUnderTemporaryName() {
@@ -404,12 +415,14 @@ ErrorCode StagedFile::Commit() {
     }
     // Closed before the move, so that the file is complete under its new name; the close's own
     // error can carry a late write failure.
+    state.held = Descriptor(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
     if (ErrorCode code = state.temp.Close()) return state.Fail(code);
     if (::renameat(folder, state.temp_name.c_str(), folder, target.name.c_str()) != 0) {
       return state.Fail(errno);
     }
     state.temp_name.clear();  // it is the target now
   }
+  NoteOwnChange(target.folder);
   // Make the new name itself durable; a folder that cannot be synced still holds the new file.
   Descriptor synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (synced.get() >= 0) ::fsync(synced.get());

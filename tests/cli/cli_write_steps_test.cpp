@@ -2,18 +2,26 @@
 // made durable, and what a run killed or stopped at its final move leaves for the next one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "other_user.h"
 #include "process_runner.h"
 #include "test_support.h"
 
@@ -78,6 +86,87 @@ std::vector<Call> ReadLog(const fs::path& log) {
     calls.push_back(std::move(call));
   }
   return calls;
+}
+
+// A program started without waiting for it, its output thrown away.
+class Started {
+ public:
+  explicit Started(const std::vector<std::string>& command, const fs::path& folder) {
+    std::vector<std::string> strings = command;
+    std::vector<char*> argv;
+    for (std::string& arg : strings) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+  ~Started() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+  pid_t pid() const { return pid_; }
+  // The exit code, or -1 for a process that did not exit on its own.
+  int Wait() {
+    int status = 0;
+    pid_t waited;
+    while ((waited = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return waited > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+std::string ProcFile(pid_t pid, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The process strace (`tracer`) runs, once it has stopped for good at the system call `call`;
+// 0 when it did not within a minute.
+pid_t WaitUntilStoppedAt(pid_t tracer, long call) {
+  const std::string at = std::to_string(call) + " ";
+  int steady = 0;
+  for (int look = 0; look < 6000; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::string children = ProcFile(tracer, "task/" + std::to_string(tracer) + "/children");
+    const pid_t traced = children.empty() ? 0 : std::stoi(children);
+    const bool stopped = traced > 0 &&
+                         ProcFile(traced, "status").find("State:\tt") != std::string::npos &&
+                         ProcFile(traced, "syscall").rfind(at, 0) == 0;
+    steady = stopped ? steady + 1 : 0;
+    if (steady == 20) return traced;
+  }
+  return 0;
+}
+
+// The names in `folder`, sorted.
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The names of `after` that `before` lacks.
+std::vector<std::string> Added(const std::vector<std::string>& before,
+                               const std::vector<std::string>& after) {
+  std::vector<std::string> added;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                      std::back_inserter(added));
+  return added;
 }
 
 class WriteStepsTest : public ::testing::Test {
@@ -149,6 +238,82 @@ TEST_F(WriteStepsTest, MetadataBeforeTheOneFsyncOfEachNewFile) {
   struct stat info;
   ASSERT_EQ(::stat(Demo().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// A run killed at its final move, the project file's (local.properties is moved first), leaves
+// its complete new file under a temporary name; the next write of that file removes it. Names
+// that only look like the tool's leftovers stay: a link, a folder, a file with another name
+// too, another user's file, and names of another form or of another file.
+TEST_F(WriteStepsTest, LeftoverOfARunKilledAtItsFinalMoveIsRemovedByTheNextWrite) {
+  const fs::path app = Demo().parent_path();
+  WriteBytes(app / "target.txt", "a link's target");
+  fs::create_symlink("target.txt", app / ".demo.lpi.0000000a.tmp");
+  WriteBytes(app / ".demo.lpi.0000000b.tmp", "a file with two names");
+  fs::create_hard_link(app / ".demo.lpi.0000000b.tmp", app / "second-name");
+  fs::create_directory(app / ".demo.lpi.0000000c.tmp");
+  for (const char* name :
+       {".demo.lpi.0000000.tmp", ".demo.lpi.0000000G.tmp", ".demo.lpi.0000000d.tmpx",
+        ".other.lpi.0000000e.tmp", "demo.lpi.0000000f.tmp", ".demo.lpi.0000000.tmp.00000010.tmp"}) {
+    WriteBytes(app / name, "not a leftover");
+  }
+  if (test::RunningAsRoot()) {
+    WriteBytes(app / ".demo.lpi.00000011.tmp", "another user's");
+    ASSERT_EQ(::lchown((app / ".demo.lpi.00000011.tmp").c_str(), test::kIntruder, test::kIntruder),
+              0);
+  }
+  const auto before = Names(app);
+  const std::string old_demo = ReadBytes(Demo());
+
+  const ProcessResult killed =
+      RunCommand(Traced("renameat", "renameat:signal=SIGKILL:when=2", "", Write()), temp_.path());
+  EXPECT_NE(killed.exit_code, 0);
+  EXPECT_EQ(ReadBytes(Demo()), old_demo);
+  const std::vector<std::string> left = Added(before, Names(app));
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left[0].starts_with(".demo.lpi.") && left[0].ends_with(".tmp")) << left[0];
+  const std::string new_demo = ReadBytes(app / left[0]);
+
+  const ProcessResult again = RunCommand(Write(), temp_.path());
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(Names(app), before);
+  EXPECT_EQ(ReadBytes(Demo()), new_demo);
+  EXPECT_EQ(ReadBytes(app / "target.txt"), "a link's target");
+  EXPECT_EQ(ReadBytes(app / "second-name"), "a file with two names");
+
+  // Likewise local.properties', killed at the first move, in the folder above.
+  const fs::path above = app.parent_path();
+  fs::copy_file(Fixture("demo.lpi"), Demo(), fs::copy_options::overwrite_existing);
+  WriteBytes(above / "local.properties", "sdk.dir=/old\r\n");
+  const auto above_before = Names(above);
+  RunCommand(Traced("renameat", "renameat:signal=SIGKILL:when=1", "", Write()), temp_.path());
+  const std::vector<std::string> left_above = Added(above_before, Names(above));
+  ASSERT_EQ(left_above.size(), 1u);
+  EXPECT_TRUE(left_above[0].starts_with(".local.properties.")) << left_above[0];
+  EXPECT_EQ(RunCommand(Write(), temp_.path()).exit_code, 0);
+  EXPECT_EQ(Names(above), above_before);
+}
+
+// Two runs at once: the new file of one stopped just before its final move (once it has given
+// the project file's new file its temporary name, local.properties' being the first) is no
+// leftover to the other, which writes the demo too; the first then moves its file into place.
+TEST_F(WriteStepsTest, NewFileOfARunStoppedAtItsFinalMoveIsLeftToIt) {
+  const fs::path app = Demo().parent_path();
+  Started first(Traced("linkat", "linkat:signal=SIGSTOP:when=2", "", Write()), temp_.path());
+  ASSERT_GT(first.pid(), 0);
+  const pid_t traced = WaitUntilStoppedAt(first.pid(), SYS_linkat);
+  ASSERT_GT(traced, 0) << "the first run did not stop at its final move";
+  const std::vector<std::string> staged = Added({"demo.lpi"}, Names(app));
+  ASSERT_EQ(staged.size(), 1u);
+
+  const ProcessResult second = RunCommand(Write(), temp_.path());
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_TRUE(fs::exists(app / staged[0]));
+  const std::string written = ReadBytes(Demo());
+
+  ASSERT_EQ(::kill(traced, SIGCONT), 0);
+  EXPECT_EQ(first.Wait(), 0);
+  EXPECT_EQ(Names(app), std::vector<std::string>{"demo.lpi"});
+  EXPECT_EQ(ReadBytes(Demo()), written);
 }
 
 }  // namespace
