@@ -19,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "deep_tree.h"
 #include "errors.h"
 #include "other_user.h"
+#include "platform/folder_listing.h"
 #include "platform/write_probe.h"
 #include "small_disk.h"
 #include "test_support.h"
@@ -723,6 +725,78 @@ TEST(ImmutableFileTest, RefusedAndUnchanged) {
     EXPECT_EQ(ReadBytes(file), "old");
     EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"project.lpi"});
   }
+}
+
+// A whole name longer than the system takes at once (PATH_MAX) is looked at through its folders,
+// part by part, with the rule for links that names of any length follow: the user's own link on
+// the way is followed, another user's in a sticky world-writable folder is not.
+TEST(LongNameTest, WholeNamesPastTheLimitAreLookedAtThroughTheirFolders) {
+  TempDir dir;
+  const test::FlattenedAtEnd flattened(dir.path());
+  std::vector<std::string> parts;
+  std::string whole = dir.File("");
+  while (whole.size() < 2 * PATH_MAX) {
+    parts.push_back(std::string(200, static_cast<char>('a' + parts.size())));
+    whole += parts.back() + "/";
+  }
+  ASSERT_TRUE(test::WriteInChain(dir.path(), parts, "file.txt", "x"));
+  {
+    const test::HeldFd end = test::OpenChain(dir.path(), parts, false);
+    ASSERT_EQ(::symlinkat("file.txt", end.get(), "link.txt"), 0);
+    ASSERT_EQ(::symlinkat("none", end.get(), "dangling"), 0);
+    ASSERT_EQ(::mkdirat(end.get(), "sub", 0755), 0);
+  }
+  // A link to the sixth folder inside the fifth, and the name that passes through it.
+  const std::vector<std::string> fifth(parts.begin(), parts.begin() + 5);
+  const test::HeldFd hop_folder = test::OpenChain(dir.path(), fifth, false);
+  ASSERT_EQ(::symlinkat(parts[5].c_str(), hop_folder.get(), "hop"), 0);
+  std::string via_hop = dir.File("");
+  for (std::size_t i = 0; i < parts.size(); ++i) via_hop += (i == 5 ? "hop" : parts[i]) + "/";
+
+  EXPECT_TRUE(IsExistingFile(whole + "file.txt"));
+  EXPECT_TRUE(IsExistingFile(whole + "link.txt"));
+  EXPECT_TRUE(IsExistingFile(via_hop + "file.txt"));
+  EXPECT_FALSE(IsExistingFile(whole + "dangling"));
+  EXPECT_FALSE(IsExistingFile(whole + "sub"));
+  EXPECT_FALSE(IsExistingFile(whole + "none"));
+  EXPECT_TRUE(IsExistingFolder(whole + "sub"));
+  EXPECT_TRUE(IsExistingFolder(whole + "sub/"));
+  EXPECT_TRUE(IsExistingFolder(via_hop));
+  EXPECT_FALSE(IsExistingFolder(whole + "file.txt"));
+  EXPECT_TRUE(IsSymbolicLink(whole + "link.txt"));
+  EXPECT_TRUE(IsSymbolicLink(whole + "dangling"));
+  EXPECT_FALSE(IsSymbolicLink(whole + "file.txt"));
+  std::string bytes;
+  EXPECT_EQ(ReadWholeFile(whole + "link.txt", bytes), 0);
+  EXPECT_EQ(bytes, "x");
+  EXPECT_EQ(ReadWholeFile(whole + "sub", bytes), EISDIR);
+  EXPECT_EQ(ReadWholeFile(whole + "none", bytes), ENOENT);
+  std::string by_link;
+  std::string by_name;
+  EXPECT_EQ(FileIdentity(via_hop + "link.txt", by_link), 0);
+  EXPECT_EQ(FileIdentity(whole + "file.txt", by_name), 0);
+  EXPECT_EQ(by_link, by_name);
+
+  if (!RunningAsRoot()) return;  // another user's link needs root to plant
+  const test::HeldFd parent = test::OpenChain(dir.path(), {fifth.begin(), fifth.end() - 1}, false);
+  ASSERT_EQ(::fchmodat(parent.get(), fifth.back().c_str(), 01777, 0), 0);
+  ASSERT_EQ(
+      ::fchownat(hop_folder.get(), "hop", test::kIntruder, test::kIntruder, AT_SYMLINK_NOFOLLOW),
+      0);
+  EXPECT_EQ(
+      test::RunAs(test::kVictim, [&] { return IsExistingFile(via_hop + "file.txt") ? 1 : 0; }), 0);
+  EXPECT_EQ(test::RunAs(test::kVictim,
+                        [&] {
+                          std::string read;
+                          return ReadWholeFile(via_hop + "file.txt", read);
+                        }),
+            EACCES);
+  EXPECT_EQ(test::RunAs(test::kVictim, [&] { return IsExistingFile(whole + "file.txt") ? 1 : 0; }),
+            1);
+  ASSERT_EQ(::fchownat(hop_folder.get(), "hop", test::kVictim, test::kVictim, AT_SYMLINK_NOFOLLOW),
+            0);
+  EXPECT_EQ(
+      test::RunAs(test::kVictim, [&] { return IsExistingFile(via_hop + "file.txt") ? 1 : 0; }), 1);
 }
 
 TEST(ReadWholeFileTest, ReadsExactBytes) {
