@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "deep_tree.h"
 #include "other_user.h"
 #include "process_runner.h"
 #include "test_support.h"
@@ -88,18 +89,19 @@ std::vector<Call> ReadLog(const fs::path& log) {
   return calls;
 }
 
-// A program started without waiting for it, its output thrown away.
+// A program started without waiting for it, its output in files (or thrown away).
 class Started {
  public:
-  explicit Started(const std::vector<std::string>& command, const fs::path& folder) {
+  explicit Started(const std::vector<std::string>& command, const fs::path& folder,
+                   const fs::path& out = "/dev/null", const fs::path& err = "/dev/null") {
     std::vector<std::string> strings = command;
     std::vector<char*> argv;
     for (std::string& arg : strings) argv.push_back(arg.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -315,6 +317,83 @@ TEST_F(WriteStepsTest, NewFileOfARunStoppedAtItsFinalMoveIsLeftToIt) {
   EXPECT_EQ(Names(app), std::vector<std::string>{"demo.lpi"});
   EXPECT_EQ(ReadBytes(Demo()), written);
 }
+
+// A walk deeper than the folders it holds open, changed under it while it lists the bottom of a
+// deep chain (stopped there): the folders it let go on the way down are opened again on its way
+// back and must be the very folders it listed. Moving the chain out of its folder leaves that
+// folder reachable by the walk's steps: its other demo is written, the moved one is refused.
+// Moving the folder away and putting another in its place keeps the walk in the folder it listed:
+// nothing of the new folder is written, and the listed demos, no longer where they were found, are
+// refused.
+struct WalkChangeCase {
+  const char* name;
+  friend void PrintTo(const WalkChangeCase& c, std::ostream* os) { *os << c.name; }
+  bool replace_folder;  // else: move the chain out of it
+  const char* out;
+  const char* err;
+};
+
+class WalkChangedUnderItTest : public WriteStepsTest,
+                               public ::testing::WithParamInterface<WalkChangeCase> {};
+
+TEST_P(WalkChangedUnderItTest, FoldersLetGoAreTheOnesListed) {
+  const WalkChangeCase& c = GetParam();
+  const test::FlattenedAtEnd flattened(temp_.path());
+  const fs::path tree = temp_.path() / "tree";
+  std::vector<std::string> chain = {"tree", "x", "a"};
+  for (int level = 0; level < 20; ++level) chain.push_back("d");
+  chain.push_back("app");
+  const std::string demo = ReadBytes(Fixture("demo.lpi"));
+  ASSERT_TRUE(test::WriteInChain(temp_.path(), chain, "bottom.lpi", demo));
+  ASSERT_TRUE(test::WriteInChain(temp_.path(), {"tree", "x", "b", "app"}, "last.lpi", demo));
+  // Each folder is listed by two reads of its entries; the last folder of the chain is the 24th.
+  const fs::path out = temp_.path() / "out.txt";
+  const fs::path err = temp_.path() / "err.txt";
+  Started walk(Traced("getdents64", "getdents64:signal=SIGSTOP:when=47", "",
+                      {ORVA_TRANSFER_EXE, "write", "--verbose", "--from",
+                       (temp_.path() / "source.lpi").string(), "tree"}),
+               temp_.path(), out, err);
+  ASSERT_GT(walk.pid(), 0);
+  const pid_t traced = WaitUntilStoppedAt(walk.pid(), SYS_getdents64);
+  ASSERT_GT(traced, 0) << "the walk did not stop at the bottom of the chain";
+  if (c.replace_folder) {
+    fs::rename(tree / "x", tree / "old-x");
+    ASSERT_TRUE(test::WriteInChain(temp_.path(), {"tree", "x", "b", "app"}, "new.lpi", demo));
+  } else {
+    fs::rename(tree / "x" / "a", tree / "moved-a");
+  }
+  ASSERT_EQ(::kill(traced, SIGCONT), 0);
+  EXPECT_EQ(walk.Wait(), 1);
+  const std::string deep = "tree/x/a/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/d/app/bottom.lpi";
+  auto named = [&](std::string text) {
+    for (std::size_t at; (at = text.find("@")) != std::string::npos;) text.replace(at, 1, deep);
+    for (std::size_t at; (at = text.find("FULL/")) != std::string::npos;) {
+      text.replace(at, 5, temp_.path().string() + "/");
+    }
+    return text;
+  };
+  EXPECT_EQ(ReadBytes(out), named(c.out));
+  EXPECT_EQ(ReadBytes(err), named(c.err));
+  // Nothing lands in the folder put in the listed one's place.
+  EXPECT_FALSE(fs::exists(tree / "x" / "b" / "local.properties") && c.replace_folder);
+  EXPECT_FALSE(fs::exists(tree / "moved-a" / "local.properties"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, WalkChangedUnderItTest,
+    ::testing::Values(
+        WalkChangeCase{"ChainMovedOutOfItsFolder", false, "tree/x/b/app/last.lpi: written\n",
+                       "orva-transfer: @: Unable to open file \"FULL/@\": moved or replaced "
+                       "since it was found\norva-transfer: 1 written, 1 failed\n"},
+        WalkChangeCase{
+            "FolderReplacedByAnother", true, "",
+            "orva-transfer: @: Unable to open file \"FULL/@\": moved or replaced since it "
+            "was found\norva-transfer: tree/x/b/app/last.lpi: Unable to open file "
+            "\"FULL/tree/x/b/app/last.lpi\": moved or replaced since it was found\n"
+            "orva-transfer: 0 written, 2 failed\n"}),
+    [](const ::testing::TestParamInfo<WalkChangeCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace
 }  // namespace orva
