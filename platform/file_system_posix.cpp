@@ -323,17 +323,21 @@ struct StagedFile::State {
   }
 
   ErrorCode CreateTemp() {
-    // What a run killed before its final move left under a temporary name of this file goes
-    // first; the new file is marked so that another run's cleanup leaves it alone.
+    // What a run killed before its final move left under the first temporary names of this file
+    // goes first. The new file is marked so that another run's cleanup leaves it alone, and, when
+    // it has a name already, takes the first of those that is free, where the next write looks.
     RemoveLeftovers(target.folder, target.name);
     if (ErrorCode code = CreateNewFile(target.folder, target.name, temp, unnamed, temp_name)) {
       return code;
     }
     HoldNewFile(temp.get());
+    if (!unnamed) MoveToFirstFreeName(FolderFd(), target.name, temp_name);
     return 0;
   }
 
   ErrorCode LinkUnderTemporaryName() {
+    const ErrorCode code = LinkUnderFirstFreeName(FolderFd(), target.name, temp.get(), temp_name);
+    if (code != EEXIST) return code;
     return platform::LinkUnderTemporaryName(FolderFd(), target.name, temp.get(), temp_name);
   }
 };
@@ -422,7 +426,6 @@ ErrorCode StagedFile::Commit() {
     }
     state.temp_name.clear();  // it is the target now
   }
-  NoteOwnChange(target.folder);
   // Make the new name itself durable; a folder that cannot be synced still holds the new file.
   Descriptor synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (synced.get() >= 0) ::fsync(synced.get());

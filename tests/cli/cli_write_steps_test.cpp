@@ -243,24 +243,25 @@ TEST_F(WriteStepsTest, MetadataBeforeTheOneFsyncOfEachNewFile) {
 }
 
 // A run killed at its final move, the project file's (local.properties is moved first), leaves
-// its complete new file under a temporary name; the next write of that file removes it. Names
-// that only look like the tool's leftovers stay: a link, a folder, a file with another name
-// too, another user's file, and names of another form or of another file.
+// its complete new file under a temporary name; the next write of that file removes it. What
+// stands under the other names a new file takes first stays, as long as it is not such a
+// leftover: a link, a file with another name too, a folder, another user's file; and so do names
+// that only look like them.
 TEST_F(WriteStepsTest, LeftoverOfARunKilledAtItsFinalMoveIsRemovedByTheNextWrite) {
   const fs::path app = Demo().parent_path();
   WriteBytes(app / "target.txt", "a link's target");
-  fs::create_symlink("target.txt", app / ".demo.lpi.0000000a.tmp");
-  WriteBytes(app / ".demo.lpi.0000000b.tmp", "a file with two names");
-  fs::create_hard_link(app / ".demo.lpi.0000000b.tmp", app / "second-name");
-  fs::create_directory(app / ".demo.lpi.0000000c.tmp");
+  fs::create_symlink("target.txt", app / ".demo.lpi.00000001.tmp");
+  WriteBytes(app / ".demo.lpi.00000002.tmp", "a file with two names");
+  fs::create_hard_link(app / ".demo.lpi.00000002.tmp", app / "second-name");
+  fs::create_directory(app / ".demo.lpi.00000003.tmp");
   for (const char* name :
-       {".demo.lpi.0000000.tmp", ".demo.lpi.0000000G.tmp", ".demo.lpi.0000000d.tmpx",
-        ".other.lpi.0000000e.tmp", "demo.lpi.0000000f.tmp", ".demo.lpi.0000000.tmp.00000010.tmp"}) {
+       {".demo.lpi.0000000.tmp", ".demo.lpi.0000000G.tmp", ".demo.lpi.00000005.tmpx",
+        ".other.lpi.00000005.tmp", "demo.lpi.00000005.tmp", ".demo.lpi.0000000a.tmp"}) {
     WriteBytes(app / name, "not a leftover");
   }
   if (test::RunningAsRoot()) {
-    WriteBytes(app / ".demo.lpi.00000011.tmp", "another user's");
-    ASSERT_EQ(::lchown((app / ".demo.lpi.00000011.tmp").c_str(), test::kIntruder, test::kIntruder),
+    WriteBytes(app / ".demo.lpi.00000004.tmp", "another user's");
+    ASSERT_EQ(::lchown((app / ".demo.lpi.00000004.tmp").c_str(), test::kIntruder, test::kIntruder),
               0);
   }
   const auto before = Names(app);

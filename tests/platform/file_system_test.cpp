@@ -231,6 +231,43 @@ TEST(ReplaceFileWholeTest, FullDiskLeavesOldFileIntact) {
   EXPECT_EQ(ReadBytes(file), "small");
 }
 
+// What a killed run left under the first name a new file takes is removed before the new file is
+// made: on a disk it filled, the write then fits.
+TEST(LeftoverTest, RemovedBeforeTheNewFileOnAFullDisk) {
+  SmallDisk disk("64k");
+  if (!disk.Mounted()) GTEST_SKIP() << "no small file system: " << disk.Why();
+  const fs::path& mount_point = disk.path();
+  const std::string file = (mount_point / "project.lpi").string();
+  ASSERT_EQ(ReplaceFileWhole(file, std::string(20000, 'o')), 0);
+  WriteBytes(mount_point / ".project.lpi.00000000.tmp", std::string(36000, 'l'));
+  EXPECT_EQ(ReplaceFileWhole(file, std::string(20000, 'n')), 0);
+  EXPECT_EQ(ReadBytes(file), std::string(20000, 'n'));
+  EXPECT_EQ(Listing(mount_point), std::vector<std::string>{"project.lpi"});
+}
+
+// With every first name taken by something that is no leftover, the new file takes a name of its
+// own, and the write leaves nothing behind but what was there.
+TEST(LeftoverTest, EveryFirstNameTakenStillWrites) {
+  TempDir dir;
+  const std::string file = dir.File("project.lpi");
+  WriteBytes(file, "old");
+  std::vector<std::string> names = {"project.lpi"};
+  for (int number = 0; number < 8; ++number) {
+    const std::string name = ".project.lpi.0000000" + std::to_string(number) + ".tmp";
+    fs::create_directory(dir.path() / name);
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(ReplaceFileWhole(file, "new"), 0);
+  EXPECT_EQ(ReadBytes(file), "new");
+  EXPECT_EQ(Listing(dir.path()), names);
+  // A new file too, linked in under its own name in one step.
+  EXPECT_EQ(ReplaceFileWhole(dir.File("fresh.lpi"), "fresh"), 0);
+  names.insert(names.begin() + 1, "fresh.lpi");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(Listing(dir.path()), names);
+}
+
 // The files this process holds open that have no name (yet), each with its mode.
 std::vector<mode_t> UnnamedOpenFiles() {
   std::vector<mode_t> modes;
