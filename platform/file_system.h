@@ -159,7 +159,8 @@ ErrorCode ReadOwnWholeFile(const std::string& name, std::string& bytes,
 // Commit moves it over the old file, so the name always holds either its old or its new content.
 // Dropping the object unused, or after a failure, removes the new file again. Where the file system
 // can, the new file has no name at all until Commit, so that a process killed while writing leaves
-// nothing behind.
+// nothing behind. On POSIX, Open first removes what a process killed before its final move left
+// under the first temporary names of this file (see leftovers_posix.h).
 //
 // The old file's permissions, its owner and group (where the user may give them), and the
 // extended attributes any user may set ("user.*") are kept, and a symbolic link keeps pointing at

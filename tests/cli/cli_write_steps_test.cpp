@@ -275,6 +275,13 @@ TEST_F(WriteStepsTest, LeftoverOfARunKilledAtItsFinalMoveIsRemovedByTheNextWrite
   ASSERT_EQ(left.size(), 1u);
   EXPECT_TRUE(left[0].starts_with(".demo.lpi.") && left[0].ends_with(".tmp")) << left[0];
   const std::string new_demo = ReadBytes(app / left[0]);
+  // The dry run writes nothing, and removes nothing either.
+  EXPECT_EQ(RunCommand({ORVA_TRANSFER_EXE, "write", "--dry-run", "--from",
+                        (temp_.path() / "source.lpi").string(), Demo().string()},
+                       temp_.path())
+                .exit_code,
+            0);
+  EXPECT_EQ(Added(before, Names(app)), left);
 
   const ProcessResult again = RunCommand(Write(), temp_.path());
   EXPECT_EQ(again.exit_code, 0) << again.err;
