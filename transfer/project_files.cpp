@@ -35,9 +35,6 @@ struct PendingFolder {
   std::size_t next = 0;
 };
 
-// How many levels of the walk stay open at once, the walked folder's own aside.
-constexpr std::size_t kHeldLevels = 16;
-
 // For the user's own link `entry` to a file: the way to that file from `root`, when it lies inside
 // it. Found by the names the system gives, then walked again from `root` folder by folder,
 // following no link, to the very file the link stands for.
@@ -117,7 +114,9 @@ ProjectFileListing ListProjectFiles(const std::string& folder) {
     stack.push_back(std::move(pending));
     // The level that falls out of the held ones is let go; the walk opens it again on its way
     // back.
-    if (stack.size() > kHeldLevels + 1) stack[stack.size() - kHeldLevels - 1].folder = Folder();
+    if (stack.size() - 1 > platform::kFoldersAWalkHolds) {
+      stack[stack.size() - 1 - platform::kFoldersAWalkHolds].folder = Folder();
+    }
     return true;
   };
 
