@@ -403,5 +403,62 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// Killed at each step after the new files' content is written (each fsync, each naming of a new
+// file, each move), a write leaves every file its old or its new self, and the next write leaves
+// nothing beside them: in a folder of an ordinary name and of one with a line break and a byte
+// that is no UTF-8.
+struct KillStep {
+  const char* name;
+  friend void PrintTo(const KillStep& c, std::ostream* os) { *os << c.name; }
+  const char* call;
+  int when;
+};
+
+class KilledAtEachStepTest : public WriteStepsTest,
+                             public ::testing::WithParamInterface<KillStep> {};
+
+TEST_P(KilledAtEachStepTest, NextWriteLeavesOnlyTheFiles) {
+  const KillStep& step = GetParam();
+  for (const std::string folder : {"plain", "odd\nname\xff"}) {
+    SCOPED_TRACE(folder);
+    const fs::path app = temp_.path() / folder / "app";
+    fs::create_directories(app);
+    const fs::path demo = app / (folder + ".lpi");
+    fs::copy_file(Fixture("demo.lpi"), demo);
+    const fs::path properties = temp_.path() / folder / "local.properties";
+    WriteBytes(properties, "sdk.dir=/old\r\n");
+    const std::string old_demo = ReadBytes(demo);
+    const std::string old_properties = ReadBytes(properties);
+    const std::vector<std::string> write = {ORVA_TRANSFER_EXE, "write", "--from",
+                                            (temp_.path() / "source.lpi").string(), demo.string()};
+    RunCommand(Traced(step.call,
+                      std::string(step.call) + ":signal=SIGKILL:when=" + std::to_string(step.when),
+                      "", write),
+               temp_.path());
+    const std::string killed_demo = ReadBytes(demo);
+    const std::string killed_properties = ReadBytes(properties);
+
+    const ProcessResult again = RunCommand(write, temp_.path());
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    const std::string new_demo = ReadBytes(demo);
+    const std::string new_properties = ReadBytes(properties);
+    EXPECT_TRUE(killed_demo == old_demo || killed_demo == new_demo) << "a mix of old and new";
+    EXPECT_TRUE(killed_properties == old_properties || killed_properties == new_properties);
+    EXPECT_EQ(Names(app), std::vector<std::string>{folder + ".lpi"});
+    EXPECT_EQ(Names(app.parent_path()), (std::vector<std::string>{"app", "local.properties"}));
+  }
+}
+
+// In a write over a demo and an existing local.properties: the project file's fsync, then
+// local.properties' fsync, naming, move and its folder's fsync, then the project file's naming,
+// move and its folder's fsync.
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KilledAtEachStepTest,
+    ::testing::Values(KillStep{"FirstFsync", "fsync", 1}, KillStep{"SecondFsync", "fsync", 2},
+                      KillStep{"ThirdFsync", "fsync", 3}, KillStep{"FourthFsync", "fsync", 4},
+                      KillStep{"FirstNaming", "linkat", 1}, KillStep{"SecondNaming", "linkat", 2},
+                      KillStep{"FirstMove", "renameat", 1}, KillStep{"SecondMove", "renameat", 2}),
+    [](const ::testing::TestParamInfo<KillStep>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace orva
