@@ -460,5 +460,83 @@ INSTANTIATE_TEST_SUITE_P(
                       KillStep{"FirstMove", "renameat", 1}, KillStep{"SecondMove", "renameat", 2}),
     [](const ::testing::TestParamInfo<KillStep>& info) { return std::string(info.param.name); });
 
+// Another user swaps a file of theirs in under the name of the victim's leftover while the
+// victim's write is removing it (stopped once it has checked and locked the leftover). In a
+// folder the team shares (group-writable, not sticky), where the other user may do that, the
+// victim's write removes nothing of theirs; in a sticky shared folder the swap is refused and the
+// leftover goes.
+struct SwapCase {
+  const char* name;
+  friend void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
+  mode_t folder_mode;
+  bool swapped;  // the other user's move over the leftover succeeds
+};
+
+class LeftoverSwappedTest : public WriteStepsTest,
+                            public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(LeftoverSwappedTest, OtherUsersFileSwappedInIsNotRemoved) {
+  if (!test::RunningAsRoot()) GTEST_SKIP() << "switching users needs root";
+  const SwapCase& c = GetParam();
+  ASSERT_EQ(::chmod(temp_.path().c_str(), 0755), 0);
+  // A copy of the program any user may run (the build folder may be private).
+  fs::create_directories(temp_.path() / "program");
+  const fs::path program = temp_.path() / "program" / "orva-transfer";
+  fs::copy_file(ORVA_TRANSFER_EXE, program);
+  const fs::path team = temp_.path() / "team";
+  const fs::path app = team / "d" / "app";
+  fs::create_directories(app);
+  fs::copy_file(Fixture("demo.lpi"), app / "demo.lpi");
+  WriteBytes(team / "d" / "local.properties", "sdk.dir=/old\r\n");
+  const fs::path leftover = app / ".demo.lpi.00000000.tmp";
+  WriteBytes(leftover, "the victim's leftover");
+  WriteBytes(app / "theirs", "the other user's");
+  for (const fs::path& path :
+       {team / "d", app, app / "demo.lpi", team / "d" / "local.properties", leftover}) {
+    ASSERT_EQ(::chown(path.c_str(), test::kVictim, test::kSharedGroup), 0);
+  }
+  ASSERT_EQ(::chown((app / "theirs").c_str(), test::kIntruder, test::kSharedGroup), 0);
+  ASSERT_EQ(::chown(team.c_str(), 0, test::kSharedGroup), 0);
+  for (const fs::path& folder : {team, team / "d", app}) {
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
+  }
+  const std::vector<std::string> victim = {"/usr/bin/setpriv",
+                                           "--reuid=" + std::to_string(test::kVictim),
+                                           "--regid=" + std::to_string(test::kVictim),
+                                           "--groups=" + std::to_string(test::kSharedGroup),
+                                           program.string(),
+                                           "write",
+                                           "--from",
+                                           (temp_.path() / "source.lpi").string(),
+                                           (app / "demo.lpi").string()};
+  Started run(Traced("flock", "flock:signal=SIGSTOP:when=1", "", victim), temp_.path());
+  ASSERT_GT(run.pid(), 0);
+  const pid_t traced = WaitUntilStoppedAt(run.pid(), SYS_flock);
+  ASSERT_GT(traced, 0) << "the write did not stop at its check of the leftover";
+  const int moved = test::RunAs(
+      test::kIntruder,
+      [&] { return ::rename((app / "theirs").c_str(), leftover.c_str()) == 0 ? 0 : errno; },
+      {test::kSharedGroup});
+  ASSERT_EQ(::kill(traced, SIGCONT), 0);
+  EXPECT_EQ(run.Wait(), 0);
+  if (c.swapped) {
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(ReadBytes(leftover), "the other user's");
+    EXPECT_EQ(Names(app), (std::vector<std::string>{".demo.lpi.00000000.tmp", "demo.lpi"}));
+  } else {
+    EXPECT_EQ(moved, EPERM);
+    EXPECT_EQ(ReadBytes(app / "theirs"), "the other user's");
+    EXPECT_EQ(Names(app), (std::vector<std::string>{"demo.lpi", "theirs"}));
+  }
+  EXPECT_EQ(ReadBytes(team / "d" / "local.properties").find("/old"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, LeftoverSwappedTest,
+                         ::testing::Values(SwapCase{"TeamFolder", 02775, true},
+                                           SwapCase{"StickySharedFolder", 01777, false}),
+                         [](const ::testing::TestParamInfo<SwapCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 }  // namespace
 }  // namespace orva
