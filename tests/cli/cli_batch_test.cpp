@@ -775,7 +775,8 @@ TEST_F(CliBatchTest, DryRunAndWriteAgreeNearTheLongestName) {
 #ifndef _WIN32
 // A target longer than the longest whole name the system takes (PATH_MAX) is reached through its
 // folders, as a walk over its folder reaches it: named as a project file or as a folder, given
-// whole or from the working folder, it is written, and the dry run agrees.
+// whole or from the working folder, it is written, and the dry run agrees. A source of such a
+// name is read so too.
 TEST_F(CliBatchTest, TargetLongerThanTheLongestWholeNameIsWritten) {
   const test::FlattenedAtEnd flattened(temp_.path());
   // Folders of 200 bytes each, to past twice PATH_MAX, then the demo's own.
@@ -789,16 +790,25 @@ TEST_F(CliBatchTest, TargetLongerThanTheLongestWholeNameIsWritten) {
   std::vector<std::string> app = parts;
   app.push_back("app");
   ASSERT_TRUE(test::WriteInChain(temp_.path(), app, "demo.lpi", ReadBytes(Fixture("demo.lpi"))));
+  // The long source beside the tree, in folders of the same names.
+  std::vector<std::string> source_parts = parts;
+  source_parts[0] = "source";
+  ASSERT_TRUE(test::WriteInChain(temp_.path(), source_parts, "source.lpi", ReadBytes(source_)));
+  const std::string long_source =
+      temp_.File("source" + relative.substr(std::string("long").size()) + "/source.lpi");
   const std::string old_demo = ReadBytes(Fixture("demo.lpi"));
   const std::string whole = temp_.File(relative);
   ASSERT_GT(whole.size(), std::size_t{PATH_MAX});
   struct Target {
     const char* what;
     std::string name;
+    std::string source;
   };
-  for (const Target& target : {Target{"whole name", whole + "/app/demo.lpi"},
-                               Target{"relative name", relative + "/app/demo.lpi"},
-                               Target{"folder", whole}, Target{"relative folder", relative}}) {
+  for (const Target& target :
+       {Target{"whole name", whole + "/app/demo.lpi", source_},
+        Target{"relative name", relative + "/app/demo.lpi", source_},
+        Target{"folder", whole, source_}, Target{"relative folder", relative, source_},
+        Target{"long source", whole + "/app/demo.lpi", long_source}}) {
     SCOPED_TRACE(target.what);
     ASSERT_TRUE(test::WriteInChain(temp_.path(), app, "demo.lpi", old_demo));
     ASSERT_TRUE(test::WriteInChain(temp_.path(), parts, "local.properties", "sdk.dir=/old\r\n"));
@@ -808,10 +818,10 @@ TEST_F(CliBatchTest, TargetLongerThanTheLongestWholeNameIsWritten) {
     auto tail = [](const std::string& text) {
       return text.substr(text.size() - std::min<std::size_t>(text.size(), 120));
     };
-    ProcessResult dry = Transfer({"write", "--dry-run", "--from", source_, target.name});
+    ProcessResult dry = Transfer({"write", "--dry-run", "--from", target.source, target.name});
     EXPECT_EQ(dry.exit_code, 0) << tail(dry.err);
     EXPECT_NE(dry.out.find("SdkPath"), std::string::npos) << tail(dry.out);
-    ProcessResult real = Transfer({"write", "--verbose", "--from", source_, target.name});
+    ProcessResult real = Transfer({"write", "--verbose", "--from", target.source, target.name});
     EXPECT_EQ(real.exit_code, 0) << tail(real.err);
     EXPECT_TRUE(real.err.empty()) << tail(real.err);
     EXPECT_TRUE(real.out == shown + ": written\n") << tail(real.out);
