@@ -14,18 +14,30 @@
 namespace orva::platform {
 namespace {
 
+// A plain file with one name that belongs to the user: the only thing a leftover may be.
+bool MayBeLeftover(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == ::geteuid();
+}
+
 // Removes the leftover `entry` of `folder_fd` when it is one.
 void RemoveLeftover(int folder_fd, const std::string& entry) {
-  Descriptor file(::openat(folder_fd, entry.c_str(),
-                           O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-  if (file.get() < 0) return;
-  struct stat info;
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
-      info.st_uid != ::geteuid()) {
+  // Looked at before it is opened, so that nothing but a plain file is ever opened.
+  struct stat seen;
+  if (::fstatat(folder_fd, entry.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !MayBeLeftover(seen)) {
     return;
   }
-  // A write still running holds its new file locked until it has moved it into place.
-  if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return;
+  Descriptor file(::openat(folder_fd, entry.c_str(),
+                           O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  struct stat info;
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !MayBeLeftover(info) ||
+      info.st_dev != seen.st_dev || info.st_ino != seen.st_ino) {
+    return;
+  }
+  // A write still running holds its new file locked until it has moved it into place. A shared
+  // lock is refused by that one as well, and works on a file open for reading everywhere (NFS
+  // takes no exclusive lock on such a file).
+  if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0) return;
   // The name must still be that very file. Only a user who may remove names in this folder could
   // swap it in between, and then only in a folder that is not sticky, where that user could
   // remove the name anyway.

@@ -245,8 +245,8 @@ TEST_F(WriteStepsTest, MetadataBeforeTheOneFsyncOfEachNewFile) {
 // A run killed at its final move, the project file's (local.properties is moved first), leaves
 // its complete new file under a temporary name; the next write of that file removes it. What
 // stands under the other names a new file takes first stays, as long as it is not such a
-// leftover: a link, a file with another name too, a folder, another user's file; and so do names
-// that only look like them.
+// leftover: a link, a file with another name too, a folder, a pipe, another user's file; and so
+// do names that only look like them.
 TEST_F(WriteStepsTest, LeftoverOfARunKilledAtItsFinalMoveIsRemovedByTheNextWrite) {
   const fs::path app = Demo().parent_path();
   WriteBytes(app / "target.txt", "a link's target");
@@ -254,6 +254,7 @@ TEST_F(WriteStepsTest, LeftoverOfARunKilledAtItsFinalMoveIsRemovedByTheNextWrite
   WriteBytes(app / ".demo.lpi.00000002.tmp", "a file with two names");
   fs::create_hard_link(app / ".demo.lpi.00000002.tmp", app / "second-name");
   fs::create_directory(app / ".demo.lpi.00000003.tmp");
+  ASSERT_EQ(::mkfifo((app / ".demo.lpi.00000005.tmp").c_str(), 0600), 0);
   for (const char* name :
        {".demo.lpi.0000000.tmp", ".demo.lpi.0000000G.tmp", ".demo.lpi.00000005.tmpx",
         ".other.lpi.00000005.tmp", "demo.lpi.00000005.tmp", ".demo.lpi.0000000a.tmp"}) {
