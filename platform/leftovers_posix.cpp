@@ -79,11 +79,22 @@ ErrorCode LinkUnderFirstFreeName(int folder_fd, const std::string& name, int fd,
 }
 
 void MoveToFirstFreeName(int folder_fd, const std::string& name, std::string& temp_name) {
+  bool by_link = false;  // for a file system that moves nothing without replacing
   for (unsigned number = 0; number < kNewFileNames; ++number) {
     const std::string temporary = TemporaryName(name, number);
-    if (::renameat2(folder_fd, temp_name.c_str(), folder_fd, temporary.c_str(), RENAME_NOREPLACE) ==
-        0) {
+    if (!by_link && ::renameat2(folder_fd, temp_name.c_str(), folder_fd, temporary.c_str(),
+                                RENAME_NOREPLACE) == 0) {
       temp_name = temporary;
+      return;
+    }
+    if (!by_link && errno == EINVAL) by_link = true;
+    if (by_link && ::linkat(folder_fd, temp_name.c_str(), folder_fd, temporary.c_str(), 0) == 0) {
+      // Under both names for a moment; whichever is left is the one a failure removes.
+      if (::unlinkat(folder_fd, temp_name.c_str(), 0) == 0) {
+        temp_name = temporary;
+      } else {
+        ::unlinkat(folder_fd, temporary.c_str(), 0);
+      }
       return;
     }
     if (errno != EEXIST) return;

@@ -304,14 +304,28 @@ TEST_F(WriteStepsTest, LeftoverOfARunKilledAtItsFinalMoveIsRemovedByTheNextWrite
   EXPECT_EQ(Names(above), above_before);
 }
 
-// Two runs at once: the new file of one stopped just before its final move (once it has given
-// the project file's new file its temporary name, local.properties' being the first) is no
-// leftover to the other, which writes the demo too; the first then moves its file into place.
+// True where new files can be made without a name in `folder` (O_TMPFILE).
+bool TakesUnnamedFiles(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// Two runs at once: the new file of one stopped before its final move (once the project file's
+// new file has its temporary name: given just before the move where new files start unnamed,
+// local.properties' being the first, and when it is made elsewhere, there once it is complete)
+// is no leftover to the other, which writes the demo too; the first then moves its file into
+// place.
 TEST_F(WriteStepsTest, NewFileOfARunStoppedAtItsFinalMoveIsLeftToIt) {
   const fs::path app = Demo().parent_path();
-  Started first(Traced("linkat", "linkat:signal=SIGSTOP:when=2", "", Write()), temp_.path());
+  const bool unnamed = TakesUnnamedFiles(app);
+  Started first(
+      Traced(unnamed ? "linkat" : "fsync",
+             unnamed ? "linkat:signal=SIGSTOP:when=2" : "fsync:signal=SIGSTOP:when=1", "", Write()),
+      temp_.path());
   ASSERT_GT(first.pid(), 0);
-  const pid_t traced = WaitUntilStoppedAt(first.pid(), SYS_linkat);
+  const pid_t traced = WaitUntilStoppedAt(first.pid(), unnamed ? SYS_linkat : SYS_fsync);
   ASSERT_GT(traced, 0) << "the first run did not stop at its final move";
   const std::vector<std::string> staged = Added({"demo.lpi"}, Names(app));
   ASSERT_EQ(staged.size(), 1u);
