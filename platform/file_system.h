@@ -154,12 +154,13 @@ ErrorCode ReadOwnWholeFile(const std::string& name, std::string& bytes,
                            std::size_t max_size = kMaxReadSize);
 
 // A whole-file replacement written piece by piece. Open checks that the file may be replaced
-// and makes the new file beside it, readable by its owner only until Commit gives it its final
-// mode; the new content goes there through a fixed-size buffer, so nothing is held whole in
-// memory. Commit moves it over the old file, so the name always holds either its old or its new
-// content. Dropping the object unused, or after a failure, removes the new file again. Where the
-// file system can, the new file has no name at all until Commit, so that a process killed while
-// writing leaves nothing behind.
+// and makes the new file beside it, readable by its owner only until its content is complete;
+// the new content goes there through a fixed-size buffer, so nothing is held whole in memory.
+// Commit moves it over the old file, so the name always holds either its old or its new content.
+// Dropping the object unused, or after a failure, removes the new file again. Where the file system
+// can, the new file has no name at all until Commit, so that a process killed while writing leaves
+// nothing behind. On POSIX, Open first removes what a process killed before its final move left
+// under the first temporary names of this file (see leftovers_posix.h).
 //
 // The old file's permissions, its owner and group (where the user may give them), and the
 // extended attributes any user may set ("user.*") are kept, and a symbolic link keeps pointing at
@@ -182,8 +183,9 @@ class StagedFile {
   ErrorCode Open(const std::string& name);
   ErrorCode Open(const FileAt& file);
   ErrorCode Write(const char* data, std::size_t size);
-  // Everything written so far is on disk in the new file: after this only the move over the old
-  // file is left.
+  // Everything written so far is on disk in the new file (on POSIX with the old file's owner,
+  // attributes and mode, given before the one sync that makes them durable with it): after this
+  // only the move over the old file is left.
   ErrorCode Finish();
   // Finishes if need be and puts the new content in place; afterwards the object is spent.
   ErrorCode Commit();

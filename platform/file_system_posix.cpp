@@ -17,6 +17,7 @@
 
 #include "platform/error_details.h"
 #include "platform/held_folder_posix.h"
+#include "platform/leftovers_posix.h"
 #include "platform/replace_target_posix.h"
 #include "platform/stage_buffer.h"
 
@@ -187,7 +188,12 @@ ErrorCode FileTooLargeError() { return EFBIG; }
 
 bool IsExistingFile(const std::string& name) {
   struct stat info;
-  return !name.empty() && ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  if (name.empty()) return false;
+  if (::stat(name.c_str(), &info) != 0 &&
+      (errno != ENAMETOOLONG || StatByParts(name, true, info) != 0)) {
+    return false;
+  }
+  return !S_ISDIR(info.st_mode);
 }
 
 bool IsExistingFile(const FileAt& file) {
@@ -202,7 +208,13 @@ bool IsExistingFile(const FileAt& file) {
 ErrorCode ReadWholeFile(const std::string& name, TextBuffer& bytes, std::size_t max_size) {
   // Opened without blocking so that a pipe of that name cannot hang the caller.
   Descriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) return errno;
+  if (file.get() < 0) {
+    if (errno != ENAMETOOLONG) return errno;
+    // Longer than the system takes at once: through its folders.
+    FileAt at;
+    if (ErrorCode code = OpenFileAt(name, at)) return code;
+    return ReadWholeFile(at, bytes, max_size);
+  }
   return ReadOpenFile(file.get(), bytes, max_size);
 }
 
@@ -299,9 +311,14 @@ struct StagedFile::State {
   // The new file. Unnamed (O_TMPFILE) until Commit where the file system allows; otherwise under
   // `temp_name` beside the target, which every failure removes again.
   Descriptor temp;
+  // A second descriptor of the new file, which keeps it marked as held (HoldNewFile) past the
+  // close of `temp` before the move, until it is in place.
+  Descriptor held;
   bool unnamed = false;
   std::string temp_name;
   StageBuffer staged;
+  // The new file has its owner, attributes and mode, and everything written is on disk.
+  bool finished = false;
 
   ~State() { Remove(); }
 
@@ -324,10 +341,21 @@ struct StagedFile::State {
   }
 
   ErrorCode CreateTemp() {
-    return CreateNewFile(target.folder, target.name, temp, unnamed, temp_name);
+    // What a run killed before its final move left under the first temporary names of this file
+    // goes first. The new file is marked so that another run's cleanup leaves it alone, and, when
+    // it has a name already, takes the first of those that is free, where the next write looks.
+    RemoveLeftovers(target.folder, target.name);
+    if (ErrorCode code = CreateNewFile(target.folder, target.name, temp, unnamed, temp_name)) {
+      return code;
+    }
+    HoldNewFile(temp.get());
+    if (!unnamed) MoveToFirstFreeName(FolderFd(), target.name, temp_name);
+    return 0;
   }
 
   ErrorCode LinkUnderTemporaryName() {
+    const ErrorCode code = LinkUnderFirstFreeName(FolderFd(), target.name, temp.get(), temp_name);
+    if (code != EEXIST) return code;
     return platform::LinkUnderTemporaryName(FolderFd(), target.name, temp.get(), temp_name);
   }
 };
@@ -357,23 +385,20 @@ ErrorCode StagedFile::Write(const char* data, std::size_t size) {
   if (!state_) return EBADF;
   State& state = *state_;
   if (ErrorCode code = state.staged.Write(data, size, state.TempWriter())) return state.Fail(code);
+  if (size > 0) state.finished = false;
   return 0;
 }
 
 ErrorCode StagedFile::Finish() {
   if (!state_) return EBADF;
   State& state = *state_;
+  if (state.finished) return 0;
   if (ErrorCode code = state.staged.Flush(state.TempWriter())) return state.Fail(code);
-  if (::fsync(state.temp.get()) != 0) return state.Fail(errno);
-  return 0;
-}
-
-ErrorCode StagedFile::Commit() {
-  if (ErrorCode code = Finish()) return code;
-  std::unique_ptr<State> spent = std::move(state_);
-  State& state = *spent;
   const ReplaceTarget& target = state.target;
   const int fd = state.temp.get();
+  // The owner, the attributes and the mode go before the one fsync, which makes them durable
+  // with the content: a crash after the move cannot leave the new file with its bytes but
+  // without the old file's permissions.
   if (target.exists) {
     // Owner first: a change of owner clears the set-id bits that the mode then puts back. Only a
     // privileged process can hand the file back to another owner; others keep the old group where
@@ -387,7 +412,17 @@ ErrorCode StagedFile::Commit() {
   // Widened only now that the content is complete.
   const mode_t mode = target.exists ? target.info.st_mode & 07777 : NewFileMode();
   if (::fchmod(fd, mode) != 0) return state.Fail(errno);
+  if (::fsync(fd) != 0) return state.Fail(errno);
+  state.finished = true;
+  return 0;
+}
 
+ErrorCode StagedFile::Commit() {
+  if (ErrorCode code = Finish()) return code;
+  std::unique_ptr<State> spent = std::move(state_);
+  State& state = *spent;
+  const ReplaceTarget& target = state.target;
+  const int fd = state.temp.get();
   const int folder = state.FolderFd();
   if (state.unnamed && !target.exists) {
     // A new file gets its name in one step, complete: nothing to move, nothing to leave behind.
@@ -402,6 +437,7 @@ ErrorCode StagedFile::Commit() {
     }
     // Closed before the move, so that the file is complete under its new name; the close's own
     // error can carry a late write failure.
+    state.held = Descriptor(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
     if (ErrorCode code = state.temp.Close()) return state.Fail(code);
     if (::renameat(folder, state.temp_name.c_str(), folder, target.name.c_str()) != 0) {
       return state.Fail(errno);

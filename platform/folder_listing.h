@@ -2,12 +2,23 @@
 // whatever name it is reached by.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/file_system.h"
 
 namespace orva::platform {
+
+// How many folders a walk over a tree may hold open at once beside the walked one: on POSIX each
+// costs a descriptor, of which a process has a limited number; on Windows a held folder is its
+// name, which costs none.
+#ifdef _WIN32
+inline constexpr std::size_t kFoldersAWalkHolds = SIZE_MAX;
+#else
+inline constexpr std::size_t kFoldersAWalkHolds = 16;
+#endif
 
 // True when `name` is an existing folder (a link to one counts).
 bool IsExistingFolder(const std::string& name);

@@ -29,14 +29,24 @@ class Directory {
 
 }  // namespace
 
+// A name longer than the system takes at once is looked at through its folders.
 bool IsExistingFolder(const std::string& name) {
   struct stat info;
-  return !name.empty() && ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (name.empty()) return false;
+  if (::stat(name.c_str(), &info) != 0 &&
+      (errno != ENAMETOOLONG || StatByParts(name, true, info) != 0)) {
+    return false;
+  }
+  return S_ISDIR(info.st_mode);
 }
 
 bool IsSymbolicLink(const std::string& name) {
   struct stat info;
-  return ::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  if (::lstat(name.c_str(), &info) != 0 &&
+      (errno != ENAMETOOLONG || StatByParts(name, false, info) != 0)) {
+    return false;
+  }
+  return S_ISLNK(info.st_mode);
 }
 
 ErrorCode ListFolder(const Folder& folder, std::vector<FolderEntry>& entries) {
@@ -79,7 +89,10 @@ ErrorCode ListFolder(const Folder& folder, std::vector<FolderEntry>& entries) {
 
 ErrorCode FileIdentity(const std::string& name, std::string& identity) {
   struct stat info;
-  if (::stat(name.c_str(), &info) != 0) return errno;
+  if (::stat(name.c_str(), &info) != 0) {
+    if (errno != ENAMETOOLONG) return errno;
+    if (ErrorCode code = StatByParts(name, true, info)) return code;
+  }
   identity = IdentityOf(info);
   return 0;
 }

@@ -345,4 +345,24 @@ ErrorCode OpenFileAt(const std::string& name, FileAt& file) {
   return 0;
 }
 
+ErrorCode StatByParts(const std::string& name, bool follow_links, struct stat& info) {
+  FileAt file;
+  if (ErrorCode code = OpenFileAt(name, file)) return code;
+  if (file.name.empty() || file.name == "." || file.name == "..") {
+    // A folder named with a trailing "/", "." or "..": the folder itself.
+    Folder folder;
+    if (ErrorCode code = Folder::Open(name, folder)) return code;
+    return ::fstat(FolderAccess::Fd(folder), &info) == 0 ? 0 : errno;
+  }
+  if (!follow_links) {
+    return ::fstatat(FolderAccess::Fd(file.folder), file.name.c_str(), &info,
+                     AT_SYMLINK_NOFOLLOW) == 0
+               ? 0
+               : errno;
+  }
+  bool exists = false;
+  if (ErrorCode code = FollowFinal(file.folder, file.name, true, info, exists)) return code;
+  return exists ? 0 : ENOENT;
+}
+
 }  // namespace orva::platform

@@ -65,4 +65,9 @@ ErrorCode FollowFinal(Folder& folder, std::string& name, bool follow_links, stru
 // Another user's link, its text naming the owner (see ResolveOwnLinks).
 ErrorCode OtherUsersLinkError(unsigned long long owner);
 
+// What the whole name `name` stands for, for a name longer than the system takes at once
+// (ENAMETOOLONG): looked at part by part as Folder::Open does, the last part a link followed by
+// the same rule when `follow_links`, not followed otherwise.
+ErrorCode StatByParts(const std::string& name, bool follow_links, struct stat& info);
+
 }  // namespace orva::platform

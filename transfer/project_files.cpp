@@ -23,11 +23,14 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
 }
 
 // A folder whose entries are still to be walked; the walk keeps its own stack, so a deeply nested
-// tree cannot exhaust the call stack.
+// tree cannot exhaust the call stack. Only the folders nearest the top of the stack are held
+// open, so that a tree of any depth needs a bounded number of descriptors; the others are opened
+// again when the walk comes back to them. What is kept per level is its own part alone (its
+// step, the length of its shown name), so a deep tree costs memory in proportion to its depth.
 struct PendingFolder {
-  std::string name;
-  Folder folder;
-  FolderSteps steps;
+  std::size_t name_length = 0;  // of the walk's shown name of this folder
+  Folder folder;                // not open when the walk dropped it
+  FolderSteps::Step step;       // how it was reached from the level above (none for the root)
   std::vector<FolderEntry> entries;
   std::size_t next = 0;
 };
@@ -92,30 +95,79 @@ ProjectFileListing ListProjectFiles(const std::string& folder) {
   std::map<std::string, Taken> taken;
   std::vector<bool> dropped;
 
-  auto open = [&](const std::string& name, const Folder& opened, FolderSteps steps,
-                  std::vector<PendingFolder>& stack) {
-    PendingFolder pending{name, opened, std::move(steps), {}, 0};
+  // The walk's way down: the step to each folder on the stack below the walked one, and the
+  // shown name of the folder on top.
+  FolderSteps path;
+  std::string shown = folder;
+  std::vector<PendingFolder> stack;
+
+  // Lists the folder `opened`, now the name `shown`, and puts it on the stack; false when it
+  // cannot be listed (reported).
+  auto open = [&](const Folder& opened, FolderSteps::Step step) {
+    PendingFolder pending{shown.size(), opened, std::move(step), {}, 0};
     if (ErrorCode code = platform::ListFolder(opened, pending.entries)) {
-      listing.unreadable.push_back({name, code});
-      return;
+      listing.unreadable.push_back({shown, code});
+      return false;
     }
     std::sort(pending.entries.begin(), pending.entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     stack.push_back(std::move(pending));
+    // The level that falls out of the held ones is let go; the walk opens it again on its way
+    // back.
+    if (stack.size() - 1 > platform::kFoldersAWalkHolds) {
+      stack[stack.size() - 1 - platform::kFoldersAWalkHolds].folder = Folder();
+    }
+    return true;
   };
 
-  std::vector<PendingFolder> stack;
-  open(folder, listing.root, {}, stack);
+  // Leaves the folder on top of the stack, and opens the one below again if it was let go: from
+  // the folder just left, as its ".." (the very folder, when its identity is the one the walk
+  // saw), else by the walk's steps from the walked folder, each checked against its identity. A
+  // folder that cannot be reached so is reported, and the walk goes on above it.
+  auto leave = [&] {
+    Folder left = std::move(stack.back().folder);
+    for (;;) {
+      stack.pop_back();
+      if (!path.steps.empty()) path.steps.pop_back();
+      if (stack.empty()) return;
+      PendingFolder& below = stack.back();
+      shown.resize(below.name_length);
+      if (below.folder.IsOpen()) return;
+      Folder again;
+      std::string identity;
+      ErrorCode code = 0;
+      if (stack.size() == 1) {
+        again = listing.root;
+      } else if (!left.IsOpen() || left.OpenParent(again) != 0 || again.Identity(identity) != 0 ||
+                 identity != below.step.identity) {
+        again = listing.root;
+        for (const FolderSteps::Step& step : path.steps) {
+          Folder next;
+          if ((code = again.OpenChild(step.name, next, &step.identity)) != 0) break;
+          again = std::move(next);
+        }
+      }
+      if (code == 0) {
+        below.folder = std::move(again);
+        return;
+      }
+      // Its entries not yet walked are missing from the listing.
+      listing.unreadable.push_back({shown, code});
+      left = Folder();
+    }
+  };
+
+  if (!open(listing.root, {})) return listing;
   while (!stack.empty()) {
     PendingFolder& top = stack.back();
     if (top.next == top.entries.size()) {
-      stack.pop_back();
+      leave();
       continue;
     }
     const FolderEntry& entry = top.entries[top.next++];
-    const std::string name = platform::JoinName(top.name, entry.name);
     if (entry.is_folder) {
       if (entry.is_link || entry.is_hidden || IsFolderNotEntered(entry.name)) continue;
+      const std::string name = platform::JoinName(shown, entry.name);
       // Entered through the folder just listed, never by its name again.
       Folder child;
       std::string identity;
@@ -125,13 +177,19 @@ ProjectFileListing ListProjectFiles(const std::string& folder) {
         listing.unreadable.push_back({name, code});
         continue;
       }
-      FolderSteps steps = top.steps;
-      steps.steps.push_back({entry.name, identity});
+      FolderSteps::Step step{entry.name, identity};
+      const std::size_t parent_length = shown.size();
+      shown = name;
+      path.steps.push_back(step);
       // May grow the stack: `top` and `entry` are not used after this.
-      open(name, child, std::move(steps), stack);
+      if (!open(child, std::move(step))) {
+        shown.resize(parent_length);
+        path.steps.pop_back();
+      }
       continue;
     }
     if (!entry.is_file || !IsProjectFileName(entry.name)) continue;
+    const std::string name = platform::JoinName(shown, entry.name);
     // A link to a file is a demo only when it is the user's own (nobody else put it there) and
     // its file lies inside the walked folder (the user named that folder, not the link's target).
     FolderSteps target_folder;
@@ -148,14 +206,14 @@ ProjectFileListing ListProjectFiles(const std::string& folder) {
       if (seen.own_name || seen.has_link) continue;
       seen.has_link = true;
       seen.link = listing.files.size();
-      listing.files.push_back({name, top.steps, std::move(target_folder), std::move(target_file)});
+      listing.files.push_back({name, path, std::move(target_folder), std::move(target_file)});
     } else {
       // The file's own name wins over a link's, since the demo's local.properties is found from
       // the name the file is written under. Each own name (a hard link) is a demo of its own.
       if (seen.has_link) dropped[seen.link] = true;
       seen.has_link = false;
       seen.own_name = true;
-      listing.files.push_back({name, top.steps, top.steps, entry.name});
+      listing.files.push_back({name, path, path, entry.name});
     }
     dropped.push_back(false);
   }

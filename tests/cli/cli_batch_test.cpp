@@ -13,8 +13,11 @@
 #include "test_support.h"
 
 #ifndef _WIN32
+#include <limits.h>
 #include <pwd.h>
 #include <unistd.h>
+
+#include "deep_tree.h"
 #endif
 
 namespace orva {
@@ -821,6 +824,107 @@ TEST_F(CliBatchTest, DryRunAndWriteAgreeNearTheLongestName) {
     ASSERT_EQ(platform::ReadWholeFile(properties, written), 0);
     EXPECT_EQ(written, kLocalProperties);
     EXPECT_EQ(std::distance(fs::directory_iterator(app), fs::directory_iterator()), 1);
+  }
+}
+#endif
+
+#ifndef _WIN32
+// A target longer than the longest whole name the system takes (PATH_MAX) is reached through its
+// folders, as a walk over its folder reaches it: named as a project file or as a folder, given
+// whole or from the working folder, it is written, and the dry run agrees. A source of such a
+// name is read so too.
+TEST_F(CliBatchTest, TargetLongerThanTheLongestWholeNameIsWritten) {
+  const test::FlattenedAtEnd flattened(temp_.path());
+  // Folders of 200 bytes each, to past twice PATH_MAX, then the demo's own.
+  std::vector<std::string> parts;
+  std::string relative = "long";
+  parts.push_back("long");
+  while (relative.size() < 2 * PATH_MAX) {
+    parts.push_back(std::string(200, static_cast<char>('a' + parts.size() % 26)));
+    relative += "/" + parts.back();
+  }
+  std::vector<std::string> app = parts;
+  app.push_back("app");
+  ASSERT_TRUE(test::WriteInChain(temp_.path(), app, "demo.lpi", ReadBytes(Fixture("demo.lpi"))));
+  // The long source beside the tree, in folders of the same names.
+  std::vector<std::string> source_parts = parts;
+  source_parts[0] = "source";
+  ASSERT_TRUE(test::WriteInChain(temp_.path(), source_parts, "source.lpi", ReadBytes(source_)));
+  const std::string long_source =
+      temp_.File("source" + relative.substr(std::string("long").size()) + "/source.lpi");
+  const std::string old_demo = ReadBytes(Fixture("demo.lpi"));
+  const std::string whole = temp_.File(relative);
+  ASSERT_GT(whole.size(), std::size_t{PATH_MAX});
+  struct Target {
+    const char* what;
+    std::string name;
+    std::string source;
+  };
+  for (const Target& target :
+       {Target{"whole name", whole + "/app/demo.lpi", source_},
+        Target{"relative name", relative + "/app/demo.lpi", source_},
+        Target{"folder", whole, source_}, Target{"relative folder", relative, source_},
+        Target{"long source", whole + "/app/demo.lpi", long_source}}) {
+    SCOPED_TRACE(target.what);
+    ASSERT_TRUE(test::WriteInChain(temp_.path(), app, "demo.lpi", old_demo));
+    ASSERT_TRUE(test::WriteInChain(temp_.path(), parts, "local.properties", "sdk.dir=/old\r\n"));
+    const std::string shown =
+        target.name.ends_with(".lpi") ? target.name : target.name + "/app/demo.lpi";
+    // The names are long: a failure shows the end of each message only.
+    auto tail = [](const std::string& text) {
+      return text.substr(text.size() - std::min<std::size_t>(text.size(), 120));
+    };
+    ProcessResult dry = Transfer({"write", "--dry-run", "--from", target.source, target.name});
+    EXPECT_EQ(dry.exit_code, 0) << tail(dry.err);
+    EXPECT_NE(dry.out.find("SdkPath"), std::string::npos) << tail(dry.out);
+    ProcessResult real = Transfer({"write", "--verbose", "--from", target.source, target.name});
+    EXPECT_EQ(real.exit_code, 0) << tail(real.err);
+    EXPECT_TRUE(real.err.empty()) << tail(real.err);
+    EXPECT_TRUE(real.out == shown + ": written\n") << tail(real.out);
+    EXPECT_EQ(test::ReadInChain(temp_.path(), parts, "local.properties"), kLocalProperties);
+    EXPECT_TRUE(test::ReadInChain(temp_.path(), app, "demo.lpi") != old_demo);
+  }
+}
+#endif
+
+#ifndef _WIN32
+// A tree deeper than the open-file limit, walked under a limit far below its depth: every demo is
+// written, at the bottom, half way down, and beside the deep chain, which the walk reaches after
+// coming back up through folders it no longer held.
+TEST_F(CliBatchTest, TreeDeeperThanTheOpenFileLimitIsWalked) {
+  const test::FlattenedAtEnd flattened(temp_.path());
+  constexpr int kDepth = 1100;
+  constexpr int kLimit = 64;
+  const std::string demo = ReadBytes(Fixture("demo.lpi"));
+  std::vector<std::string> chain = {"deep", "a"};
+  std::vector<std::string> app = chain;
+  app.push_back("app");
+  ASSERT_TRUE(test::WriteInChain(temp_.path(), app, "first.lpi", demo));
+  std::vector<std::vector<std::string>> demos = {app};
+  for (int level = 0; level < kDepth; ++level) {
+    chain.push_back("d");
+    if (level == kDepth / 2 || level == kDepth - 1) {
+      app = chain;
+      app.push_back("app");
+      ASSERT_TRUE(test::WriteInChain(temp_.path(), app, "demo.lpi", demo));
+      demos.push_back(app);
+    }
+  }
+  // Beside the chain, after it in the walk's order.
+  ASSERT_TRUE(test::WriteInChain(temp_.path(), {"deep", "b", "app"}, "last.lpi", demo));
+  demos.push_back({"deep", "b", "app"});
+
+  const ProcessResult run =
+      test::RunProcess("/bin/bash",
+                       {"-c", "ulimit -n " + std::to_string(kLimit) + " && exec \"$@\"", "bash",
+                        ORVA_TRANSFER_EXE, "write", "--from", source_, "deep"},
+                       test::Utf8Name(temp_.path()));
+  EXPECT_EQ(run.exit_code, 0) << run.err.substr(0, 300);
+  EXPECT_EQ(run.err.find("Too many open files"), std::string::npos) << run.err.substr(0, 300);
+  for (const std::vector<std::string>& written : demos) {
+    std::vector<std::string> folder(written.begin(), written.end() - 1);
+    SCOPED_TRACE(written.size());
+    EXPECT_EQ(test::ReadInChain(temp_.path(), folder, "local.properties"), kLocalProperties);
   }
 }
 #endif

@@ -19,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "deep_tree.h"
 #include "errors.h"
 #include "other_user.h"
+#include "platform/folder_listing.h"
 #include "platform/write_probe.h"
 #include "small_disk.h"
 #include "test_support.h"
@@ -229,6 +231,43 @@ TEST(ReplaceFileWholeTest, FullDiskLeavesOldFileIntact) {
   EXPECT_EQ(ReadBytes(file), "small");
 }
 
+// What a killed run left under the first name a new file takes is removed before the new file is
+// made: on a disk it filled, the write then fits.
+TEST(LeftoverTest, RemovedBeforeTheNewFileOnAFullDisk) {
+  SmallDisk disk("64k");
+  if (!disk.Mounted()) GTEST_SKIP() << "no small file system: " << disk.Why();
+  const fs::path& mount_point = disk.path();
+  const std::string file = (mount_point / "project.lpi").string();
+  ASSERT_EQ(ReplaceFileWhole(file, std::string(20000, 'o')), 0);
+  WriteBytes(mount_point / ".project.lpi.00000000.tmp", std::string(36000, 'l'));
+  EXPECT_EQ(ReplaceFileWhole(file, std::string(20000, 'n')), 0);
+  EXPECT_EQ(ReadBytes(file), std::string(20000, 'n'));
+  EXPECT_EQ(Listing(mount_point), std::vector<std::string>{"project.lpi"});
+}
+
+// With every first name taken by something that is no leftover, the new file takes a name of its
+// own, and the write leaves nothing behind but what was there.
+TEST(LeftoverTest, EveryFirstNameTakenStillWrites) {
+  TempDir dir;
+  const std::string file = dir.File("project.lpi");
+  WriteBytes(file, "old");
+  std::vector<std::string> names = {"project.lpi"};
+  for (int number = 0; number < 8; ++number) {
+    const std::string name = ".project.lpi.0000000" + std::to_string(number) + ".tmp";
+    fs::create_directory(dir.path() / name);
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(ReplaceFileWhole(file, "new"), 0);
+  EXPECT_EQ(ReadBytes(file), "new");
+  EXPECT_EQ(Listing(dir.path()), names);
+  // A new file too, linked in under its own name in one step.
+  EXPECT_EQ(ReplaceFileWhole(dir.File("fresh.lpi"), "fresh"), 0);
+  names.insert(names.begin() + 1, "fresh.lpi");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(Listing(dir.path()), names);
+}
+
 // The files this process holds open that have no name (yet), each with its mode.
 std::vector<mode_t> UnnamedOpenFiles() {
   std::vector<mode_t> modes;
@@ -242,7 +281,8 @@ std::vector<mode_t> UnnamedOpenFiles() {
 }
 
 // The new file is its owner's alone while its content is written, whatever mode it ends with,
-// and where the file system allows it has no name at all until it is committed.
+// and where the file system allows it has no name at all until it is committed. Its final mode
+// comes once the content is complete (Finish), before the sync that makes both durable.
 TEST(StagedFileTest, NewContentPrivateUntilCommitted) {
   TempDir dir;
   const std::string file = dir.File("shared.lpi");
@@ -258,17 +298,28 @@ TEST(StagedFileTest, NewContentPrivateUntilCommitted) {
   ASSERT_EQ(created.Open(fresh), 0);
   const std::string content(200000, 'n');  // more than one buffer's worth
   ASSERT_EQ(shared.Write(content.data(), content.size()), 0);
-  ASSERT_EQ(shared.Finish(), 0);
   ASSERT_EQ(created.Write("x", 1), 0);
-  ASSERT_EQ(created.Finish(), 0);
   // Either beside the old file under a name of their own, or unnamed: mode 0600 both ways.
-  std::vector<mode_t> staged_modes;
-  for (const std::string& name : Listing(dir.path())) {
-    if (name != "shared.lpi") staged_modes.push_back(ModeOf(dir.File(name)));
-  }
-  for (mode_t mode : UnnamedOpenFiles()) staged_modes.push_back(mode);
-  EXPECT_EQ(staged_modes.size(), unnamed_before.size() + 2);
-  for (mode_t mode : staged_modes) EXPECT_EQ(mode, 0600u);
+  auto staged_modes = [&] {
+    std::vector<mode_t> modes;
+    for (const std::string& name : Listing(dir.path())) {
+      if (name != "shared.lpi") modes.push_back(ModeOf(dir.File(name)));
+    }
+    for (mode_t mode : UnnamedOpenFiles()) modes.push_back(mode);
+    std::sort(modes.begin(), modes.end());
+    return modes;
+  };
+  auto with = [&](mode_t first, mode_t second) {
+    std::vector<mode_t> modes = unnamed_before;
+    modes.push_back(first);
+    modes.push_back(second);
+    std::sort(modes.begin(), modes.end());
+    return modes;
+  };
+  EXPECT_EQ(staged_modes(), with(0600, 0600));
+  ASSERT_EQ(shared.Finish(), 0);
+  ASSERT_EQ(created.Finish(), 0);
+  EXPECT_EQ(staged_modes(), with(0644, 0664));
   EXPECT_EQ(ReadBytes(file), "old");
   EXPECT_FALSE(fs::exists(fresh));
 
@@ -711,6 +762,78 @@ TEST(ImmutableFileTest, RefusedAndUnchanged) {
     EXPECT_EQ(ReadBytes(file), "old");
     EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"project.lpi"});
   }
+}
+
+// A whole name longer than the system takes at once (PATH_MAX) is looked at through its folders,
+// part by part, with the rule for links that names of any length follow: the user's own link on
+// the way is followed, another user's in a sticky world-writable folder is not.
+TEST(LongNameTest, WholeNamesPastTheLimitAreLookedAtThroughTheirFolders) {
+  TempDir dir;
+  const test::FlattenedAtEnd flattened(dir.path());
+  std::vector<std::string> parts;
+  std::string whole = dir.File("");
+  while (whole.size() < 2 * PATH_MAX) {
+    parts.push_back(std::string(200, static_cast<char>('a' + parts.size())));
+    whole += parts.back() + "/";
+  }
+  ASSERT_TRUE(test::WriteInChain(dir.path(), parts, "file.txt", "x"));
+  {
+    const test::HeldFd end = test::OpenChain(dir.path(), parts, false);
+    ASSERT_EQ(::symlinkat("file.txt", end.get(), "link.txt"), 0);
+    ASSERT_EQ(::symlinkat("none", end.get(), "dangling"), 0);
+    ASSERT_EQ(::mkdirat(end.get(), "sub", 0755), 0);
+  }
+  // A link to the sixth folder inside the fifth, and the name that passes through it.
+  const std::vector<std::string> fifth(parts.begin(), parts.begin() + 5);
+  const test::HeldFd hop_folder = test::OpenChain(dir.path(), fifth, false);
+  ASSERT_EQ(::symlinkat(parts[5].c_str(), hop_folder.get(), "hop"), 0);
+  std::string via_hop = dir.File("");
+  for (std::size_t i = 0; i < parts.size(); ++i) via_hop += (i == 5 ? "hop" : parts[i]) + "/";
+
+  EXPECT_TRUE(IsExistingFile(whole + "file.txt"));
+  EXPECT_TRUE(IsExistingFile(whole + "link.txt"));
+  EXPECT_TRUE(IsExistingFile(via_hop + "file.txt"));
+  EXPECT_FALSE(IsExistingFile(whole + "dangling"));
+  EXPECT_FALSE(IsExistingFile(whole + "sub"));
+  EXPECT_FALSE(IsExistingFile(whole + "none"));
+  EXPECT_TRUE(IsExistingFolder(whole + "sub"));
+  EXPECT_TRUE(IsExistingFolder(whole + "sub/"));
+  EXPECT_TRUE(IsExistingFolder(via_hop));
+  EXPECT_FALSE(IsExistingFolder(whole + "file.txt"));
+  EXPECT_TRUE(IsSymbolicLink(whole + "link.txt"));
+  EXPECT_TRUE(IsSymbolicLink(whole + "dangling"));
+  EXPECT_FALSE(IsSymbolicLink(whole + "file.txt"));
+  std::string bytes;
+  EXPECT_EQ(ReadWholeFile(whole + "link.txt", bytes), 0);
+  EXPECT_EQ(bytes, "x");
+  EXPECT_EQ(ReadWholeFile(whole + "sub", bytes), EISDIR);
+  EXPECT_EQ(ReadWholeFile(whole + "none", bytes), ENOENT);
+  std::string by_link;
+  std::string by_name;
+  EXPECT_EQ(FileIdentity(via_hop + "link.txt", by_link), 0);
+  EXPECT_EQ(FileIdentity(whole + "file.txt", by_name), 0);
+  EXPECT_EQ(by_link, by_name);
+
+  if (!RunningAsRoot()) return;  // another user's link needs root to plant
+  const test::HeldFd parent = test::OpenChain(dir.path(), {fifth.begin(), fifth.end() - 1}, false);
+  ASSERT_EQ(::fchmodat(parent.get(), fifth.back().c_str(), 01777, 0), 0);
+  ASSERT_EQ(
+      ::fchownat(hop_folder.get(), "hop", test::kIntruder, test::kIntruder, AT_SYMLINK_NOFOLLOW),
+      0);
+  EXPECT_EQ(
+      test::RunAs(test::kVictim, [&] { return IsExistingFile(via_hop + "file.txt") ? 1 : 0; }), 0);
+  EXPECT_EQ(test::RunAs(test::kVictim,
+                        [&] {
+                          std::string read;
+                          return ReadWholeFile(via_hop + "file.txt", read);
+                        }),
+            EACCES);
+  EXPECT_EQ(test::RunAs(test::kVictim, [&] { return IsExistingFile(whole + "file.txt") ? 1 : 0; }),
+            1);
+  ASSERT_EQ(::fchownat(hop_folder.get(), "hop", test::kVictim, test::kVictim, AT_SYMLINK_NOFOLLOW),
+            0);
+  EXPECT_EQ(
+      test::RunAs(test::kVictim, [&] { return IsExistingFile(via_hop + "file.txt") ? 1 : 0; }), 1);
 }
 
 TEST(ReadWholeFileTest, ReadsExactBytes) {
