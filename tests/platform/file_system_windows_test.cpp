@@ -417,6 +417,50 @@ INSTANTIATE_TEST_SUITE_P(
                                L"\xD83D\xDE00.lpi"}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
+// The name rules of Windows against the system itself: every unit the system's own name
+// comparison takes for another letter case of a unit is one for the rules too, and the names a
+// file is created under end as the rules say.
+TEST(NameRulesWindowsTest, LetterCaseAsTheSystemComparesNames) {
+  using UpcaseChar = WCHAR(WINAPI*)(WCHAR);
+  const auto upcase = reinterpret_cast<UpcaseChar>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlUpcaseUnicodeChar")));
+  ASSERT_NE(upcase, nullptr);
+  std::vector<unsigned> missed;
+  for (unsigned unit = 1; unit < 0x10000; ++unit) {
+    if (unit >= 0xD800 && unit < 0xE000) continue;
+    const WCHAR upper = upcase(static_cast<WCHAR>(unit));
+    if (upper == unit) continue;
+    const std::string lower_name = Utf8Text(std::wstring(1, static_cast<wchar_t>(unit)));
+    const std::string upper_name = Utf8Text(std::wstring(1, upper));
+    if (path_rules::windows::SameNameStart(lower_name, upper_name) != lower_name.size() ||
+        path_rules::windows::SameNameStart(upper_name, lower_name) != upper_name.size()) {
+      missed.push_back(unit);
+    }
+  }
+  EXPECT_EQ(missed, std::vector<unsigned>{});
+
+  // And on real files: the numbered backup of one name is found under the other.
+  TempDir dir;
+  const std::string lower = "d\xC3\xA9mo \xD0\xB4\xD0\xB5\xD0\xBC\xD0\xBE.lpi";
+  const std::string upper = "D\xC3\x89MO \xD0\x94\xD0\x95\xD0\x9C\xD0\x9E.LPI";
+  WriteBytes(dir.File(lower + ".~1~"), "x");
+  EXPECT_TRUE(IsExistingFile(dir.File(upper + ".~1~")));
+  EXPECT_EQ(path_rules::native::SameNameStart(lower + ".~1~", upper), lower.size());
+}
+
+TEST(NameRulesWindowsTest, NamesEndAsTheSystemStoresThem) {
+  TempDir dir;
+  for (const std::string name : {"a.lpi.", "b.lpi ", "c.lpi. . ", "d. e", "e~ ."}) {
+    SCOPED_TRACE(name);
+    const std::string stored(path_rules::native::StoredName(name));
+    ASSERT_EQ(ReplaceFileWhole(dir.File(name), "x"), 0);
+    EXPECT_EQ(ReadBytes(dir.File(stored)), "x");
+    const std::vector<std::wstring> names = Listing(dir.path());
+    EXPECT_NE(std::find(names.begin(), names.end(), WideText(stored)), names.end());
+  }
+  EXPECT_EQ(Listing(dir.path()).size(), 5u);
+}
+
 TEST(IsExistingFileWindowsTest, FilesOnlyNotFolders) {
   TempDir dir;
   WriteBytes(dir.path() / "file.lpi", "x");
