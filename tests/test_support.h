@@ -132,6 +132,15 @@ bool RunningAsRoot();
 // cases that rely on a refusal cannot fail there.
 bool PermissionsIgnored();
 
+#ifdef _WIN32
+// Makes `link` in `folder` a Unix symbolic link to `target` (a relative name) with the system's
+// own ln: under Wine a Windows program starts a Unix one as it starts its own, and Wine then shows
+// the link as the very file it stands for, with no sign of a link. False where there is no such
+// program (Windows itself).
+bool MakeUnixLink(const std::filesystem::path& folder, const std::string& target,
+                  const std::string& link);
+#endif
+
 // Native error numbers that tests expect, named once for both platforms (errno on POSIX,
 // GetLastError() values on Windows).
 namespace native_error {

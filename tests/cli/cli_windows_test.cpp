@@ -250,6 +250,27 @@ TEST(CliWindowsTest, BackupSuffixAsTheSystemStoresIt) {
   }
 }
 
+// A Unix link in a walked tree, which Wine shows as a plain file: the file it stands for, outside
+// the tree, keeps its bytes and its name, with backups and without.
+TEST(CliWindowsTest, WalkNeverWritesThroughAUnixLink) {
+  for (const bool backups : {false, true}) {
+    SCOPED_TRACE(backups ? "with backups" : "without backups");
+    TempDir dir;
+    const std::string source = dir.File("source.lpi");
+    WriteBytes(source, kProject);
+    WriteBytes(dir.path() / "outside.lpi", kProject);
+    fs::create_directories(dir.path() / "tree" / "app");
+    if (!test::MakeUnixLink(dir.path() / "tree" / "app", "../../outside.lpi", "demo.lpi")) {
+      GTEST_SKIP() << "no Unix links here (Windows itself)";
+    }
+    std::vector<std::string> args = {"write", "--from", source, dir.File("tree")};
+    if (backups) args.insert(args.begin() + 1, "-b");
+    RunTransfer(args);
+    EXPECT_EQ(ReadBytes(dir.path() / "outside.lpi"), kProject);
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"outside.lpi", "source.lpi", "tree"}));
+  }
+}
+
 // The version resource carries the version --version prints.
 TEST(CliWindowsTest, VersionResourceMatchesVersion) {
   const std::wstring program =

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/windows_api.h"
+// The access lists' functions and their text form.
+#include <aclapi.h>
+#include <sddl.h>
 // windows.h maps SetCurrentDirectory to its A or W form; the file layer has one of that name.
 #undef SetCurrentDirectory
 
@@ -148,6 +151,96 @@ TEST(ReplaceFileWholeWindowsTest, FileInUseRefusedAndUnchanged) {
   EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"open.lpi"});
   EXPECT_EQ(ReplaceFileWhole(Utf8Name(file), "now"), 0);
   EXPECT_EQ(ReadBytes(file), "now");
+}
+
+// The access list of a file as text (its owner and its list).
+std::wstring AccessList(const fs::path& file) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return L"(none)";
+  }
+  wchar_t* text = nullptr;
+  ::ConvertSecurityDescriptorToStringSecurityDescriptorW(
+      descriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text,
+      nullptr);
+  std::wstring list = text != nullptr ? text : L"(none)";
+  ::LocalFree(text);
+  ::LocalFree(descriptor);
+  return list;
+}
+
+// The new file takes over the old one's access list, as ReplaceFileW gives it on Windows (Wine
+// keeps the list as the file's mode).
+TEST(ReplaceFileWholeWindowsTest, KeepsTheAccessList) {
+  TempDir dir;
+  const fs::path file = dir.path() / "shared.lpi";
+  WriteBytes(file, "old");
+  const std::wstring before = AccessList(file);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      L"D:P(A;;FA;;;WD)", SDDL_REVISION_1, &descriptor, nullptr));
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL list = nullptr;
+  ASSERT_TRUE(::GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted));
+  ASSERT_EQ(::SetNamedSecurityInfoW(const_cast<wchar_t*>(file.c_str()), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, list, nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ::LocalFree(descriptor);
+  const std::wstring set = AccessList(file);
+  ASSERT_NE(set, before);
+
+  ASSERT_EQ(ReplaceFileWhole(Utf8Name(file), "new"), 0);
+  EXPECT_EQ(ReadBytes(file), "new");
+  EXPECT_EQ(AccessList(file), set);
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"shared.lpi"});
+}
+
+// Another program that holds the old file open while it lets others write and remove it does not
+// stop the replace, as it does not stop ReplaceFileW; its handle keeps the old file, which goes
+// when that handle closes.
+TEST(ReplaceFileWholeWindowsTest, FileOpenElsewhereWithSharingReplaced) {
+  TempDir dir;
+  const fs::path file = dir.path() / "open.lpi";
+  WriteBytes(file, "old");
+  {
+    OtherHandle reader(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_TRUE(reader.valid());
+    ASSERT_EQ(ReplaceFileWhole(Utf8Name(file), "new"), 0);
+    EXPECT_EQ(ReadBytes(file), "new");
+  }
+  EXPECT_EQ(ReadBytes(file), "new");
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"open.lpi"});
+}
+
+// Under Wine a Unix link looks like the very file it stands for. Replacing it never removes or
+// changes that file (ReplaceFileW removed it, outside the folder named): the name gets the new
+// file. Held open elsewhere, it is refused rather than removed through the link.
+TEST(ReplaceFileWholeWindowsTest, UnixLinkIsReplacedNeverTheFileItStandsFor) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "tree");
+  WriteBytes(dir.path() / "outside.lpi", "outside");
+  if (!test::MakeUnixLink(dir.path() / "tree", "../outside.lpi", "link.lpi")) {
+    GTEST_SKIP() << "no Unix links here (Windows itself)";
+  }
+  const fs::path link = dir.path() / "tree" / "link.lpi";
+  ASSERT_EQ(ReadBytes(link), "outside");
+  {
+    OtherHandle reader(link, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_TRUE(reader.valid());
+    EXPECT_NE(ReplaceFileWhole(Utf8Name(link), "new"), 0);
+  }
+  EXPECT_EQ(ReadBytes(dir.path() / "outside.lpi"), "outside");
+  EXPECT_EQ(Listing(dir.path() / "tree"), std::vector<std::wstring>{L"link.lpi"});
+
+  EXPECT_EQ(ReplaceFileWhole(Utf8Name(link), "new"), 0);
+  EXPECT_EQ(ReadBytes(dir.path() / "outside.lpi"), "outside");
+  EXPECT_EQ(ReadBytes(link), "new");
+  EXPECT_EQ(Listing(dir.path() / "tree"), std::vector<std::wstring>{L"link.lpi"});
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::wstring>{L"outside.lpi", L"tree"}));
 }
 
 // A NUL would cut the name short and name another file; bytes that are not UTF-8 name no file.
