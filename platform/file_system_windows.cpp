@@ -123,25 +123,6 @@ void TakeOverAccessAndTimes(const std::wstring& old_name, const std::wstring& ne
   }
 }
 
-// True when `file`, opened by the full name `name`, is the file of that very name, not one that a
-// link at the name stands for (Wine shows a Unix link as the file it stands for): its final name
-// is its folder's final name and its own last part.
-bool IsFileOfName(HANDLE file, const std::wstring& name) {
-  const std::wstring folder_name = FolderPrefix(name);
-  Handle folder(::CreateFileW(folder_name.c_str(), 0,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!folder.valid()) return false;
-  std::wstring expected = FinalWideName(folder.get(), L"");
-  const std::wstring final_name = FinalWideName(file, L"");
-  if (expected.empty() || final_name.empty()) return false;
-  if (expected.back() != L'\\') expected += L'\\';
-  expected += name.substr(folder_name.size());
-  return ::CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()),
-                                final_name.c_str(), static_cast<int>(final_name.size()),
-                                TRUE) == CSTR_EQUAL;
-}
-
 // Gives the open file `file` the full name `name`, which must be free.
 ErrorCode RenameOpenFile(HANDLE file, const std::wstring& name) {
   const std::size_t size = sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t);
@@ -166,7 +147,7 @@ ErrorCode MoveOverOpenFile(const std::wstring& temp_name, const std::wstring& ta
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!old_file.valid()) return LastError();
-  if (!IsFileOfName(old_file.get(), target)) return ERROR_ACCESS_DENIED;
+  if (!IsFileOfItsName(old_file.get(), target)) return ERROR_ACCESS_DENIED;
   TempNames names(target);
   ErrorCode code = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < TempNames::kAttempts && IsNameTaken(code); ++attempt) {

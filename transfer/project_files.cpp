@@ -115,7 +115,10 @@ ProjectFileListing ListProjectFiles(const std::string& folder) {
     const FolderEntry& entry = top.entries[top.next++];
     const std::string name = platform::JoinName(top.name, entry.name);
     if (entry.is_folder) {
-      if (entry.is_link || entry.is_hidden || IsFolderNotEntered(entry.name)) continue;
+      if (entry.is_link || entry.is_hidden || IsFolderNotEntered(entry.name) ||
+          platform::IsUnlistedLink(top.folder, entry)) {
+        continue;
+      }
       // Entered through the folder just listed, never by its name again.
       Folder child;
       std::string identity;
@@ -132,6 +135,8 @@ ProjectFileListing ListProjectFiles(const std::string& folder) {
       continue;
     }
     if (!entry.is_file || !IsProjectFileName(entry.name)) continue;
+    if (platform::IsUnlistedLink(top.folder, entry))
+      continue;  // never the user's own: no owner told
     // A link to a file is a demo only when it is the user's own (nobody else put it there) and
     // its file lies inside the walked folder (the user named that folder, not the link's target).
     FolderSteps target_folder;

@@ -250,24 +250,40 @@ TEST(CliWindowsTest, BackupSuffixAsTheSystemStoresIt) {
   }
 }
 
-// A Unix link in a walked tree, which Wine shows as a plain file: the file it stands for, outside
-// the tree, keeps its bytes and its name, with backups and without.
-TEST(CliWindowsTest, WalkNeverWritesThroughAUnixLink) {
+// Unix links in a walked tree, which Wine shows as a plain file and a plain folder: neither is
+// taken (whose they are cannot be told, so they count as no one's, as links Windows reports do),
+// and the files they stand for, outside the tree, keep their bytes and their names, with backups
+// and without.
+TEST(CliWindowsTest, WalkTakesNoUnixLink) {
   for (const bool backups : {false, true}) {
     SCOPED_TRACE(backups ? "with backups" : "without backups");
     TempDir dir;
     const std::string source = dir.File("source.lpi");
     WriteBytes(source, kProject);
     WriteBytes(dir.path() / "outside.lpi", kProject);
+    fs::create_directories(dir.path() / "elsewhere" / "app");
+    WriteBytes(dir.path() / "elsewhere" / "app" / "other.lpi", kProject);
     fs::create_directories(dir.path() / "tree" / "app");
-    if (!test::MakeUnixLink(dir.path() / "tree" / "app", "../../outside.lpi", "demo.lpi")) {
+    WriteBytes(dir.path() / "tree" / "app" / "own.lpi", kProject);
+    test::UnixLink file_link(dir.path() / "tree" / "app", "../../outside.lpi", "demo.lpi");
+    test::UnixLink folder_link(dir.path() / "tree", "../elsewhere", "linked");
+    if (!file_link.made() || !folder_link.made()) {
       GTEST_SKIP() << "no Unix links here (Windows itself)";
     }
-    std::vector<std::string> args = {"write", "--from", source, dir.File("tree")};
+    std::vector<std::string> args = {"write", "--verbose", "--from", source, dir.File("tree")};
     if (backups) args.insert(args.begin() + 1, "-b");
-    RunTransfer(args);
+    Outcome run = RunTransfer(args);
+    EXPECT_EQ(run.exit_code, 0u) << run.err;
+    EXPECT_EQ(run.out, dir.File("tree\\app\\own.lpi") + ": written\r\n");
+    EXPECT_EQ(ReadBytes(dir.path() / "tree" / "app" / "own.lpi"), kSaved);
+    // The links are still links: they read as the files they stand for, which are unchanged.
+    EXPECT_EQ(ReadBytes(dir.path() / "tree" / "app" / "demo.lpi"), kProject);
     EXPECT_EQ(ReadBytes(dir.path() / "outside.lpi"), kProject);
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"outside.lpi", "source.lpi", "tree"}));
+    EXPECT_EQ(ReadBytes(dir.path() / "elsewhere" / "app" / "other.lpi"), kProject);
+    EXPECT_EQ(Names(dir.path()),
+              (std::vector<std::string>{"elsewhere", "outside.lpi", "source.lpi", "tree"}));
+    EXPECT_EQ(Names(dir.path() / "elsewhere" / "app"), std::vector<std::string>{"other.lpi"});
+    EXPECT_EQ(Names(dir.path() / "elsewhere"), std::vector<std::string>{"app"});
   }
 }
 

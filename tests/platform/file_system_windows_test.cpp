@@ -223,9 +223,8 @@ TEST(ReplaceFileWholeWindowsTest, UnixLinkIsReplacedNeverTheFileItStandsFor) {
   TempDir dir;
   fs::create_directory(dir.path() / "tree");
   WriteBytes(dir.path() / "outside.lpi", "outside");
-  if (!test::MakeUnixLink(dir.path() / "tree", "../outside.lpi", "link.lpi")) {
-    GTEST_SKIP() << "no Unix links here (Windows itself)";
-  }
+  test::UnixLink unix_link(dir.path() / "tree", "../outside.lpi", "link.lpi");
+  if (!unix_link.made()) GTEST_SKIP() << "no Unix links here (Windows itself)";
   const fs::path link = dir.path() / "tree" / "link.lpi";
   ASSERT_EQ(ReadBytes(link), "outside");
   {
@@ -241,6 +240,43 @@ TEST(ReplaceFileWholeWindowsTest, UnixLinkIsReplacedNeverTheFileItStandsFor) {
   EXPECT_EQ(ReadBytes(link), "new");
   EXPECT_EQ(Listing(dir.path() / "tree"), std::vector<std::wstring>{L"link.lpi"});
   EXPECT_EQ(Listing(dir.path()), (std::vector<std::wstring>{L"outside.lpi", L"tree"}));
+}
+
+// Such a link is known for one apart from the listing, which shows it as a plain file, and a
+// name found as a plain file that turns out to be one is refused as a link Windows reports would
+// be.
+TEST(FolderListingWindowsTest, UnixLinksListedAsPlainAreToldApart) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "tree" / "folder");
+  WriteBytes(dir.path() / "tree" / "plain.lpi", "plain");
+  WriteBytes(dir.path() / "outside.lpi", "outside");
+  test::UnixLink unix_link(dir.path() / "tree", "../outside.lpi", "link.lpi");
+  if (!unix_link.made()) GTEST_SKIP() << "no Unix links here (Windows itself)";
+  Folder tree;
+  ASSERT_EQ(Folder::Open(Utf8Name(dir.path() / "tree"), tree), 0);
+  std::vector<FolderEntry> entries;
+  ASSERT_EQ(ListFolder(tree, entries), 0);
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  ASSERT_EQ(entries.size(), 3u);
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"folder", false}, {"link.lpi", true}, {"plain.lpi", false}};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(entries[i].name);
+    EXPECT_EQ(entries[i].name, expected[i].first);
+    EXPECT_EQ(entries[i].is_link || IsUnlistedLink(tree, entries[i]), expected[i].second);
+  }
+
+  StagedFile staged;
+  EXPECT_EQ(staged.Open(FileAt{tree, "link.lpi", false}), ChangedSinceFoundError());
+  std::string read;
+  EXPECT_EQ(ReadWholeFile(FileAt{tree, "link.lpi", false}, read), ChangedSinceFoundError());
+  EXPECT_EQ(KeepCopy(FileAt{tree, "link.lpi", false}, "link.lpi~"), ChangedSinceFoundError());
+  ASSERT_EQ(staged.Open(FileAt{tree, "plain.lpi", false}), 0);
+  staged.Discard();
+  EXPECT_EQ(ReadBytes(dir.path() / "outside.lpi"), "outside");
+  EXPECT_EQ(Listing(dir.path() / "tree"),
+            (std::vector<std::wstring>{L"folder", L"link.lpi", L"plain.lpi"}));
 }
 
 // A NUL would cut the name short and name another file; bytes that are not UTF-8 name no file.
