@@ -27,9 +27,9 @@ bool IsSeparator(char c);
 // turned into slashes, percent-escaped.
 std::string FileUri(const std::string& name);
 // The same, letter case aside, as the system compares names: each UTF-16 unit through Unicode's
-// simple upper case, so "DEMO.LPI" starts "demo.lpi.~1~", and an E acute matches an e acute.
-// It may take a few more names for the same (the dotless i for "I") than a system
-// does, never fewer: a backup number seen once too often is skipped, one not seen is taken again.
+// simple upper case, so "DEMO.LPI" starts "demo.lpi.~1~", and an E acute matches an e acute. It
+// may take a few more names for the same than a system does (the dotless i for "I"), never
+// fewer: a backup number seen once too often is skipped, one not seen would be taken again.
 std::size_t SameNameStart(std::string_view name, std::string_view start);
 // The system drops the dots and spaces that end a name: "a.lpi. " is created as "a.lpi".
 std::string_view StoredName(std::string_view name);

@@ -7,7 +7,7 @@ std::filesystem::path Fixture(const std::string& name, const std::string& folder
 }  // namespace orva::test
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/windows_api.h"
 
 namespace orva::test {
 namespace {
