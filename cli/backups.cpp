@@ -57,8 +57,9 @@ std::string BackupControlError(ControlMatch match, std::string_view word,
 }
 
 std::string BackupSuffix(std::string_view suffix) {
-  if (suffix.empty() || std::any_of(suffix.begin(), suffix.end(),
-                                    [](char c) { return path_rules::native::IsSeparator(c); })) {
+  if (path_rules::native::StoredName(suffix).empty() ||
+      std::any_of(suffix.begin(), suffix.end(),
+                  [](char c) { return path_rules::native::IsSeparator(c); })) {
     return "~";
   }
   return std::string(suffix);

@@ -21,8 +21,9 @@ ControlMatch MatchBackupControl(std::string_view word, BackupControl& control);
 // so and the list of valid words, each line ended.
 std::string BackupControlError(ControlMatch match, std::string_view word, std::string_view context);
 
-// The suffix of simple backups: `suffix`, unless it is empty or holds a folder separator (the
-// backup would go elsewhere), then "~".
+// The suffix of simple backups: `suffix`, unless it is empty (or, on Windows, only dots and
+// spaces, which the system drops: the backup would be the file itself) or holds a folder
+// separator (the backup would go elsewhere), then "~".
 std::string BackupSuffix(std::string_view suffix);
 
 }  // namespace orva::cli

@@ -17,6 +17,7 @@
 #include "option_spelling.h"
 #include "platform/file_system.h"
 #include "platform/folder_listing.h"
+#include "platform/path_rules.h"
 #include "printed_name.h"
 #include "project_files.h"
 #include "settings_file.h"
@@ -121,7 +122,8 @@ BackupPolicy TakeBackupPolicy(const WriteCall& call) {
       call.backup_suffix.value_or(EnvironmentValue("SIMPLE_BACKUP_SUFFIX").value_or("")));
   // "app.lpi" + ".lpi" would be taken for a demo by the next walk over the folder, which would
   // then write into the backup and back it up in turn. Numbered backups never use the suffix.
-  if (policy.control != BackupControl::kNumbered && IsProjectFileName(policy.suffix)) {
+  if (policy.control != BackupControl::kNumbered &&
+      IsProjectFileName(path_rules::native::StoredName(policy.suffix))) {
     throw UsageError("invalid backup suffix '" + PrintedName(policy.suffix) + "'" +
                      (from_option ? "" : " in $SIMPLE_BACKUP_SUFFIX") +
                      ": backups would be taken for project files");

@@ -8,6 +8,8 @@
 #include "platform/stage_buffer.h"
 #include "platform/wide_names_windows.h"
 #include "platform/wide_text_windows.h"
+// The access list a replaced file keeps.
+#include <aclapi.h>
 // windows.h maps SetCurrentDirectory to its A or W form; ours is a function of that very name.
 #undef SetCurrentDirectory
 
@@ -48,25 +50,135 @@ std::wstring FolderPrefix(const std::wstring& name) {
   return last == std::wstring::npos ? std::wstring() : name.substr(0, last + 1);
 }
 
+// Names beside the files we write, for a new file and for an old one put aside: short and fixed
+// in form, so that even a file whose own name is near the length limit gets one.
+class TempNames {
+ public:
+  explicit TempNames(const std::wstring& beside)
+      : folder_(FolderPrefix(beside)),
+        seed_(::GetTickCount64() ^
+              (static_cast<unsigned long long>(::GetCurrentProcessId()) << 32) ^
+              reinterpret_cast<std::uintptr_t>(this)) {}
+  static constexpr int kAttempts = 100;
+  std::wstring Next() {
+    seed_ = seed_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    wchar_t suffix[32];
+    std::swprintf(suffix, 32, L"~orva%08lx.tmp", static_cast<unsigned long>(seed_ >> 32));
+    return folder_ + suffix;
+  }
+
+ private:
+  std::wstring folder_;
+  unsigned long long seed_;
+};
+
+bool IsNameTaken(ErrorCode code) {
+  return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+}
+
 // Creates a new, empty file beside `target` under a name no other file has.
 ErrorCode CreateTempBeside(const std::wstring& target, std::wstring& temp_name, HANDLE& temp) {
-  const std::wstring folder = FolderPrefix(target);
-  // Short and fixed in form, so that even a file whose own name is near the length limit gets one.
-  unsigned long long seed = ::GetTickCount64() ^
-                            (static_cast<unsigned long long>(::GetCurrentProcessId()) << 32) ^
-                            reinterpret_cast<std::uintptr_t>(&temp_name);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    wchar_t suffix[32];
-    std::swprintf(suffix, 32, L"~orva%08lx.tmp", static_cast<unsigned long>(seed >> 32));
-    temp_name = folder + suffix;
+  TempNames names(target);
+  for (int attempt = 0; attempt < TempNames::kAttempts; ++attempt) {
+    temp_name = names.Next();
     temp = ::CreateFileW(temp_name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
     if (temp != INVALID_HANDLE_VALUE) return 0;
     ErrorCode code = LastError();
-    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return code;
+    if (!IsNameTaken(code)) return code;
   }
   return ERROR_FILE_EXISTS;
+}
+
+// What ReplaceFileW carries over from the old file besides the attributes: its access list (the
+// entries of its own; the inherited ones come from the folder again, unless the list is
+// protected) and its creation time. As ReplaceFileW with REPLACEFILE_IGNORE_MERGE_ERRORS, what
+// cannot be read or given is left as the new file has it.
+void TakeOverAccessAndTimes(const std::wstring& old_name, const std::wstring& new_name) {
+  Handle old_file(::CreateFileW(old_name.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+  if (!old_file.valid()) return;
+  Handle new_file(::CreateFileW(new_name.c_str(), READ_CONTROL | WRITE_DAC | FILE_WRITE_ATTRIBUTES,
+                                0, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!new_file.valid()) return;
+  PACL list = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(old_file.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                        &list, nullptr, &descriptor) == ERROR_SUCCESS) {
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    const bool is_protected = ::GetSecurityDescriptorControl(descriptor, &control, &revision) &&
+                              (control & SE_DACL_PROTECTED) != 0;
+    ::SetSecurityInfo(
+        new_file.get(), SE_FILE_OBJECT,
+        DACL_SECURITY_INFORMATION | (is_protected ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                  : UNPROTECTED_DACL_SECURITY_INFORMATION),
+        nullptr, nullptr, list, nullptr);
+    ::LocalFree(descriptor);
+  }
+  FILETIME created;
+  if (::GetFileTime(old_file.get(), &created, nullptr, nullptr)) {
+    ::SetFileTime(new_file.get(), &created, nullptr, nullptr);
+  }
+}
+
+// Gives the open file `file` the full name `name`, which must be free.
+ErrorCode RenameOpenFile(HANDLE file, const std::wstring& name) {
+  const std::size_t size = sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t);
+  std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]());
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.get());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::memcpy(rename->FileName, name.data(), name.size() * sizeof(wchar_t));
+  return ::SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(size))
+             ? 0
+             : LastError();
+}
+
+// The new file takes the name of an old one that another program holds open while it lets
+// others remove it, as ReplaceFileW lets it: the old file is put aside through a handle of our
+// own, the new one moved in, and the old one removed through that same handle (it goes when the
+// other program closes it). Checked first to be the file of that very name, so that nothing is
+// ever removed through a link; such a file is refused as one in use.
+ErrorCode MoveOverOpenFile(const std::wstring& temp_name, const std::wstring& target) {
+  Handle old_file(::CreateFileW(target.c_str(), DELETE | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!old_file.valid()) return LastError();
+  if (!IsFileOfItsName(old_file.get(), target)) return ERROR_ACCESS_DENIED;
+  TempNames names(target);
+  ErrorCode code = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < TempNames::kAttempts && IsNameTaken(code); ++attempt) {
+    code = RenameOpenFile(old_file.get(), names.Next());
+  }
+  if (code != 0) return code;
+  if (!::MoveFileExW(temp_name.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    code = LastError();
+    RenameOpenFile(old_file.get(), target);
+    return code;
+  }
+  FILE_DISPOSITION_INFO remove{};
+  remove.DeleteFile = TRUE;
+  ::SetFileInformationByHandle(old_file.get(), FileDispositionInfo, &remove, sizeof remove);
+  return 0;
+}
+
+// Puts the new file at the target's name by a rename, which replaces the name itself and so never
+// writes through a link there: ReplaceFileW under Wine, which shows a Unix link as the file it
+// stands for, removed that file. (A link that Windows reports was resolved when the target was
+// found, so the file it stands for is the one replaced, and the link stays.)
+ErrorCode MoveOver(const std::wstring& temp_name, const std::wstring& target, bool existed) {
+  if (::MoveFileExW(temp_name.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return 0;
+  }
+  const ErrorCode code = LastError();
+  // A rename may not replace a file that another program has open, even one that lets others
+  // remove it.
+  if (code != ERROR_ACCESS_DENIED || !existed) return code;
+  return MoveOverOpenFile(temp_name, target);
 }
 
 // A folder (its name with the separator, as FolderPrefix gives it) that refused a new file.
@@ -252,32 +364,16 @@ ErrorCode StagedFile::Commit() {
   const std::wstring& temp_name = state.temp_name;
 
   if (state.target.exists) {
-    // ReplaceFileW keeps the old file's attributes, access list and creation time. The
-    // attributes are also given to the new file first, for systems whose ReplaceFileW is a
-    // plain rename (Wine).
+    // The new file keeps what ReplaceFileW would keep of the old one: its attributes, its access
+    // list and its creation time.
     constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                       FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    TakeOverAccessAndTimes(target, temp_name);
     if ((state.target.attributes & kKeptAttributes) != 0) {
       ::SetFileAttributesW(temp_name.c_str(), state.target.attributes & kKeptAttributes);
     }
-    if (::ReplaceFileW(target.c_str(), temp_name.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                       nullptr, nullptr)) {
-      state.temp_name.clear();
-      return 0;
-    }
-    ErrorCode code = LastError();
-    // The old file could not be removed: it is in use or protected.
-    if (code == ERROR_UNABLE_TO_REMOVE_REPLACED) return state.Fail(ERROR_ACCESS_DENIED);
-    // Otherwise the old file went away in the meantime, or was moved aside and the new one not
-    // moved in (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2): the new file, complete, takes the name.
-    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-      return state.Fail(code);
-    }
   }
-  if (!::MoveFileExW(temp_name.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return state.Fail(LastError());
-  }
+  if (ErrorCode code = MoveOver(temp_name, target, state.target.exists)) return state.Fail(code);
   state.temp_name.clear();
   return 0;
 }

@@ -44,6 +44,15 @@ struct FolderEntry {
 
 // `folder`'s entries, "." and ".." left out, in no order.
 ErrorCode ListFolder(const Folder& folder, std::vector<FolderEntry>& entries);
+
+// True when `entry` of `folder`, listed as no link, is known to be one all the same: Wine lists a
+// Unix symbolic link as the very file or folder it stands for. Asked apart from the listing, since
+// telling it opens the entry. POSIX lists every link as one.
+#ifdef _WIN32
+bool IsUnlistedLink(const Folder& folder, const FolderEntry& entry);
+#else
+inline bool IsUnlistedLink(const Folder&, const FolderEntry&) { return false; }
+#endif
 // The same text for every name of one file (links, hard links).
 ErrorCode FileIdentity(const std::string& name, std::string& identity);
 // The identity of the plain file `file` names (a link followed as FileAt says): a folder gives

@@ -2,6 +2,7 @@
 
 #include "platform/error_details.h"
 #include "platform/last_error_windows.h"
+#include "platform/wide_names_windows.h"
 #include "platform/wide_text_windows.h"
 #include "platform/windows_api.h"
 
@@ -57,6 +58,12 @@ ErrorCode ListFolder(const Folder& folder, std::vector<FolderEntry>& entries) {
   }
   ::FindClose(search);
   return result;
+}
+
+bool IsUnlistedLink(const Folder& folder, const FolderEntry& entry) {
+  std::wstring wide;
+  return !entry.is_link && WideName(JoinName(folder.Name(), entry.name), wide) == 0 &&
+         IsUnreportedLink(wide);
 }
 
 ErrorCode FileIdentity(const std::string& name, std::string& identity) {

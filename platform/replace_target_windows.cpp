@@ -24,7 +24,9 @@ ErrorCode CheckNoLink(const std::string& name) {
   if (ErrorCode code = WideName(name, wide)) return code;
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? kChangedSinceFound : 0;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return kChangedSinceFound;
+  // A Unix link that Wine shows as a plain file.
+  return IsUnreportedLink(wide) ? kChangedSinceFound : 0;
 }
 
 ErrorCode FindReplaceTarget(const std::string& name, ReplaceTarget& target) {

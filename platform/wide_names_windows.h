@@ -39,4 +39,13 @@ ErrorCode FullWideName(std::wstring& name);
 // junction's target; `name` itself when the system cannot tell.
 std::wstring FinalWideName(HANDLE file, const std::wstring& name);
 
+// Wine shows a Unix symbolic link as the very file it stands for, without the mark of a link; the
+// name the system finally gives the open file tells the two apart.
+// True when the open `file`, opened by the full name `name`, is known to be the file of that very
+// name: its final name is its folder's final name and its own last part.
+bool IsFileOfItsName(HANDLE file, const std::wstring& name);
+// True when `name` is known to open another file than the one of its own name, a link the system
+// does not report; false when it is not, or when that cannot be told.
+bool IsUnreportedLink(const std::wstring& name);
+
 }  // namespace orva::platform

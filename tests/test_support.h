@@ -132,6 +132,27 @@ bool RunningAsRoot();
 // cases that rely on a refusal cannot fail there.
 bool PermissionsIgnored();
 
+#ifdef _WIN32
+// A Unix symbolic link `name` in `folder` to `target` (a relative name), made with the system's
+// own ln and removed with its rm when it goes: under Wine a Windows program starts a Unix one as
+// it starts its own. Wine shows a link to a file as the very file it stands for, with no sign of
+// a link, and removing it the Windows way would remove that file. Not made where there is no such
+// program (Windows itself). Plain ASCII names only.
+class UnixLink {
+ public:
+  UnixLink(const std::filesystem::path& folder, const std::string& target, const std::string& name);
+  UnixLink(const UnixLink&) = delete;
+  UnixLink& operator=(const UnixLink&) = delete;
+  ~UnixLink();
+  bool made() const { return made_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::string name_;
+  bool made_ = false;
+};
+#endif
+
 // Native error numbers that tests expect, named once for both platforms (errno on POSIX,
 // GetLastError() values on Windows).
 namespace native_error {

@@ -7,9 +7,10 @@ namespace {
 
 // The number N of a name `base`.~N~ (N without leading zeros), or "" for any other name.
 std::string_view BackupNumber(std::string_view name, std::string_view base) {
-  if (name.size() < base.size() + 4 || !name.starts_with(base)) return {};
-  std::string_view rest = name.substr(base.size());
-  if (!rest.starts_with(".~") || !rest.ends_with('~')) return {};
+  const std::size_t start = path_rules::native::SameNameStart(name, base);
+  if (start == std::string_view::npos) return {};
+  std::string_view rest = name.substr(start);
+  if (rest.size() < 4 || !rest.starts_with(".~") || !rest.ends_with('~')) return {};
   std::string_view number = rest.substr(2, rest.size() - 3);
   if (number.empty() || number[0] < '1' || number[0] > '9') return {};
   if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {

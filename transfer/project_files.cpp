@@ -166,7 +166,10 @@ ProjectFileListing ListProjectFiles(const std::string& folder) {
     }
     const FolderEntry& entry = top.entries[top.next++];
     if (entry.is_folder) {
-      if (entry.is_link || entry.is_hidden || IsFolderNotEntered(entry.name)) continue;
+      if (entry.is_link || entry.is_hidden || IsFolderNotEntered(entry.name) ||
+          platform::IsUnlistedLink(top.folder, entry)) {
+        continue;
+      }
       const std::string name = platform::JoinName(shown, entry.name);
       // Entered through the folder just listed, never by its name again.
       Folder child;
@@ -189,6 +192,8 @@ ProjectFileListing ListProjectFiles(const std::string& folder) {
       continue;
     }
     if (!entry.is_file || !IsProjectFileName(entry.name)) continue;
+    if (platform::IsUnlistedLink(top.folder, entry))
+      continue;  // never the user's own: no owner told
     const std::string name = platform::JoinName(shown, entry.name);
     // A link to a file is a demo only when it is the user's own (nobody else put it there) and
     // its file lies inside the walked folder (the user named that folder, not the link's target).

@@ -4,6 +4,7 @@
 
 #include "platform/windows_api.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -160,6 +161,130 @@ TEST(CliWindowsTest, FolderOfDemosWithHiddenFolder) {
   EXPECT_TRUE(fs::exists(tree / "one" / "local.properties"));
   EXPECT_EQ(ReadBytes(hidden), kProject);
   EXPECT_FALSE(fs::exists(tree / "hidden" / "local.properties"));
+}
+
+// The names in `folder` as the system holds them, in UTF-8.
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(test::Utf8Name(entry.path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A demo named in another letter case than its numbered backups (which Windows takes for the
+// same names): the next number follows theirs, and no older backup is written over.
+TEST(CliWindowsTest, NumberedBackupsSeeNamesInAnotherLetterCase) {
+  struct Case {
+    const char* what;
+    std::string file;   // as it is in the folder, with its backups
+    std::string given;  // as the user names it
+    std::string control;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII", "demo.lpi", "DEMO.LPI", "--backup=numbered"},
+      {"beyond ASCII", "D\xC3\xA9mo \xD0\xB4\xD0\xB5\xD0\xBC\xD0\xBE.lpi",
+       "D\xC3\x89MO \xD0\x94\xD0\x95\xD0\x9C\xD0\x9E.LPI", "--backup=existing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string source = dir.File("source.lpi");
+    WriteBytes(source, kProject);
+    fs::create_directory(dir.path() / "app");
+    WriteBytes(dir.File("app\\" + c.file), kProject);
+    WriteBytes(dir.File("app\\" + c.file + ".~1~"), "the first backup");
+    WriteBytes(dir.File("app\\" + c.file + ".~2~"), "the second backup");
+
+    Outcome run = RunTransfer({"write", c.control, "--from", source, dir.File("app\\" + c.given)});
+    EXPECT_EQ(run.exit_code, 0u) << run.err;
+    EXPECT_EQ(ReadBytes(dir.File("app\\" + c.file + ".~1~")), "the first backup");
+    EXPECT_EQ(ReadBytes(dir.File("app\\" + c.file + ".~2~")), "the second backup");
+    EXPECT_EQ(ReadBytes(dir.File("app\\" + c.file + ".~3~")), kProject);
+    EXPECT_EQ(ReadBytes(dir.File("app\\" + c.file)), kSaved);
+    EXPECT_EQ(Names(dir.path() / "app").size(), 4u);
+  }
+}
+
+// Windows drops the dots and spaces that end a name: a suffix that ends so is the suffix without
+// them. One that then ends in a project file's extension is refused as that one is (a later walk
+// would take the backups for demos), and one of only dots and spaces, which would name the file
+// itself, is the default "~".
+TEST(CliWindowsTest, BackupSuffixAsTheSystemStoresIt) {
+  struct Case {
+    const char* what;
+    std::string suffix;
+    DWORD exit_code;
+    std::vector<std::string> names;  // in the demo's folder afterwards, the backup second
+  };
+  const std::vector<Case> cases = {
+      {"extension and dot", ".lpi.", 2, {"demo.lpi"}},
+      {"extension and space", ".lpi ", 2, {"demo.lpi"}},
+      {"extension in capitals and more", ".CTPR. . ", 2, {"demo.lpi"}},
+      {"only a dot", ".", 0, {"demo.lpi", "demo.lpi~"}},
+      {"only dots and spaces", ". . ", 0, {"demo.lpi", "demo.lpi~"}},
+      {"ordinary with a dot", ".old.", 0, {"demo.lpi", "demo.lpi.old"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string source = dir.File("source.lpi");
+    WriteBytes(source, kProject);
+    fs::create_directories(dir.path() / "tree" / "app");
+    const std::string demo = dir.File("tree\\app\\demo.lpi");
+    WriteBytes(demo, kProject);
+
+    Outcome run = RunTransfer({"write", "-b", "-S", c.suffix, "--from", source, dir.File("tree")});
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    if (c.exit_code == 2) {
+      EXPECT_NE(run.err.find("invalid backup suffix '" + c.suffix + "'"), std::string::npos)
+          << run.err;
+      EXPECT_EQ(ReadBytes(demo), kProject);
+    } else {
+      EXPECT_EQ(ReadBytes(demo), kSaved);
+      EXPECT_EQ(ReadBytes(dir.File("tree\\app\\" + c.names[1])), kProject);
+    }
+    // No backup a later walk would take for a demo.
+    EXPECT_EQ(Names(dir.path() / "tree" / "app"), c.names);
+  }
+}
+
+// Unix links in a walked tree, which Wine shows as a plain file and a plain folder: neither is
+// taken (whose they are cannot be told, so they count as no one's, as links Windows reports do),
+// and the files they stand for, outside the tree, keep their bytes and their names, with backups
+// and without.
+TEST(CliWindowsTest, WalkTakesNoUnixLink) {
+  for (const bool backups : {false, true}) {
+    SCOPED_TRACE(backups ? "with backups" : "without backups");
+    TempDir dir;
+    const std::string source = dir.File("source.lpi");
+    WriteBytes(source, kProject);
+    WriteBytes(dir.path() / "outside.lpi", kProject);
+    fs::create_directories(dir.path() / "elsewhere" / "app");
+    WriteBytes(dir.path() / "elsewhere" / "app" / "other.lpi", kProject);
+    fs::create_directories(dir.path() / "tree" / "app");
+    WriteBytes(dir.path() / "tree" / "app" / "own.lpi", kProject);
+    test::UnixLink file_link(dir.path() / "tree" / "app", "../../outside.lpi", "demo.lpi");
+    test::UnixLink folder_link(dir.path() / "tree", "../elsewhere", "linked");
+    if (!file_link.made() || !folder_link.made()) {
+      GTEST_SKIP() << "no Unix links here (Windows itself)";
+    }
+    std::vector<std::string> args = {"write", "--verbose", "--from", source, dir.File("tree")};
+    if (backups) args.insert(args.begin() + 1, "-b");
+    Outcome run = RunTransfer(args);
+    EXPECT_EQ(run.exit_code, 0u) << run.err;
+    EXPECT_EQ(run.out, dir.File("tree\\app\\own.lpi") + ": written\r\n");
+    EXPECT_EQ(ReadBytes(dir.path() / "tree" / "app" / "own.lpi"), kSaved);
+    // The links are still links: they read as the files they stand for, which are unchanged.
+    EXPECT_EQ(ReadBytes(dir.path() / "tree" / "app" / "demo.lpi"), kProject);
+    EXPECT_EQ(ReadBytes(dir.path() / "outside.lpi"), kProject);
+    EXPECT_EQ(ReadBytes(dir.path() / "elsewhere" / "app" / "other.lpi"), kProject);
+    EXPECT_EQ(Names(dir.path()),
+              (std::vector<std::string>{"elsewhere", "outside.lpi", "source.lpi", "tree"}));
+    EXPECT_EQ(Names(dir.path() / "elsewhere" / "app"), std::vector<std::string>{"other.lpi"});
+    EXPECT_EQ(Names(dir.path() / "elsewhere"), std::vector<std::string>{"app"});
+  }
 }
 
 // The version resource carries the version --version prints.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/windows_api.h"
+// The access lists' functions and their text form.
+#include <aclapi.h>
+#include <sddl.h>
 // windows.h maps SetCurrentDirectory to its A or W form; the file layer has one of that name.
 #undef SetCurrentDirectory
 
@@ -148,6 +151,132 @@ TEST(ReplaceFileWholeWindowsTest, FileInUseRefusedAndUnchanged) {
   EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"open.lpi"});
   EXPECT_EQ(ReplaceFileWhole(Utf8Name(file), "now"), 0);
   EXPECT_EQ(ReadBytes(file), "now");
+}
+
+// The access list of a file as text (its owner and its list).
+std::wstring AccessList(const fs::path& file) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return L"(none)";
+  }
+  wchar_t* text = nullptr;
+  ::ConvertSecurityDescriptorToStringSecurityDescriptorW(
+      descriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text,
+      nullptr);
+  std::wstring list = text != nullptr ? text : L"(none)";
+  ::LocalFree(text);
+  ::LocalFree(descriptor);
+  return list;
+}
+
+// The new file takes over the old one's access list, as ReplaceFileW gives it on Windows (Wine
+// keeps the list as the file's mode).
+TEST(ReplaceFileWholeWindowsTest, KeepsTheAccessList) {
+  TempDir dir;
+  const fs::path file = dir.path() / "shared.lpi";
+  WriteBytes(file, "old");
+  const std::wstring before = AccessList(file);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      L"D:P(A;;FA;;;WD)", SDDL_REVISION_1, &descriptor, nullptr));
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL list = nullptr;
+  ASSERT_TRUE(::GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted));
+  ASSERT_EQ(::SetNamedSecurityInfoW(const_cast<wchar_t*>(file.c_str()), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, list, nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ::LocalFree(descriptor);
+  const std::wstring set = AccessList(file);
+  ASSERT_NE(set, before);
+
+  ASSERT_EQ(ReplaceFileWhole(Utf8Name(file), "new"), 0);
+  EXPECT_EQ(ReadBytes(file), "new");
+  EXPECT_EQ(AccessList(file), set);
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"shared.lpi"});
+}
+
+// Another program that holds the old file open while it lets others write and remove it does not
+// stop the replace, as it does not stop ReplaceFileW; its handle keeps the old file, which goes
+// when that handle closes.
+TEST(ReplaceFileWholeWindowsTest, FileOpenElsewhereWithSharingReplaced) {
+  TempDir dir;
+  const fs::path file = dir.path() / "open.lpi";
+  WriteBytes(file, "old");
+  {
+    OtherHandle reader(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_TRUE(reader.valid());
+    ASSERT_EQ(ReplaceFileWhole(Utf8Name(file), "new"), 0);
+    EXPECT_EQ(ReadBytes(file), "new");
+  }
+  EXPECT_EQ(ReadBytes(file), "new");
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"open.lpi"});
+}
+
+// Under Wine a Unix link looks like the very file it stands for. Replacing it never removes or
+// changes that file (ReplaceFileW removed it, outside the folder named): the name gets the new
+// file. Held open elsewhere, it is refused rather than removed through the link.
+TEST(ReplaceFileWholeWindowsTest, UnixLinkIsReplacedNeverTheFileItStandsFor) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "tree");
+  WriteBytes(dir.path() / "outside.lpi", "outside");
+  test::UnixLink unix_link(dir.path() / "tree", "../outside.lpi", "link.lpi");
+  if (!unix_link.made()) GTEST_SKIP() << "no Unix links here (Windows itself)";
+  const fs::path link = dir.path() / "tree" / "link.lpi";
+  ASSERT_EQ(ReadBytes(link), "outside");
+  {
+    OtherHandle reader(link, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_TRUE(reader.valid());
+    EXPECT_NE(ReplaceFileWhole(Utf8Name(link), "new"), 0);
+  }
+  EXPECT_EQ(ReadBytes(dir.path() / "outside.lpi"), "outside");
+  EXPECT_EQ(Listing(dir.path() / "tree"), std::vector<std::wstring>{L"link.lpi"});
+
+  EXPECT_EQ(ReplaceFileWhole(Utf8Name(link), "new"), 0);
+  EXPECT_EQ(ReadBytes(dir.path() / "outside.lpi"), "outside");
+  EXPECT_EQ(ReadBytes(link), "new");
+  EXPECT_EQ(Listing(dir.path() / "tree"), std::vector<std::wstring>{L"link.lpi"});
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::wstring>{L"outside.lpi", L"tree"}));
+}
+
+// Such a link is known for one apart from the listing, which shows it as a plain file, and a
+// name found as a plain file that turns out to be one is refused as a link Windows reports would
+// be.
+TEST(FolderListingWindowsTest, UnixLinksListedAsPlainAreToldApart) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "tree" / "folder");
+  WriteBytes(dir.path() / "tree" / "plain.lpi", "plain");
+  WriteBytes(dir.path() / "outside.lpi", "outside");
+  test::UnixLink unix_link(dir.path() / "tree", "../outside.lpi", "link.lpi");
+  if (!unix_link.made()) GTEST_SKIP() << "no Unix links here (Windows itself)";
+  Folder tree;
+  ASSERT_EQ(Folder::Open(Utf8Name(dir.path() / "tree"), tree), 0);
+  std::vector<FolderEntry> entries;
+  ASSERT_EQ(ListFolder(tree, entries), 0);
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  ASSERT_EQ(entries.size(), 3u);
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"folder", false}, {"link.lpi", true}, {"plain.lpi", false}};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(entries[i].name);
+    EXPECT_EQ(entries[i].name, expected[i].first);
+    EXPECT_EQ(entries[i].is_link || IsUnlistedLink(tree, entries[i]), expected[i].second);
+  }
+
+  StagedFile staged;
+  EXPECT_EQ(staged.Open(FileAt{tree, "link.lpi", false}), ChangedSinceFoundError());
+  std::string read;
+  EXPECT_EQ(ReadWholeFile(FileAt{tree, "link.lpi", false}, read), ChangedSinceFoundError());
+  EXPECT_EQ(KeepCopy(FileAt{tree, "link.lpi", false}, "link.lpi~"), ChangedSinceFoundError());
+  ASSERT_EQ(staged.Open(FileAt{tree, "plain.lpi", false}), 0);
+  staged.Discard();
+  EXPECT_EQ(ReadBytes(dir.path() / "outside.lpi"), "outside");
+  EXPECT_EQ(Listing(dir.path() / "tree"),
+            (std::vector<std::wstring>{L"folder", L"link.lpi", L"plain.lpi"}));
 }
 
 // A NUL would cut the name short and name another file; bytes that are not UTF-8 name no file.
@@ -417,6 +546,50 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"SurrogatePair", "emoji", "\xF0\x9F\x98\x80.lpi", L"emoji",
                                L"\xD83D\xDE00.lpi"}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+
+// The name rules of Windows against the system itself: every unit the system's own name
+// comparison takes for another letter case of a unit is one for the rules too, and the names a
+// file is created under end as the rules say.
+TEST(NameRulesWindowsTest, LetterCaseAsTheSystemComparesNames) {
+  using UpcaseChar = WCHAR(WINAPI*)(WCHAR);
+  const auto upcase = reinterpret_cast<UpcaseChar>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlUpcaseUnicodeChar")));
+  ASSERT_NE(upcase, nullptr);
+  std::vector<unsigned> missed;
+  for (unsigned unit = 1; unit < 0x10000; ++unit) {
+    if (unit >= 0xD800 && unit < 0xE000) continue;
+    const WCHAR upper = upcase(static_cast<WCHAR>(unit));
+    if (upper == unit) continue;
+    const std::string lower_name = Utf8Text(std::wstring(1, static_cast<wchar_t>(unit)));
+    const std::string upper_name = Utf8Text(std::wstring(1, upper));
+    if (path_rules::windows::SameNameStart(lower_name, upper_name) != lower_name.size() ||
+        path_rules::windows::SameNameStart(upper_name, lower_name) != upper_name.size()) {
+      missed.push_back(unit);
+    }
+  }
+  EXPECT_EQ(missed, std::vector<unsigned>{});
+
+  // And on real files: the numbered backup of one name is found under the other.
+  TempDir dir;
+  const std::string lower = "d\xC3\xA9mo \xD0\xB4\xD0\xB5\xD0\xBC\xD0\xBE.lpi";
+  const std::string upper = "D\xC3\x89MO \xD0\x94\xD0\x95\xD0\x9C\xD0\x9E.LPI";
+  WriteBytes(dir.File(lower + ".~1~"), "x");
+  EXPECT_TRUE(IsExistingFile(dir.File(upper + ".~1~")));
+  EXPECT_EQ(path_rules::native::SameNameStart(lower + ".~1~", upper), lower.size());
+}
+
+TEST(NameRulesWindowsTest, NamesEndAsTheSystemStoresThem) {
+  TempDir dir;
+  for (const std::string name : {"a.lpi.", "b.lpi ", "c.lpi. . ", "d. e", "e~ ."}) {
+    SCOPED_TRACE(name);
+    const std::string stored(path_rules::native::StoredName(name));
+    ASSERT_EQ(ReplaceFileWhole(dir.File(name), "x"), 0);
+    EXPECT_EQ(ReadBytes(dir.File(stored)), "x");
+    const std::vector<std::wstring> names = Listing(dir.path());
+    EXPECT_NE(std::find(names.begin(), names.end(), WideText(stored)), names.end());
+  }
+  EXPECT_EQ(Listing(dir.path()).size(), 5u);
+}
 
 TEST(IsExistingFileWindowsTest, FilesOnlyNotFolders) {
   TempDir dir;
