@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/path_rules.h"
+
 namespace orva {
 namespace {
 
