@@ -4,12 +4,14 @@
 #include <limits.h>
 #include <linux/fs.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -36,6 +38,24 @@ ErrorCode WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+// Asks for large pages under a buffer of many MiB that is about to be filled: the read then
+// takes a few dozen page faults instead of one per 4 KiB, which cost a 20 MiB file about as much
+// time as copying its bytes. Only whole large pages inside the buffer are affected, so it stays
+// as resident as it is large; where the system does not do this, nothing changes.
+void AdviseLargePages(char* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  if (size < 2 * kLargePage) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t last = (begin + size) & ~(kLargePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
 // Opens a file of a held folder for reading without waiting on a pipe; only a regular file is
 // read (a pipe or a device has no end we could wait for).
 ErrorCode ReadOpenFile(int fd, TextBuffer& bytes, std::size_t max_size) {
@@ -49,6 +69,7 @@ ErrorCode ReadOpenFile(int fd, TextBuffer& bytes, std::size_t max_size) {
   // Read straight into the result: the size known now is filled first, then the buffer grows
   // in case the file grew meanwhile (or a special file reported no size).
   bytes = TextBuffer(static_cast<std::size_t>(info.st_size) + 1);
+  AdviseLargePages(bytes.data(), bytes.size());
   std::size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {
