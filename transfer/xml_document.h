@@ -233,16 +233,18 @@ class Document {
     static constexpr std::uint32_t kMaxNameLength = (std::uint32_t{1} << 29) - 1;
 
     std::uint32_t name_offset = 0;
-    std::uint32_t name_length : 29 = 0;
-    std::uint32_t kind : 3 = 0;
+    // The name's length in the low 29 bits, the kind in the top 3. Packed by hand rather than
+    // as bit-fields: a record built field by field on the stack, as bit-fields are, was read
+    // back whole before its narrow stores had landed, which stalled the reader at every node.
+    std::uint32_t name_length_and_kind = 0;
     std::uint32_t first_child = 0;  // into nodes_
     std::uint32_t child_count = 0;
     // An element's attributes (first index into attributes_, count), else the node's text.
     std::uint32_t first = 0;
     std::uint32_t count = 0;
 
-    NodeKind Kind() const { return static_cast<NodeKind>(kind); }
-    TextRef Name() const { return TextRef{name_offset, name_length}; }
+    NodeKind Kind() const { return static_cast<NodeKind>(name_length_and_kind >> 29); }
+    TextRef Name() const { return TextRef{name_offset, name_length_and_kind & kMaxNameLength}; }
     TextRef Text() const {
       return Kind() == NodeKind::kElement ? TextRef{} : TextRef{first, count};
     }
@@ -388,13 +390,9 @@ inline void DocumentBuilder::AddNode(NodeKind kind, TextRef name, TextRef text) 
   Document::Totals& totals = document_.totals_;
   totals.name_bytes += name.length;
   totals.text_bytes += text.length;
-  Document::NodeData data;
-  data.kind = static_cast<std::uint32_t>(kind);
-  data.name_offset = name.offset;
-  data.name_length = name.length;
-  data.first = text.offset;
-  data.count = text.length;
-  pending_.push_back(data);
+  pending_.push_back(Document::NodeData{name.offset,
+                                        name.length | static_cast<std::uint32_t>(kind) << 29, 0, 0,
+                                        text.offset, text.length});
 }
 
 // Fills in `node` before the append, which may move the node array holding the document's own
