@@ -316,8 +316,30 @@ struct StagedFile::State {
     temp_name.clear();
   }
 
+  // Bytes written to the new file, and how many of them the disk has been asked to take.
+  std::uint64_t written = 0;
+  std::uint64_t sent = 0;
+
   auto TempWriter() {
-    return [this](std::string_view bytes) { return WriteAll(temp.get(), bytes); };
+    return [this](std::string_view bytes) {
+      if (ErrorCode code = WriteAll(temp.get(), bytes)) return code;
+      written += bytes.size();
+      StartWriteBack();
+      return ErrorCode{0};
+    };
+  }
+
+  // A long file is handed to the disk while the rest is still being made, so that the fsync
+  // that ends it waits only for the last part; nothing about the file's durability changes, as
+  // that fsync still covers every byte. Only a hint: a system without it just waits longer.
+  void StartWriteBack() {
+#ifdef SYNC_FILE_RANGE_WRITE
+    constexpr std::uint64_t kWriteBackStep = std::uint64_t{4} << 20;
+    if (written - sent < kWriteBackStep) return;
+    ::sync_file_range(temp.get(), static_cast<off_t>(sent), static_cast<off_t>(written - sent),
+                      SYNC_FILE_RANGE_WRITE);
+    sent = written;
+#endif
   }
 
   ErrorCode Fail(ErrorCode code) {
