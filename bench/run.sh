@@ -6,7 +6,9 @@
 # ratios and peak memory).
 #   bench/run.sh [SIZE_MIB] [ROUNDS]        (defaults: 20 MiB; 7 in-process runs, 21 rounds)
 # The real-shaped files come from the corpus at ../shared/corpus beside the checkout
-# (ORVA_CORPUS_DIR names another); without it only the generated file is measured.
+# (ORVA_CORPUS_DIR names another); without it only the generated file is measured. The files
+# are written in /dev/shm, where fsync costs nothing; ORVA_BENCH_FOLDER names a folder on a
+# disk instead.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${ORVA_BENCH_BUILD_DIR:-$root/build-bench}"
@@ -22,4 +24,5 @@ echo "== in-process"
 echo
 echo "== whole processes"
 "$build/bench/resave_compare" "$build/cli/orva-transfer" "$build/bench/pugixml_resave" \
-  "$build/bench/floor_resave" "$size" "$rounds" "$corpus"
+  "$build/bench/floor_resave" "$size" "$rounds" "$corpus" \
+  ${ORVA_BENCH_FOLDER:+"$ORVA_BENCH_FOLDER"}
