@@ -91,10 +91,6 @@ DocumentBuilder::DocumentBuilder(TextBuffer source) {
   if (source.size() > std::numeric_limits<std::uint32_t>::max() / 2) {
     throw std::length_error("document is too large");
   }
-  // Room for as many records as a project file of this size is likely to need: grown from a few,
-  // the arrays of a small file were copied at every doubling.
-  document_.nodes_.Reserve(source.size() / 32 + 16);
-  document_.attributes_.Reserve(source.size() / 48 + 16);
   document_.source_ = std::move(source);
 }
 

@@ -94,10 +94,6 @@ class RecordArray {
     std::memcpy(data_ + size_, from.data_ + index, count * sizeof(T));
     size_ += count;
   }
-  // Room for `capacity` records in all; pages not yet written take no memory.
-  void Reserve(std::size_t capacity) {
-    if (capacity > capacity_) Reallocate(capacity);
-  }
   void Truncate(std::size_t size) { size_ = size; }
   void Clear() { *this = RecordArray(); }
   // Gives back the unused end; should the system refuse even that, the array stays as it was.
