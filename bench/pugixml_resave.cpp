@@ -1,8 +1,9 @@
 // The yardstick for `orva-transfer resave`: loads a project file with pugixml and writes the same
 // saved form (CR LF, two-space indent, the same escapes and layout) the way a careful tool
 // would: through a fixed-size buffer into a new file beside the target, flushed, then renamed
-// over it. Only what project files hold is handled: elements, text, comments, processing
-// instructions and CDATA sections.
+// over it, and the folder flushed too, so that the new name is as durable as the tool makes it.
+// Only what project files hold is handled: elements, text, comments, processing instructions
+// and CDATA sections.
 //
 //   pugixml_resave IN OUT
 #include <fcntl.h>
@@ -263,5 +264,13 @@ int main(int argc, char** argv) {
     ::unlink(temp.c_str());
     return 1;
   }
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd < 0 || ::fsync(folder_fd) != 0) {
+    std::perror(folder.c_str());
+    return 1;
+  }
+  ::close(folder_fd);
   return 0;
 }

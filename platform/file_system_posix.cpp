@@ -4,12 +4,14 @@
 #include <limits.h>
 #include <linux/fs.h>
 #include <pwd.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -37,6 +39,24 @@ ErrorCode WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+// Asks for large pages under a buffer of many MiB that is about to be filled: the read then
+// takes a few dozen page faults instead of one per 4 KiB, which cost a 20 MiB file about as much
+// time as copying its bytes. Only whole large pages inside the buffer are affected, so it stays
+// as resident as it is large; where the system does not do this, nothing changes.
+void AdviseLargePages(char* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  if (size < 2 * kLargePage) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t last = (begin + size) & ~(kLargePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
 // Opens a file of a held folder for reading without waiting on a pipe; only a regular file is
 // read (a pipe or a device has no end we could wait for).
 ErrorCode ReadOpenFile(int fd, TextBuffer& bytes, std::size_t max_size) {
@@ -50,6 +70,7 @@ ErrorCode ReadOpenFile(int fd, TextBuffer& bytes, std::size_t max_size) {
   // Read straight into the result: the size known now is filled first, then the buffer grows
   // in case the file grew meanwhile (or a special file reported no size).
   bytes = TextBuffer(static_cast<std::size_t>(info.st_size) + 1);
+  AdviseLargePages(bytes.data(), bytes.size());
   std::size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {
@@ -330,8 +351,30 @@ struct StagedFile::State {
     temp_name.clear();
   }
 
+  // Bytes written to the new file, and how many of them the disk has been asked to take.
+  std::uint64_t written = 0;
+  std::uint64_t sent = 0;
+
   auto TempWriter() {
-    return [this](std::string_view bytes) { return WriteAll(temp.get(), bytes); };
+    return [this](std::string_view bytes) {
+      if (ErrorCode code = WriteAll(temp.get(), bytes)) return code;
+      written += bytes.size();
+      StartWriteBack();
+      return ErrorCode{0};
+    };
+  }
+
+  // A long file is handed to the disk while the rest is still being made, so that the fsync
+  // that ends it waits only for the last part; nothing about the file's durability changes, as
+  // that fsync still covers every byte. Only a hint: a system without it just waits longer.
+  void StartWriteBack() {
+#ifdef SYNC_FILE_RANGE_WRITE
+    constexpr std::uint64_t kWriteBackStep = std::uint64_t{4} << 20;
+    if (written - sent < kWriteBackStep) return;
+    ::sync_file_range(temp.get(), static_cast<off_t>(sent), static_cast<off_t>(written - sent),
+                      SYNC_FILE_RANGE_WRITE);
+    sent = written;
+#endif
   }
 
   ErrorCode Fail(ErrorCode code) {

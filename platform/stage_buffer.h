@@ -11,6 +11,7 @@
 namespace orva::platform {
 
 inline constexpr std::size_t kStageBufferSize = std::size_t{64} << 10;
+inline constexpr std::size_t kDirectWriteSize = std::size_t{4} << 10;
 
 class StageBuffer {
  public:
@@ -19,6 +20,9 @@ class StageBuffer {
   template <typename WriteFile>
   ErrorCode Write(const char* data, std::size_t size, WriteFile&& write_file) {
     if (failure_ != 0) return failure_;
+    // A large piece that finds the buffer empty goes out as it is: copying it in first would
+    // only cost one more pass over its bytes and, for a small file, the buffer's first touch.
+    if (buffered_ == 0 && size >= kDirectWriteSize) return failure_ = write_file({data, size});
     if (size < kStageBufferSize - buffered_) {
       std::memcpy(buffer_.get() + buffered_, data, size);
       buffered_ += size;

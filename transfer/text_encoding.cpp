@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "text_bytes.h"
 
@@ -29,28 +28,6 @@ bool IsWellFormedEncodingName(std::string_view name) {
   return std::all_of(name.begin() + 1, name.end(), [&](char c) {
     return letter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
   });
-}
-
-bool NormaliseLineEnds(TextBuffer& bytes) {
-  char* begin = bytes.data();
-  char* end = begin + bytes.size();
-  char* read = static_cast<char*>(std::memchr(begin, '\r', bytes.size()));
-  if (read == nullptr) return false;
-  // Whole runs between CRs are moved at once: a CR LF file has a CR on every line, and a
-  // byte-by-byte copy of the rest showed up as a large share of a load.
-  char* write = read;
-  while (read != nullptr) {
-    *write++ = '\n';
-    ++read;
-    if (read != end && *read == '\n') ++read;
-    char* next = static_cast<char*>(std::memchr(read, '\r', static_cast<std::size_t>(end - read)));
-    char* run_end = next != nullptr ? next : end;
-    std::memmove(write, read, static_cast<std::size_t>(run_end - read));
-    write += run_end - read;
-    read = next;
-  }
-  bytes.Shorten(static_cast<std::size_t>(write - begin));
-  return true;
 }
 
 }  // namespace orva::xml::encoding

@@ -1,12 +1,10 @@
-// Byte-level helpers for loading XML: the encodings the reader accepts and line ends. Everything
-// here works on raw bytes; nothing knows about XML markup.
+// Byte-level helpers for loading XML: the encodings the reader accepts. Everything here works on
+// raw bytes; nothing knows about XML markup.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "platform/text_buffer.h"
 
 namespace orva::xml::encoding {
 
@@ -19,8 +17,5 @@ Charset CharsetNamed(std::string_view name);
 // True when `name` is written as an encoding name may be: a letter, then letters, digits,
 // ".", "_" and "-".
 bool IsWellFormedEncodingName(std::string_view name);
-
-// Replaces every CR LF pair and every lone CR by one LF, in place. True when there was any.
-bool NormaliseLineEnds(TextBuffer& bytes);
 
 }  // namespace orva::xml::encoding

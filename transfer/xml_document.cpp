@@ -30,11 +30,16 @@ std::string_view KindName(NodeKind kind) {
 
 void Attribute::SetValue(std::string_view value) const {
   if (!document_) return;
-  TextRef& stored = document_->attributes_[index_].value;
-  const TextRef old = stored;
-  stored = document_->AppendText(value);
+  Document::AttributeData& stored = document_->attributes_[index_];
+  const TextRef old = document_->AttributeValue(stored);
+  const TextRef name = document_->AttributeName(stored);
+  const TextRef added = document_->AppendText(value);
+  stored = document_->PackAttribute(name, added,
+                                    stored.lengths == Document::AttributeData::kLong
+                                        ? stored.name_offset
+                                        : Document::AttributeData::kLong);
   document_->totals_.value_bytes -= old.length;
-  document_->totals_.value_bytes += stored.length;
+  document_->totals_.value_bytes += added.length;
 }
 
 // ---- Node

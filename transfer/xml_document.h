@@ -5,7 +5,7 @@
 // Storage: all texts live in one buffer (the file's own bytes, decoded in place by the reader)
 // plus an append-only buffer for texts made later. The children of each element are one
 // contiguous run of the node array and its attributes one run of the attribute array, so
-// "child i" and "attribute i" are O(1); a node costs 24 bytes and an attribute 16.
+// "child i" and "attribute i" are O(1); a node costs 24 bytes and an attribute 12.
 #pragma once
 
 #include <algorithm>
@@ -233,24 +233,67 @@ class Document {
     static constexpr std::uint32_t kMaxNameLength = (std::uint32_t{1} << 29) - 1;
 
     std::uint32_t name_offset = 0;
-    std::uint32_t name_length : 29 = 0;
-    std::uint32_t kind : 3 = 0;
+    // The name's length in the low 29 bits, the kind in the top 3. Packed by hand rather than
+    // as bit-fields: a record built field by field on the stack, as bit-fields are, was read
+    // back whole before its narrow stores had landed, which stalled the reader at every node.
+    std::uint32_t name_length_and_kind = 0;
     std::uint32_t first_child = 0;  // into nodes_
     std::uint32_t child_count = 0;
     // An element's attributes (first index into attributes_, count), else the node's text.
     std::uint32_t first = 0;
     std::uint32_t count = 0;
 
-    NodeKind Kind() const { return static_cast<NodeKind>(kind); }
-    TextRef Name() const { return TextRef{name_offset, name_length}; }
+    NodeKind Kind() const { return static_cast<NodeKind>(name_length_and_kind >> 29); }
+    TextRef Name() const { return TextRef{name_offset, name_length_and_kind & kMaxNameLength}; }
     TextRef Text() const {
       return Kind() == NodeKind::kElement ? TextRef{} : TextRef{first, count};
     }
   };
+  // An attribute in 12 bytes, as most names and values are short: the two offsets and both
+  // lengths in one word. One whose lengths do not fit (a name of 1,023 bytes or more, a value of
+  // 4 MiB or more) is kept whole in long_attributes_, which `name_offset` then indexes.
   struct AttributeData {
+    static constexpr std::uint32_t kNameBits = 10;
+    static constexpr std::uint32_t kLong = ~std::uint32_t{0};  // no short form has it
+
+    std::uint32_t name_offset = 0;
+    std::uint32_t value_offset = 0;
+    std::uint32_t lengths = 0;  // the name's in the low kNameBits, the value's above them
+  };
+  struct LongAttribute {
     TextRef name;
     TextRef value;
   };
+  TextRef AttributeName(const AttributeData& attribute) const {
+    if (attribute.lengths == AttributeData::kLong)
+      return long_attributes_[attribute.name_offset].name;
+    return TextRef{attribute.name_offset,
+                   attribute.lengths & ((std::uint32_t{1} << AttributeData::kNameBits) - 1)};
+  }
+  TextRef AttributeValue(const AttributeData& attribute) const {
+    if (attribute.lengths == AttributeData::kLong)
+      return long_attributes_[attribute.name_offset].value;
+    return TextRef{attribute.value_offset, attribute.lengths >> AttributeData::kNameBits};
+  }
+  // The record of an attribute named `name` with the value `value`; `long_index` is the long
+  // form it may reuse, if it had one.
+  AttributeData PackAttribute(TextRef name, TextRef value,
+                              std::uint32_t long_index = AttributeData::kLong) {
+    // Names below 1023 bytes, so that no short form has every bit of `lengths` set.
+    constexpr std::uint32_t kNameLimit = (std::uint32_t{1} << AttributeData::kNameBits) - 1;
+    constexpr std::uint32_t kValueLimit = std::uint32_t{1} << (32 - AttributeData::kNameBits);
+    if (name.length < kNameLimit && value.length < kValueLimit) {
+      return AttributeData{name.offset, value.offset,
+                           name.length | value.length << AttributeData::kNameBits};
+    }
+    if (long_index == AttributeData::kLong) {
+      long_index = static_cast<std::uint32_t>(long_attributes_.size());
+      long_attributes_.push_back(LongAttribute{name, value});
+    } else {
+      long_attributes_[long_index] = LongAttribute{name, value};
+    }
+    return AttributeData{long_index, 0, AttributeData::kLong};
+  }
 
   TextRef AppendText(std::string_view text);
 
@@ -258,6 +301,7 @@ class Document {
   std::string extra_;                      // texts added later; a TextRef past source_ points here
   RecordArray<NodeData> nodes_;            // nodes_[0] is the document node
   RecordArray<AttributeData> attributes_;  // every element's attributes, one run each
+  std::vector<LongAttribute> long_attributes_;
   std::optional<std::string> version_;
   LineBreak line_break_ = LineBreak::kCrLf;
   Totals totals_;  // its counts are the arrays' sizes
@@ -273,11 +317,13 @@ inline std::string_view Document::View(TextRef ref) const {
 }
 
 inline std::string_view Attribute::Name() const {
-  return document_ ? document_->View(document_->attributes_[index_].name) : std::string_view();
+  if (!document_) return {};
+  return document_->View(document_->AttributeName(document_->attributes_[index_]));
 }
 
 inline std::string_view Attribute::Value() const {
-  return document_ ? document_->View(document_->attributes_[index_].value) : std::string_view();
+  if (!document_) return {};
+  return document_->View(document_->AttributeValue(document_->attributes_[index_]));
 }
 
 inline NodeKind Node::Kind() const {
@@ -327,7 +373,8 @@ void Node::ForEachAttribute(Visit&& visit) const {
   if (data.Kind() != NodeKind::kElement) return;
   for (std::uint32_t i = data.first, end = data.first + data.count; i != end; ++i) {
     const Document::AttributeData& attribute = document_->attributes_[i];
-    visit(document_->View(attribute.name), document_->View(attribute.value));
+    visit(document_->View(document_->AttributeName(attribute)),
+          document_->View(document_->AttributeValue(attribute)));
   }
 }
 
@@ -388,13 +435,9 @@ inline void DocumentBuilder::AddNode(NodeKind kind, TextRef name, TextRef text) 
   Document::Totals& totals = document_.totals_;
   totals.name_bytes += name.length;
   totals.text_bytes += text.length;
-  Document::NodeData data;
-  data.kind = static_cast<std::uint32_t>(kind);
-  data.name_offset = name.offset;
-  data.name_length = name.length;
-  data.first = text.offset;
-  data.count = text.length;
-  pending_.push_back(data);
+  pending_.push_back(Document::NodeData{name.offset,
+                                        name.length | static_cast<std::uint32_t>(kind) << 29, 0, 0,
+                                        text.offset, text.length});
 }
 
 // Fills in `node` before the append, which may move the node array holding the document's own
@@ -415,7 +458,7 @@ inline void DocumentBuilder::OpenElement(TextRef name) {
 inline void DocumentBuilder::AddAttribute(TextRef name, TextRef value) {
   document_.totals_.name_bytes += name.length;
   document_.totals_.value_bytes += value.length;
-  document_.attributes_.push_back(Document::AttributeData{name, value});
+  document_.attributes_.push_back(document_.PackAttribute(name, value));
   ++pending_[open_.back()].count;
 }
 

@@ -1,5 +1,6 @@
 // Loading a project file: the whole file is read, checked at the byte level (byte-order mark,
-// line ends, ISO-8859-1 turned into UTF-8), then parsed in place by XmlParser.
+// ISO-8859-1 turned into UTF-8), then parsed in place by XmlParser, which also reads the line
+// ends.
 #include "xml_reader.h"
 
 #include <cstring>
@@ -50,8 +51,8 @@ Document Parse(TextBuffer bytes, const std::string& file_name) {
   const std::size_t start = ByteOrderMarkBytes(mark).size();
   const bool has_utf8_mark = mark == ByteOrderMark::kUtf8;
   // A file whose every line end is LF alone is saved with LF again; any CR keeps the IDE's CR LF,
-  // and so does a file without any line end.
-  const bool any_carriage_return = encoding::NormaliseLineEnds(bytes);
+  // and so does a file without any line end. The parser reads each CR LF and lone CR as an LF.
+  const bool any_carriage_return = std::memchr(bytes.data(), '\r', bytes.size()) != nullptr;
   const bool lf_only = !any_carriage_return && bytes.size() != 0 &&
                        std::memchr(bytes.data(), '\n', bytes.size()) != nullptr;
 

@@ -10,7 +10,7 @@
 namespace orva::xml::chars {
 
 enum Class : std::uint8_t {
-  kWhitespace = 1,   // space, tab, LF (CR is gone by the time the parser runs)
+  kWhitespace = 1,   // space, tab, LF, CR
   kNameStart = 2,    // letters, "_", ":" and every byte from 0x80 on
   kNameChar = 4,     // a name start, digits, "-" and "."
   kPlainText = 8,    // character data that needs no check: tab and every byte from 0x20 on,
@@ -22,7 +22,7 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
   std::array<std::uint8_t, 256> classes{};
   for (int c = 0; c < 256; ++c) {
     std::uint8_t bits = 0;
-    if (c == ' ' || c == '\t' || c == '\n') bits |= kWhitespace;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') bits |= kWhitespace;
     bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     if (letter || c == '_' || c == ':' || c >= 0x80) bits |= kNameStart | kNameChar;
     if ((c >= '0' && c <= '9') || c == '-' || c == '.') bits |= kNameChar;

@@ -3,6 +3,8 @@
 // refers to it, as plain character data. Nothing outside the file is ever opened: an external
 // DTD is only kept as written, and a reference to an external or unparsed entity is a load
 // error. Parameter entity references are refused rather than half-supported.
+#include <cstring>
+
 #include "utf8.h"
 #include "xml_reader_chars.h"
 #include "xml_reader_parser.h"
@@ -26,7 +28,8 @@ void XmlParser::ReadDocumentType() {
   document_type_seen_ = true;
   p_ += 9;  // "<!DOCTYPE"
   if (!Is(*p_, chars::kWhitespace)) Fail(p_, LoadReason::kExpectedWhitespace);
-  char* text_start = p_ + 1;  // the declaration as saved: after "<!DOCTYPE "
+  // The declaration as saved: after "<!DOCTYPE " (or its line end).
+  char* text_start = *p_ == '\r' ? PastLineEnd(p_) : p_ + 1;
   SkipWhitespace();
   std::string_view name = ReadName();
   const bool spaced = SkipWhitespace();
@@ -42,7 +45,12 @@ void XmlParser::ReadDocumentType() {
   }
   if (*p_ == '\0') Fail(p_, LoadReason::kUnterminatedDocumentType);
   if (*p_ != '>') Fail(p_, LoadReason::kExpectedCharacter, ">");
-  builder_->AddDocumentType(Ref(name.data(), name.data() + name.size()), Ref(text_start, p_));
+  // The name lies inside the text, whose line ends may move it: it is kept apart then.
+  TextRef name_ref = Ref(name.data(), name.data() + name.size());
+  if (std::memchr(text_start, '\r', static_cast<std::size_t>(p_ - text_start)) != nullptr) {
+    name_ref = builder_->Store(name);
+  }
+  builder_->AddDocumentType(name_ref, WithLineEndsAsLf(text_start, p_));
   ++p_;
 }
 
@@ -134,6 +142,11 @@ std::string XmlParser::ReadEntityValue() {
     }
     if (c == '\0') Fail(p_, LoadReason::kLiteralNotClosed);
     if (c == '%') Fail(p_, LoadReason::kParameterEntityReference);
+    if (c == '\r') {
+      AdvanceCharacter();
+      value += '\n';
+      continue;
+    }
     if (c != '&') {
       char* start = p_;
       AdvanceCharacter();

@@ -68,6 +68,26 @@ void XmlParser::Fail(const char* at, LoadReason reason, std::string_view argumen
 
 // ---- character-level steps
 
+// Line ends are read as XML reads them, in the same pass as the rest: a CR LF pair and a lone CR
+// are each one LF. Only a stored text that holds one is rewritten, where it lies.
+
+char* XmlParser::PastLineEnd(char* cr) { return cr[1] == '\n' ? cr + 2 : cr + 1; }
+
+TextRef XmlParser::WithLineEndsAsLf(char* begin, char* end) {
+  char* read = static_cast<char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
+  if (read == nullptr) return Ref(begin, end);
+  char* write = read;
+  while (read != end) {
+    if (*read == '\r') {
+      *write++ = '\n';
+      read = read + 1 != end && read[1] == '\n' ? read + 2 : read + 1;
+    } else {
+      *write++ = *read++;
+    }
+  }
+  return Ref(begin, write);
+}
+
 bool XmlParser::SkipWhitespace() {
   char* p = p_;
   for (;;) {
@@ -76,6 +96,9 @@ bool XmlParser::SkipWhitespace() {
       ++p;
     } else if (c == '\n') {
       NewLine(++p);
+    } else if (c == '\r') {
+      p = PastLineEnd(p);
+      NewLine(p);
     } else {
       break;
     }
@@ -97,15 +120,19 @@ void XmlParser::AdvanceCharacter() {
     ++p_;
   } else if (c == '\n') {
     NewLine(++p_);
+  } else if (c == '\r') {
+    p_ = PastLineEnd(p_);
+    NewLine(p_);
   } else {
     Fail(p_, LoadReason::kInvalidCharacter);
   }
 }
 
-// A name had to begin at p_; the reason names the character found there (0 at the end).
+// A name had to begin at p_; the reason names the character found there (0 at the end). A line
+// end is the LF that every line end reads as.
 void XmlParser::FailNameStart() const {
-  Fail(p_, LoadReason::kNameStartsWithInvalidCharacter,
-       std::to_string(static_cast<unsigned char>(*p_)));
+  const auto c = static_cast<unsigned char>(*p_ == '\r' ? '\n' : *p_);
+  Fail(p_, LoadReason::kNameStartsWithInvalidCharacter, std::to_string(c));
 }
 
 std::string_view XmlParser::ReadName() {
@@ -191,6 +218,10 @@ void XmlParser::ReadText() {
   if (*p_ == '<' || *p_ == '\0') return;
   if (builder_->Depth() == 0) Fail(p_, LoadReason::kIllegalAtDocumentLevel);
   Run run;
+  // The whitespace the text begins with is kept, line ends and all.
+  if (void* cr = std::memchr(start, '\r', static_cast<std::size_t>(p_ - start))) {
+    run.Mark(static_cast<char*>(cr));
+  }
   char* p = p_;
   for (;;) {
     p = chars::SkipPlainText(p, end_);
@@ -198,6 +229,12 @@ void XmlParser::ReadText() {
     if (c == '<' || c == '\0') break;
     if (c == '\n') {
       NewLine(++p);
+      continue;
+    }
+    if (c == '\r') {
+      run.Mark(p);
+      p = PastLineEnd(p);
+      NewLine(p);
       continue;
     }
     p_ = p;
@@ -305,10 +342,10 @@ TextRef XmlParser::ReadAttributeValue() {
       ++p;
       continue;
     }
-    if (c == '\t' || c == '\n') {
+    if (c == '\t' || c == '\n' || c == '\r') {
       run.Mark(p);
-      ++p;
-      if (c == '\n') NewLine(p);
+      p = c == '\r' ? PastLineEnd(p) : p + 1;
+      if (c != '\t') NewLine(p);
       continue;
     }
     p_ = p;
@@ -349,14 +386,14 @@ void XmlParser::ReadEndTag() {
 void XmlParser::ReadComment() {
   char* start = p_ += 4;
   char* stop = ScanComment();
-  builder_->AddComment(Ref(start, stop));
+  builder_->AddComment(WithLineEndsAsLf(start, stop));
   p_ = stop + 3;
 }
 
 void XmlParser::ReadCData() {
   char* start = p_ += 9;
   char* stop = ScanUntil("]]>", LoadReason::kUnterminatedCData);
-  builder_->AddCData(Ref(start, stop));
+  builder_->AddCData(WithLineEndsAsLf(start, stop));
   p_ = stop + 3;
 }
 
@@ -375,7 +412,8 @@ void XmlParser::ReadProcessingInstruction(bool keep) {
     RequireWhitespace();
     char* start = p_;
     char* stop = ScanUntil("?>", LoadReason::kUnterminatedProcessingInstruction);
-    data = Ref(start, stop);
+    // Only a kept one is rewritten: one inside a document type is part of that one's text.
+    data = keep ? WithLineEndsAsLf(start, stop) : Ref(start, stop);
     p_ = stop + 2;
   }
   if (keep) {
@@ -453,6 +491,10 @@ void XmlParser::Decode(const char* from, const char* end, bool attribute, Output
       }
       const std::string& text = entities_.find(entity_name)->second.text;
       for (char e : text) out.Put(attribute && (e == '\t' || e == '\n') ? ' ' : e);
+    } else if (c == '\r') {
+      // A CR LF is the LF that follows it; a lone CR is an LF of its own.
+      ++p;
+      if (p == end || *p != '\n') out.Put(attribute ? ' ' : '\n');
     } else if (attribute && (c == '\t' || c == '\n')) {
       out.Put(' ');
       ++p;

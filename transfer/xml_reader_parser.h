@@ -1,5 +1,5 @@
-// The reader's inner loop: one pass over the file's bytes (with their line ends already
-// normalised) that feeds a DocumentBuilder. It is iterative: the builder's stack of open
+// The reader's inner loop: one pass over the file's bytes that feeds a DocumentBuilder; line
+// ends are normalised on the way. It is iterative: the builder's stack of open
 // elements is the only record of nesting, so a deep file costs memory, never call depth.
 //
 // The text ends with the NUL byte std::string keeps after its last character, so every loop may
@@ -7,7 +7,8 @@
 // way; whatever fault the parser finds there is reported as that NUL, so faults come in file order.
 //
 // Texts are decoded in place in the builder's source buffer: a reference is never shorter than
-// the UTF-8 it stands for, so the decoded text fits where the written one was. Only text that
+// the UTF-8 it stands for, nor a CR LF than its LF, so the decoded text fits where the written
+// one was. Only text that
 // uses an entity of the document type declaration is copied into the builder's extra storage.
 #pragma once
 
@@ -69,6 +70,8 @@ class XmlParser {
   }
 
   // Character-level steps.
+  static char* PastLineEnd(char* cr);
+  TextRef WithLineEndsAsLf(char* begin, char* end);
   bool SkipWhitespace();
   void RequireWhitespace();
   void AdvanceCharacter();

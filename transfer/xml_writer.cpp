@@ -141,6 +141,13 @@ class SizeBound {
   }
   void AppendWithLineBreaks(std::string_view bytes) { size_ += bytes.size(); }
   void AppendCData(std::string_view text) { size_ += 12 + text.size(); }
+  void StartTag(bool indent, std::size_t depth, Node element, std::string_view name, bool empty) {
+    if (indent) Indent(depth);
+    size_ += 1 + name.size() + (empty ? 2 : 1);
+    element.ForEachAttribute([this](std::string_view attribute, std::string_view value) {
+      size_ += 4 + attribute.size() + value.size();
+    });
+  }
   std::size_t Size() const { return size_; }
 
  private:
@@ -169,30 +176,7 @@ class Output {
       // A piece larger than the whole buffer goes to the sink as it is.
       if (size > kOutputBufferSize) return Put(bytes);
     }
-    const char* from = bytes.data();
-    // Names and short values dominate; copying them inline spares a library call each.
-    if (size >= 8 && size <= 16) {
-      std::uint64_t head;
-      std::uint64_t tail;
-      std::memcpy(&head, from, 8);
-      std::memcpy(&tail, from + size - 8, 8);
-      std::memcpy(cursor_, &head, 8);
-      std::memcpy(cursor_ + size - 8, &tail, 8);
-    } else if (size >= 4 && size < 8) {
-      std::uint32_t head;
-      std::uint32_t tail;
-      std::memcpy(&head, from, 4);
-      std::memcpy(&tail, from + size - 4, 4);
-      std::memcpy(cursor_, &head, 4);
-      std::memcpy(cursor_ + size - 4, &tail, 4);
-    } else if (size < 4) {
-      if (size > 0) cursor_[0] = from[0];
-      if (size > 1) cursor_[1] = from[1];
-      if (size > 2) cursor_[2] = from[2];
-    } else {
-      std::memcpy(cursor_, from, size);
-    }
-    cursor_ += size;
+    cursor_ = Copy(cursor_, bytes);
   }
   void Append(char byte) {
     if (cursor_ == end_) Flush();
@@ -279,6 +263,47 @@ class Output {
     Append("]]>");
   }
 
+  // The start tag of an element, "<name a="v">" or "<name a="v"/>", after a line break and its
+  // indentation when `indent`. Nearly every tag fits in the buffer even with every value byte
+  // escaped to six; such a tag is written in one piece, with one check of room instead of one
+  // per part.
+  void StartTag(bool indent, std::size_t depth, Node element, std::string_view name, bool empty) {
+    std::size_t longest = 3 + name.size() + (indent ? bytes_.line_break.size() + 2 * depth : 0);
+    element.ForEachAttribute([&longest](std::string_view attribute, std::string_view value) {
+      longest += 4 + attribute.size() + 6 * value.size();
+    });
+    if (depth > kReadyIndentDepth || !MakeRoom(longest)) {
+      if (indent) Indent(depth);
+      Append('<');
+      Append(name);
+      element.ForEachAttribute([this](std::string_view attribute, std::string_view value) {
+        Append(' ');
+        Append(attribute);
+        Append("=\"");
+        AppendEscaped(value, kAttributeEscapes);
+        Append('"');
+      });
+      Append(empty ? std::string_view("/>") : std::string_view(">"));
+      return;
+    }
+    // A local cursor: stores through a char pointer could otherwise change the member's.
+    char* at = cursor_;
+    if (indent) at = Copy(at, bytes_.ready_indent.substr(0, bytes_.line_break.size() + 2 * depth));
+    *at++ = '<';
+    at = Copy(at, name);
+    element.ForEachAttribute([&at](std::string_view attribute, std::string_view value) {
+      *at++ = ' ';
+      at = Copy(at, attribute);
+      *at++ = '=';
+      *at++ = '"';
+      at = CopyAttributeValue(at, value);
+      *at++ = '"';
+    });
+    if (empty) *at++ = '/';
+    *at++ = '>';
+    cursor_ = at;
+  }
+
   // Hands what the buffer holds to the sink.
   void Flush() {
     Put(std::string_view(buffer_.get(), static_cast<std::size_t>(cursor_ - buffer_.get())));
@@ -286,15 +311,87 @@ class Output {
   }
 
  private:
-  // "&#x" + uppercase hexadecimal without leading zeros + ";".
-  void HexReference(unsigned char byte) {
+  // "&#x" + uppercase hexadecimal without leading zeros + ";", in `reference`; its length.
+  static std::size_t HexReferenceBytes(unsigned char byte, char (&reference)[6]) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    char reference[6] = {'&', '#', 'x'};
-    std::size_t length = 3;
+    std::size_t length = 0;
+    reference[length++] = '&';
+    reference[length++] = '#';
+    reference[length++] = 'x';
     if (byte >= 0x10) reference[length++] = kDigits[byte >> 4];
     reference[length++] = kDigits[byte & 0xF];
     reference[length++] = ';';
-    Append(std::string_view(reference, length));
+    return length;
+  }
+  void HexReference(unsigned char byte) {
+    char reference[6];
+    Append(std::string_view(reference, HexReferenceBytes(byte, reference)));
+  }
+
+  // Copies `bytes` to `to`, where there is room, and returns the end of the copy. Names and
+  // short values dominate; copying them inline spares a library call each.
+  static char* Copy(char* to, std::string_view bytes) {
+    const std::size_t size = bytes.size();
+    const char* from = bytes.data();
+    if (size >= 8 && size <= 16) {
+      std::uint64_t head;
+      std::uint64_t tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + size - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4 && size < 8) {
+      std::uint32_t head;
+      std::uint32_t tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + size - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + size - 4, &tail, 4);
+    } else if (size < 4) {
+      if (size > 0) to[0] = from[0];
+      if (size > 1) to[1] = from[1];
+      if (size > 2) to[2] = from[2];
+    } else {
+      std::memcpy(to, from, size);
+    }
+    return to + size;
+  }
+
+  // AppendEscaped's attribute value, copied to `to`, where there is room for six bytes a byte.
+  static char* CopyAttributeValue(char* to, std::string_view bytes) {
+    const char* data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t run_start = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      while (size - i >= 4 &&
+             (kAttributeEscapes[static_cast<unsigned char>(data[i])] |
+              kAttributeEscapes[static_cast<unsigned char>(data[i + 1])] |
+              kAttributeEscapes[static_cast<unsigned char>(data[i + 2])] |
+              kAttributeEscapes[static_cast<unsigned char>(data[i + 3])]) == kPlain) {
+        i += 4;
+      }
+      if (i == size) break;
+      const auto byte = static_cast<unsigned char>(data[i]);
+      const std::uint8_t escape = kAttributeEscapes[byte];
+      if (escape == kPlain) continue;
+      to = Copy(to, std::string_view(data + run_start, i - run_start));
+      run_start = i + 1;
+      if (escape == kHexReference) {
+        char reference[6];
+        to = Copy(to, std::string_view(reference, HexReferenceBytes(byte, reference)));
+      } else {
+        to = Copy(to, kNamedEscapes[escape]);
+      }
+    }
+    return Copy(to, std::string_view(data + run_start, size - run_start));
+  }
+
+  // Room for `size` more bytes in the buffer, handing its content to the sink first if need be;
+  // false when even an empty buffer is too small.
+  bool MakeRoom(std::size_t size) {
+    if (static_cast<std::size_t>(end_ - cursor_) >= size) return true;
+    Flush();
+    return size <= kOutputBufferSize;
   }
 
   void Put(std::string_view bytes) {
@@ -369,22 +466,9 @@ class Writer {
   }
 
   void StartElement(Node element, std::size_t child_count) {
-    if (!inside_text_) out_.Indent(Depth());
     const std::string_view name = element.NodeName();
-    out_.Append('<');
-    out_.Append(name);
-    element.ForEachAttribute([this](std::string_view attribute, std::string_view value) {
-      out_.Append(' ');
-      out_.Append(attribute);
-      out_.Append("=\"");
-      out_.AppendEscaped(value, kAttributeEscapes);
-      out_.Append('"');
-    });
-    if (child_count == 0) {
-      out_.Append("/>");
-      return;
-    }
-    out_.Append('>');
+    out_.StartTag(!inside_text_, Depth(), element, name, child_count == 0);
+    if (child_count == 0) return;
     stack_.push_back(Frame{element, name, 0, child_count, inside_text_});
   }
 

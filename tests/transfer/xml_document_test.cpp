@@ -59,6 +59,62 @@ TEST_F(DocumentTest, SetValueKeepsNameAndPlace) {
   EXPECT_EQ(document_.Root().Child(0).Child(1).AttributeAt(1).Value(), "2");
 }
 
+// An attribute is kept in a short record unless its name reaches 1,023 bytes or its value 4 MiB; on
+// either side of each limit, and when a new value crosses one, every attribute reads back whole.
+struct AttributeLengthCase {
+  const char* name;
+  std::size_t name_length;
+  std::size_t value_length;
+  std::size_t new_value_length;
+};
+
+class AttributeLengthTest : public ::testing::TestWithParam<AttributeLengthCase> {};
+
+TEST_P(AttributeLengthTest, NamesAndValuesReadBackWhole) {
+  const AttributeLengthCase& c = GetParam();
+  const std::string name(c.name_length, 'n');
+  const std::string value(c.value_length, 'v');
+  Document document = test::Build(
+      {test::E("root", {{"a", "1"}, {name, value}, {"b", "2"}}, {test::E("c", {{name, "3"}})})});
+  Node root = document.Root();
+  EXPECT_EQ(root.AttributeAt(1).Name(), name);
+  EXPECT_EQ(root.AttributeAt(1).Value(), value);
+  EXPECT_EQ(document.GetTotals().value_bytes, 3 + c.value_length);
+
+  const std::string new_value(c.new_value_length, 'w');
+  root.AttributeAt(1).SetValue(new_value);
+  root.AttributeAt(1).SetValue(new_value);  // a second change may reuse the first one's record
+  EXPECT_EQ(root.AttributeAt(1).Name(), name);
+  EXPECT_EQ(root.AttributeAt(1).Value(), new_value);
+  EXPECT_EQ(document.GetTotals().value_bytes, 3 + c.new_value_length);
+  EXPECT_EQ(root.AttributeAt(0).Name(), "a");
+  EXPECT_EQ(root.AttributeAt(0).Value(), "1");
+  EXPECT_EQ(root.AttributeAt(2).Name(), "b");
+  EXPECT_EQ(root.AttributeAt(2).Value(), "2");
+  EXPECT_EQ(root.Child(0).AttributeAt(0).Name(), name);
+  EXPECT_EQ(root.Child(0).AttributeAt(0).Value(), "3");
+}
+
+constexpr std::size_t kLongValue = std::size_t{1} << 22;  // the first length kept apart
+
+const AttributeLengthCase kAttributeLengthCases[] = {
+    {"Short", 1, 1, 2},
+    {"EmptyValue", 1, 0, 0},
+    {"LongestShortName", 1022, 5, 6},
+    {"ShortestLongName", 1023, 5, 6},
+    {"LongNameShortValueThenLong", 1023, 5, kLongValue},
+    // The one pair of lengths that would set every bit of a short record's lengths.
+    {"NameAndValueOneBelowTheirLimits", 1023, kLongValue - 1, 0},
+    {"LongestShortValue", 3, kLongValue - 1, 4},
+    {"ShortestLongValue", 3, kLongValue, 4},
+    {"ShortValueGrowsLong", 3, 3, kLongValue},
+    {"LongValueGrowsLonger", 3, kLongValue, kLongValue + 1},
+    {"LongValueShrinksShort", 3, kLongValue + 1, kLongValue - 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lengths, AttributeLengthTest, ::testing::ValuesIn(kAttributeLengthCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DocumentTest, FindChildIndexGivesTheLastMatch) {
   EXPECT_EQ(FindChildIndex(document_.Root(), "CustomData"), 1);
   EXPECT_EQ(FindChildIndex(document_.Root(), "customdata"), -1);

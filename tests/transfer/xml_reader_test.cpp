@@ -113,6 +113,15 @@ const TreeCase kTreeCases[] = {
     {"CrLfAndLoneCrInText", "<a>x\r\ny\rz\r\n\r</a>", "a(\"x\ny\nz\n\n\")"},
     {"CrLfAndLoneCrInComment", "<a><!--1\r\n2\r3--></a>", "a(<!--1\n2\n3-->)"},
     {"LineBreaksAndTabsInAttributeBecomeSpaces", "<a v='x\r\ny\rz\n\tw'/>", "a{v=\"x y z  w\"}"},
+    // Line ends are read in the parser's one pass: wherever a text is stored, and around markup.
+    {"CrLfInLeadingWhitespaceOfText", "<a>\r\n  \r x</a>", "a(\"\n  \n x\")"},
+    {"CrLfAndLoneCrInCData", "<a><![CDATA[1\r\n2\r3\r]]></a>", "a([[1\n2\n3\n]])"},
+    {"CrLfAndLoneCrInProcessingInstruction", "<a><?p 1\r\n2\r?></a>", "a(<?p|1\n2\n?>)"},
+    {"CrLfBetweenMarkup", "<a\r\nv='1'\r\n\r/>\r\n", "a{v=\"1\"}"},
+    {"CrLfPairsAndLfPairsInAttribute", "<a v='1\r\n\r\n2\n\n3\r\r4'/>", "a{v=\"1  2  3  4\"}"},
+    {"CrLfInDocumentType",
+     "<!DOCTYPE\r\n a [\r\n<?p x\r\ny?>\r\n<!ENTITY e 'E\r\nF\rG'>]\r\n><a v='&e;'>&e;</a>",
+     "<!DOCTYPE a| a [\n<?p x\ny?>\n<!ENTITY e 'E\nF\nG'>]\n> a{v=\"E F G\"}(\"E\nF\nG\")"},
     {"ReferencedControlsInAttributeKept", "<a v=\"&#9;&#10;&#13;&#xA;&#x41;\"/>",
      "a{v=\"\t\n\r\nA\"}"},
     {"SpacesInAttributeKept", "<a v='  two  spaces  '/>", "a{v=\"  two  spaces  \"}"},
@@ -356,6 +365,8 @@ const ErrorCase kErrorCases[] = {
     {"EndTagCaseMatters", "<a>\r\n<b>\r\n</B></a>", 3, 3,
      "Unmatching element end tag (expected \"</b>\")"},
     {"EndTagAfterLoneCr", "<a>\r<b>\r</a>", 3, 3, "Unmatching element end tag (expected \"</b>\")"},
+    {"EndTagAfterLfPairsInAttribute", "<a v='\n\n'>\r\n\r\n</b>", 5, 3,
+     "Unmatching element end tag (expected \"</a>\")"},
     // Expected "%1s"
     {"SlashWithoutGreater", "<a/ >", 1, 4, "Expected \">\""},
     {"JunkInEndTag", "<a></a x>", 1, 8, "Expected \">\""},
@@ -472,11 +483,16 @@ const ErrorCase kErrorCases[] = {
     // Whitespace is not allowed here
     {"SpaceAfterLessThan", "< a/>", 1, 2, "Whitespace is not allowed here"},
     {"LineBreakAfterLessThan", "<a>\n<\nb/></a>", 2, 2, "Whitespace is not allowed here"},
+    {"CrLfAfterLessThan", "<a>\r\n<\r\nb/></a>", 2, 2, "Whitespace is not allowed here"},
+    {"CrLfAfterDocumentTypeName", "<!DOCTYPE\ra\r\n[]><a/", 3, 7, "Expected \">\""},
     {"SpaceAfterEndTagOpen", "<a></ a>", 1, 6, "Whitespace is not allowed here"},
     {"SpaceAfterQuestionMark", "<? x?><a/>", 1, 3, "Whitespace is not allowed here"},
     // Name starts with invalid character %d
     {"LessThanAfterLessThan", "<<b/>", 1, 2, "Name starts with invalid character 60"},
     {"NameStartsWithDigit", "<1b/>", 1, 2, "Name starts with invalid character 49"},
+    // A line end is named as the LF it reads as, whichever bytes it was written with.
+    {"CrLfAfterAmpersand", "<a>\n&\r\n</a>", 2, 2, "Name starts with invalid character 10"},
+    {"LoneCrAfterAmpersand", "<a>\r&\r</a>", 2, 2, "Name starts with invalid character 10"},
     {"QuotedAttributeName", "<a \"b\"/>", 1, 4, "Name starts with invalid character 34"},
     {"QuotedSecondAttributeName", "<a b=\"1\" 'c'/>", 1, 10,
      "Name starts with invalid character 39"},

@@ -292,6 +292,37 @@ TEST(SavedFormEscapeTest, EveryByteEscapesAlikeAtEveryPlaceOfALongRun) {
   }
 }
 
+// A start tag is written in one piece when its longest form (every value byte escaped to six)
+// fits in the writer's 64 KiB buffer, else part by part: tags on either side of that size, and
+// many small ones crossing the buffer's end at every place, all give the same bytes.
+struct LongTagCase {
+  const char* name;
+  std::size_t value_length;  // of '"', escaped to the longest escape, "&quot;"
+  std::size_t count;         // of such <e v="..."/> children
+};
+
+class SavedFormLongTagTest : public ::testing::TestWithParam<LongTagCase> {};
+
+TEST_P(SavedFormLongTagTest, GivesExactBytes) {
+  const LongTagCase& c = GetParam();
+  std::vector<test::Tree> children(c.count, E("e", {{"v", std::string(c.value_length, '"')}}));
+  std::string escaped;
+  for (std::size_t i = 0; i < c.value_length; ++i) escaped += "&quot;";
+  std::string expected = kDeclaration + "\r\n<r>";
+  for (std::size_t i = 0; i < c.count; ++i) expected += "\r\n  <e v=\"" + escaped + "\"/>";
+  expected += "\r\n</r>\r\n";
+  EXPECT_EQ(SaveToString(Build({E("r", children)})), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SavedFormLongTagTest,
+    ::testing::Values(LongTagCase{"ManySmallTags", 7, 20000},
+                      // Longest forms of 13 + 6 * 10,920 = 65,533 and 65,539 bytes.
+                      LongTagCase{"TagsJustInOnePiece", 10920, 7},
+                      LongTagCase{"TagsJustTooLongForOne", 10921, 7},
+                      LongTagCase{"TagsLongerThanTheBuffer", 20000, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A tree a million levels deep saves without running out of stack. Text around every level
 // keeps the saved form linear in size (no indents), so the expected bytes can be spelled out.
 TEST(SavedFormDepthTest, MillionDeepTreeSaves) {
