@@ -1,9 +1,12 @@
 // orva-transfer: the window's transfers from the command line, for scripts and batches.
 #include <exception>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "arguments.h"
+#include "command_suggestion.h"
 #include "commands.h"
 #include "exit_codes.h"
 #include "option_spelling.h"
@@ -16,6 +19,22 @@ namespace {
 using namespace orva::cli;
 
 constexpr OptionSpelling kProgramOptions[] = {{"help", 'h'}, {"version", 'V'}};
+
+// The words RunCommand takes as a command, which a mistyped one is compared with.
+constexpr std::string_view kCommandWords[] = {"read", "write", "resave", "help"};
+
+// "'wirte' is not a command; did you mean 'write'?" when a command is near enough to be meant,
+// else "unrecognized command 'copy'".
+[[noreturn]] void ThrowUnknownCommand(std::string_view command) {
+  const std::vector<std::string_view> similar = SimilarCommands(command, kCommandWords);
+  if (similar.empty()) throw UsageError("unrecognized command " + QuotedArgument(command));
+  std::string reason = QuotedArgument(command) + " is not a command; did you mean ";
+  for (std::size_t i = 0; i < similar.size(); ++i) {
+    if (i > 0) reason += i + 1 == similar.size() ? " or " : ", ";
+    reason += QuotedArgument(similar[i]);
+  }
+  throw UsageError(reason + "?");
+}
 
 int RunCommand(Arguments args) {
   if (args.empty()) throw UsageError("missing command operand");
@@ -38,7 +57,7 @@ int RunCommand(Arguments args) {
   if (command == "read") return ReadCommand(args, std::cout, std::cerr);
   if (command == "write") return WriteCommand(args, std::cout, std::cerr);
   if (IsOptionLike(command)) ThrowUnknownOption(command);
-  throw UsageError("unrecognized command " + QuotedArgument(command));
+  ThrowUnknownCommand(command);
 }
 
 }  // namespace

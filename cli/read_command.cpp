@@ -1,11 +1,14 @@
 // orva-transfer read [--json] PROJECT: the seven values a project file holds.
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "commands.h"
 #include "configuration_table.h"
 #include "configuration_transfer.h"
+#include "errors.h"
 #include "exit_codes.h"
+#include "missing_places.h"
 #include "option_spelling.h"
 #include "printed_name.h"
 #include "usage_error.h"
@@ -37,7 +40,15 @@ int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   const std::string& project = call.operands[0];
 
   ConfigurationTable table;
-  if (!ReadConfiguration(project, table)) {
+  std::optional<HeldPlaces> held;
+  try {
+    held = ReadSourceConfiguration(project, table);
+  } catch (const NoPlacesError& error) {
+    // As write refuses it for a source: such a file is no project of this kind.
+    err << "orva-transfer: " << PrintedName(project) << ": " << error.what() << '\n';
+    return kExitFailure;
+  }
+  if (!held) {
     // In the words and form that write uses for a target or source that is not there.
     err << "orva-transfer: " << PrintedName(project) << ": not an existing file\n";
     return kExitFailure;
@@ -47,13 +58,23 @@ int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     for (int row = kFirstRow; row <= kLastRow; ++row) {
       out << table.Key(row) << '=' << ListingText(table.Value(row)) << '\n';
     }
+    // The listing keeps its seven lines; which of them stand for no place is said beside it.
+    if (const std::string note = NoPlaceNote(*held, "are listed"); !note.empty()) {
+      err << "orva-transfer: warning: " << PrintedName(project) << ' ' << note << '\n';
+    }
     return Delivered(out, err);
   }
   bool lossy = false;
   out << '{';
   for (int row = kFirstRow; row <= kLastRow; ++row) {
     if (row != kFirstRow) out << ", ";
-    out << JsonString(table.Key(row), lossy) << ": " << JsonString(table.Value(row), lossy);
+    out << JsonString(table.Key(row), lossy) << ": ";
+    // A key whose place the file lacks has no value, which is not the empty one.
+    if (held->Holds(row)) {
+      out << JsonString(table.Value(row), lossy);
+    } else {
+      out << "null";
+    }
   }
   out << "}\n";
   if (lossy) {

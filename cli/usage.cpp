@@ -28,17 +28,21 @@ const char kUsage[] =
     "  -V, --version  output version information and exit\n"
     "\n"
     "'orva-transfer COMMAND --help' describes one COMMAND and its options.\n"
-    "Exit status: 0 on success, 1 when a file could not be read or written (for\n"
-    "write: when any TARGET failed), 2 when the command line is wrong.\n";
+    "Exit status: 0 on success, 1 when a file could not be read or written or was\n"
+    "refused (for write: when any TARGET failed), 2 when the command line is wrong.\n";
 
 const char kReadUsage[] =
     "Usage: orva-transfer read [--json] PROJECT\n"
     "Print the seven values the project file PROJECT holds, one Key=Value line\n"
-    "each, in table order; a place the file lacks gives an empty value. In these\n"
-    "lines a line feed shows as \\n, a carriage return as \\r and a backslash as \\\\.\n"
+    "each, in table order. In these lines a line feed shows as \\n, a carriage\n"
+    "return as \\r and a backslash as \\\\. A key whose place the file lacks is\n"
+    "listed empty, and one warning on standard error names all such keys\n"
+    "(\"PROJECT has no place for NdkPath, Libraries; they are listed empty\").\n"
+    "A file that holds none of the seven places is refused (exit status 1).\n"
     "\n"
-    "      --json     print one JSON object with the exact values instead (bytes\n"
-    "                   that are not UTF-8 become U+FFFD, with a warning)\n"
+    "      --json     print one JSON object with the exact values instead, null for\n"
+    "                   a key whose place the file lacks (bytes that are not UTF-8\n"
+    "                   become U+FFFD, with a warning)\n"
     "  -h, --help     display this help and exit\n";
 
 const char kWriteUsage[] =
@@ -53,8 +57,10 @@ const char kWriteUsage[] =
     "A TARGET that is a folder stands for every .lpi/.ctpr file under it, in sorted\n"
     "order; folders named backup, hidden folders and links to folders are left out.\n"
     "A source that holds none of the seven values is refused, and no TARGET is\n"
-    "touched. A TARGET that fails is reported with its error and the others are\n"
-    "still written; the exit status is then 1, and a batch ends with a count.\n"
+    "touched; the keys a source project has no place for are written empty, and\n"
+    "named once on standard error. A TARGET that fails is reported with its error\n"
+    "and the others are still written; the exit status is then 1, and a batch\n"
+    "ends with a count.\n"
     "Options may stand anywhere, before or between the targets; \"--\" ends them.\n"
     "\n"
     "      --from PROJECT    take the values from the project file PROJECT\n"

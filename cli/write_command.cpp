@@ -13,6 +13,7 @@
 #include "environment.h"
 #include "errors.h"
 #include "exit_codes.h"
+#include "missing_places.h"
 #include "option_spelling.h"
 #include "platform/file_system.h"
 #include "platform/folder_listing.h"
@@ -23,7 +24,6 @@
 #include "usage_error.h"
 #include "writable_values.h"
 #include "write_dry_run.h"
-#include "xml_reader.h"
 
 namespace orva::cli {
 namespace {
@@ -129,33 +129,24 @@ BackupPolicy TakeBackupPolicy(const WriteCall& call) {
   return policy;
 }
 
-bool HoldsAnyPlace(const xml::Document& document) {
-  for (const ConfigurationPlace& place : kRowPlaces) {
-    if (FindPlace(document, place)) return true;
-  }
-  return false;
-}
-
-// Fills `table` from `source`, or throws why it cannot: a load error, or a file that holds
-// nothing to take.
-void TakeSourceTable(const TableSource& source, ConfigurationTable& table) {
+// Fills `table` from `source` and gives which places it holds, or throws why it cannot: a load
+// error, or a file that holds nothing to take.
+HeldPlaces TakeSourceTable(const TableSource& source, ConfigurationTable& table) {
   switch (source.kind) {
     case TableSource::Kind::kProjectFile: {
-      if (!platform::IsExistingFile(source.file_name)) throw Error("not an existing file");
-      // A file with none of the seven places (a package, a session, a project of another kind)
-      // is no source; taking it would write seven empty values into every demo.
-      xml::Document document = xml::Load(source.file_name);
-      if (!HoldsAnyPlace(document)) throw Error("holds none of the seven values");
-      TakeConfiguration(document, table);
-      return;
+      const std::optional<HeldPlaces> held = ReadSourceConfiguration(source.file_name, table);
+      if (!held) throw Error("not an existing file");
+      return *held;
     }
     case TableSource::Kind::kSettingsFile:
-      // Likewise a file with none of the stored values is not the window's settings file.
+      // Likewise a file with none of the stored values is not the window's settings file. Its
+      // values have no places: an entry it lacks is the window's own empty value.
       if (!TakeStoredConfiguration(ReadExistingSettingsFile(source.file_name), table)) {
         throw Error("holds no stored values");
       }
-      return;
+      return HeldPlaces::All();
   }
+  return {};
 }
 
 // Counts and reports each demo of the batch.
@@ -289,13 +280,20 @@ int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   // Whatever stops the source is said once under its name, before any target is touched: that
   // it cannot be read, holds nothing to take, or holds a value no demo could hold.
   ConfigurationTable table;
+  HeldPlaces held;
   try {
-    TakeSourceTable(call.source, table);
+    held = TakeSourceTable(call.source, table);
     CheckWritableValues(table);
   } catch (const std::exception& error) {
     err << "orva-transfer: source " << PrintedName(call.source.file_name) << ": "
         << PrintedMessage(error.what()) << '\n';
     return kExitFailure;
+  }
+  // As the window does, a key whose place the source lacks is written empty; a script is told.
+  if (const std::string note = NoPlaceNote(held, call.dry_run ? "would be written" : "are written");
+      !note.empty()) {
+    err << "orva-transfer: warning: source " << PrintedName(call.source.file_name) << ' ' << note
+        << '\n';
   }
 
   Batch batch(call, table, backups, out, err);

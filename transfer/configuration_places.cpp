@@ -38,6 +38,21 @@ xml::Attribute FindPlace(const xml::Document& document, const ConfigurationPlace
   return FindElement(document, place).AttributeAt(place.attribute);
 }
 
+bool HeldPlaces::Any() const {
+  for (bool held : rows) {
+    if (held) return true;
+  }
+  return false;
+}
+
+HeldPlaces FindHeldPlaces(const xml::Document& document) {
+  HeldPlaces held;
+  for (int row = kFirstRow; row <= kLastRow; ++row) {
+    held.rows[EntryIndex(row)] = static_cast<bool>(FindPlace(document, PlaceOfRow(row)));
+  }
+  return held;
+}
+
 void TakeConfiguration(const xml::Document& document, ConfigurationTable& table) {
   for (int row = kFirstRow; row <= kLastRow; ++row) table.SetValue(row, "");
   for (int row = kFirstRow; row <= kLastRow; ++row) {

@@ -58,6 +58,20 @@ inline constexpr const ConfigurationPlace& PlaceOfRow(int row) {
 // the place's position: such an element holds no value, and nothing is read or written there.
 xml::Attribute FindPlace(const xml::Document& document, const ConfigurationPlace& place);
 
+// Which of rows 1 to 7 have their place in a document: those whose FindPlace finds an attribute.
+// A missing place is not an empty value, though reading gives its row the empty text.
+struct HeldPlaces {
+  std::array<bool, kEntryCount> rows{};  // by EntryIndex
+  bool Holds(int row) const { return rows[EntryIndex(row)]; }
+  bool Any() const;
+  static HeldPlaces All() {
+    HeldPlaces all;
+    all.rows.fill(true);
+    return all;
+  }
+};
+HeldPlaces FindHeldPlaces(const xml::Document& document);
+
 // Empties rows 1 to 7, then gives each row whose place is found the value held there.
 void TakeConfiguration(const xml::Document& document, ConfigurationTable& table);
 

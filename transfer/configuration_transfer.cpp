@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "configuration_places.h"
+#include "errors.h"
 #include "platform/file_system.h"
 #include "write_plan.h"
 #include "xml_reader.h"
@@ -15,6 +16,16 @@ bool ReadConfiguration(const std::string& file_name, ConfigurationTable& table) 
   xml::Document document = xml::Load(file_name);
   TakeConfiguration(document, table);
   return true;
+}
+
+std::optional<HeldPlaces> ReadSourceConfiguration(const std::string& file_name,
+                                                  ConfigurationTable& table) {
+  if (!platform::IsExistingFile(file_name)) return std::nullopt;
+  xml::Document document = xml::Load(file_name);
+  const HeldPlaces held = FindHeldPlaces(document);
+  if (!held.Any()) throw NoPlacesError();
+  TakeConfiguration(document, table);
+  return held;
 }
 
 bool WriteConfiguration(const std::string& file_name, const ConfigurationTable& table) {

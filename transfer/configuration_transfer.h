@@ -2,8 +2,10 @@
 // the table into a demo project (its project file and its local.properties).
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "configuration_places.h"
 #include "configuration_table.h"
 #include "demo_files.h"
 #include "write_plan.h"
@@ -14,6 +16,12 @@ namespace orva {
 // empty name or a name that is not an existing file. Throws the load's errors; the table is
 // cleared only after a successful load, and each row whose place is found gets its value.
 bool ReadConfiguration(const std::string& file_name, ConfigurationTable& table);
+
+// The same for a file named as the source of the companion's read or write, and which of the
+// seven places it holds (nothing for a name that is not an existing file). A file that holds
+// none of them throws NoPlacesError, with the table untouched: taken, it would blank every demo.
+std::optional<HeldPlaces> ReadSourceConfiguration(const std::string& file_name,
+                                                  ConfigurationTable& table);
 
 // Writes `table` into the demo project file `file_name`: the seven values and the MinSdk/Support
 // items, then the demo's local.properties, then the saved project file. First the values are

@@ -58,6 +58,8 @@ XmlReadError::XmlReadError(const std::string& uri, int line, int pos, const std:
       pos_(pos),
       reason_(reason) {}
 
+NoPlacesError::NoPlacesError() : Error("holds none of the seven values") {}
+
 DuplicateNameError::DuplicateNameError() : Error("String list does not allow duplicates") {}
 
 }  // namespace orva

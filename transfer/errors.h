@@ -87,6 +87,13 @@ class XmlReadError : public Error {
   std::string reason_;
 };
 
+// A project file that holds none of the seven places (a package, a session, a project of
+// another kind), given where its values are wanted: "holds none of the seven values".
+class NoPlacesError : public Error {
+ public:
+  NoPlacesError();
+};
+
 // "String list does not allow duplicates".
 class DuplicateNameError : public Error {
  public:

@@ -141,9 +141,9 @@ TEST_F(CliTransferTest, ReadEscapesWhatNeedsEscaping) {
   ProcessResult json = Transfer({"read", project, "--json"});
   EXPECT_EQ(json.exit_code, 0) << json.err;
   EXPECT_EQ(json.out,
-            "{\"BuildSystem\": \"\", \"NdkPath\": \"\", \"SdkPath\": \"\", "
+            "{\"BuildSystem\": null, \"NdkPath\": null, \"SdkPath\": null, "
             "\"Filename\": \"a\\\\nb\\nc\\r\\t\\\"\\u0001\", "
-            "\"Libraries\": \"\", \"TargetCPU\": \"\", \"CustomOptions\": \"\"}\n");
+            "\"Libraries\": null, \"TargetCPU\": null, \"CustomOptions\": null}\n");
 }
 
 // A value with bytes that are not UTF-8 is listed as its bytes; JSON, which cannot carry them,
@@ -157,12 +157,140 @@ TEST_F(CliTransferTest, ReadKeepsBytesThatAreNotUtf8ApartFromJson) {
   ProcessResult listing = Transfer({"read", project});
   EXPECT_EQ(listing.exit_code, 0) << listing.err;
   EXPECT_NE(listing.out.find("\nTargetCPU=a\xFF\n"), std::string::npos) << listing.out;
-  EXPECT_EQ(listing.err, "");
+  EXPECT_EQ(listing.err, "orva-transfer: warning: " + project +
+                             " has no place for BuildSystem, NdkPath, SdkPath, Filename, "
+                             "Libraries, CustomOptions; they are listed empty\n");
   ProcessResult json = Transfer({"read", "--json", project});
   EXPECT_EQ(json.exit_code, 0) << json.err;
   EXPECT_NE(json.out.find("\"TargetCPU\": \"a\\ufffd\""), std::string::npos) << json.out;
   EXPECT_EQ(json.err,
             "orva-transfer: " + project + ": bytes that are not UTF-8 were written as U+FFFD\n");
+}
+
+// A missing place is not an empty value: the listing keeps its seven lines and names on stderr
+// the keys that have no place; JSON gives them null, and "" only to a place holding "".
+TEST_F(CliTransferTest, ReadTellsAMissingPlaceFromAnEmptyValue) {
+  const std::string project = temp_.File("project/p.lpi");
+  WriteBytes(project,
+             "<?xml version=\"1.0\"?>\n<CONFIG>\n  <ProjectOptions>\n    <CustomData>\n"
+             "      <Item0 Name=\"BuildSystem\" Value=\"Gradle\"/>\n"
+             "      <Item1 Name=\"SdkPath\" Value=\"\"/>\n"
+             "      <Item2 Name=\"NdkPath\"/>\n"
+             "    </CustomData>\n  </ProjectOptions>\n  <CompilerOptions>\n"
+             "    <Target>\n      <Filename Value=\"\"/>\n    </Target>\n"
+             "    <Other>\n      <CustomOptions Value=\"-O2\"/>\n    </Other>\n"
+             "  </CompilerOptions>\n</CONFIG>\n");
+  ProcessResult listing = Transfer({"read", project});
+  EXPECT_EQ(listing.exit_code, 0) << listing.err;
+  EXPECT_EQ(listing.out,
+            "BuildSystem=Gradle\nNdkPath=\nSdkPath=\nFilename=\nLibraries=\nTargetCPU=\n"
+            "CustomOptions=-O2\n");
+  // An item without its second attribute (NdkPath here) holds no value either.
+  EXPECT_EQ(listing.err, "orva-transfer: warning: " + project +
+                             " has no place for NdkPath, Libraries, TargetCPU; they are listed "
+                             "empty\n");
+
+  ProcessResult json = Transfer({"read", "--json", project});
+  EXPECT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "{\"BuildSystem\": \"Gradle\", \"NdkPath\": null, \"SdkPath\": \"\", "
+            "\"Filename\": \"\", \"Libraries\": null, \"TargetCPU\": null, "
+            "\"CustomOptions\": \"-O2\"}\n");
+  EXPECT_EQ(json.err, "");  // the nulls say it
+
+  // One key without a place is named alone; a file with every place gets no warning.
+  WriteBytes(project,
+             "<CONFIG><CompilerOptions><Target><Filename Value=\"a\"/></Target></CompilerOptions>"
+             "<ProjectOptions><CustomData><I Name=\"BuildSystem\" Value=\"Ant\"/>"
+             "<I Name=\"NdkPath\" Value=\"\"/><I Name=\"SdkPath\" Value=\"\"/>"
+             "</CustomData></ProjectOptions></CONFIG>");
+  listing = Transfer({"read", project});
+  EXPECT_EQ(listing.err, "orva-transfer: warning: " + project +
+                             " has no place for Libraries, TargetCPU, CustomOptions; they are "
+                             "listed empty\n");
+  WriteBytes(project,
+             "<CONFIG><ProjectOptions><CustomData><I Name=\"BuildSystem\" Value=\"Ant\"/>"
+             "</CustomData></ProjectOptions></CONFIG>");
+  listing = Transfer({"read", project});
+  EXPECT_EQ(listing.exit_code, 0) << listing.err;
+  EXPECT_EQ(listing.err, "orva-transfer: warning: " + project +
+                             " has no place for NdkPath, SdkPath, Filename, Libraries, TargetCPU, "
+                             "CustomOptions; they are listed empty\n");
+  listing = Transfer({"read", Place("source.lpi", "project/source.lpi")});
+  EXPECT_EQ(listing.exit_code, 0) << listing.err;
+  EXPECT_EQ(listing.err, "");
+}
+
+#ifndef _WIN32
+// The object read by a real JSON parser (python3's): a string per held place, null per missing
+// one, the keys in table order.
+TEST_F(CliTransferTest, ReadJsonParsesWithNullForAMissingPlace) {
+  const std::string project = temp_.File("project/p.lpi");
+  WriteBytes(project,
+             "<CONFIG><ProjectOptions><CustomData><I Name=\"SdkPath\" Value=\"\"/>"
+             "<I Name=\"NdkPath\" Value=\"C:\\ndk &quot;x&quot;&#xA;\xC5\x81\"/>"
+             "</CustomData></ProjectOptions></CONFIG>");
+  ProcessResult json = Transfer({"read", "--json", project});
+  ASSERT_EQ(json.exit_code, 0) << json.err;
+  WriteBytes(temp_.path() / "read.json", json.out);
+  ProcessResult parsed =
+      test::RunProcess("/usr/bin/python3",
+                       {"-c",
+                        "import json, sys\n"
+                        "d = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+                        "for k, v in d.items(): print(k, 'null' if v is None else ascii(v))\n",
+                        test::Utf8Name(temp_.path() / "read.json")},
+                       "");
+  ASSERT_EQ(parsed.exit_code, 0) << parsed.err;
+  EXPECT_EQ(parsed.out,
+            "BuildSystem null\nNdkPath 'C:\\\\ndk \"x\"\\n\\u0141'\nSdkPath ''\nFilename null\n"
+            "Libraries null\nTargetCPU null\nCustomOptions null\n");
+}
+
+// A name that could forge a line is quoted in the warning as in every message.
+TEST_F(CliTransferTest, NoPlaceWarningsQuoteTheName) {
+  const std::string project = temp_.File("project/a\nb\x1B[2J.lpi");
+  WriteBytes(project,
+             "<CONFIG><CompilerOptions><Target><Filename Value=\"a\"/></Target></CompilerOptions>"
+             "</CONFIG>");
+  const std::string quoted = "'" + temp_.File("project/a") + "'$'\\n''b'$'\\033''[2J.lpi'";
+  const std::string keys =
+      "has no place for BuildSystem, NdkPath, SdkPath, Libraries, TargetCPU, "
+      "CustomOptions; they are ";
+  ProcessResult read = Transfer({"read", project});
+  EXPECT_EQ(read.err, "orva-transfer: warning: " + quoted + " " + keys + "listed empty\n");
+  const std::string demo = Place("demo.lpi", "one/app/app.lpi");
+  ProcessResult write = Transfer({"write", "--from", project, demo});
+  EXPECT_EQ(write.exit_code, 0) << write.err;
+  EXPECT_EQ(write.err, "orva-transfer: warning: source " + quoted + " " + keys + "written empty\n");
+}
+#endif
+
+// A file with none of the seven places is refused by read as write refuses it for a source: the
+// same reason, exit code 1, nothing listed.
+TEST_F(CliTransferTest, ReadRefusesAFileWithoutPlacesAsWriteDoes) {
+  const std::string demo = Place("demo.lpi", "one/app/app.lpi");
+  const std::string too_short = temp_.File("project/too_short.lpi");
+  WriteBytes(too_short,
+             "<CONFIG><ProjectOptions><CustomData><I Name=\"NdkPath\"/></CustomData>"
+             "</ProjectOptions><CompilerOptions><Target><Filename/></Target></CompilerOptions>"
+             "</CONFIG>");
+  const std::string empty_root = temp_.File("project/empty.lpi");
+  WriteBytes(empty_root, "<?xml version=\"1.0\"?>\n<CONFIG/>\n");
+  for (const std::string& file :
+       {Place("no_places.xml", "project/package.lpk"), too_short, empty_root}) {
+    SCOPED_TRACE(file);
+    for (const char* option : {"--json", "--"}) {
+      ProcessResult read = Transfer({"read", option, file});
+      EXPECT_EQ(read.exit_code, 1);
+      EXPECT_EQ(read.out, "");
+      EXPECT_EQ(read.err, "orva-transfer: " + file + ": holds none of the seven values\n");
+    }
+    ProcessResult write = Transfer({"write", "--from", file, demo});
+    EXPECT_EQ(write.exit_code, 1);
+    EXPECT_EQ(write.err, "orva-transfer: source " + file + ": holds none of the seven values\n");
+    EXPECT_EQ(ReadBytes(demo), ReadBytes(Fixture("demo.lpi")));
+  }
 }
 
 TEST_F(CliTransferTest, ReadMissingProjectIsAnError) {
@@ -339,6 +467,62 @@ TEST_F(CliTransferTest, SourceFailuresNameTheSource) {
     EXPECT_EQ(ReadBytes(demo), ReadBytes(Fixture("demo.lpi")));
     EXPECT_FALSE(fs::exists(temp_.path() / "one" / "local.properties"));
   }
+}
+
+// A source without some of the places is said once on stderr, however many demos; those keys are
+// written empty, as the window writes them. A dry run says they would be.
+TEST_F(CliTransferTest, WriteWarnsOnceOfTheKeysTheSourceHasNoPlaceFor) {
+  const std::string source = temp_.File("project/partial.lpi");
+  WriteBytes(source,
+             "<CONFIG><ProjectOptions><CustomData><I Name=\"BuildSystem\" Value=\"Ant\"/>"
+             "<I Name=\"SdkPath\" Value=\"/sdk\"/></CustomData></ProjectOptions>"
+             "<CompilerOptions><Target><Filename Value=\"a.so\"/></Target>"
+             "<CodeGeneration><TargetCPU Value=\"arm\"/></CodeGeneration>"
+             "<Other><CustomOptions Value=\"-O2\"/></Other></CompilerOptions></CONFIG>");
+  const std::string first = Place("demo.lpi", "one/app/app.lpi");
+  const std::string second = Place("demo.lpi", "two/app/app.lpi");
+  const std::string warning =
+      "orva-transfer: warning: source " + source + " has no place for NdkPath, Libraries; they ";
+
+  ProcessResult dry = Transfer({"write", "--dry-run", "--from", source, first, second});
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_EQ(dry.err, warning + "would be written empty\n");
+  ProcessResult run = Transfer({"write", "--verbose", "--from", source, first, second});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, warning + "are written empty\n");
+  EXPECT_EQ(run.out, first + ": written\n" + second + ": written\n");
+  for (const std::string& demo : {first, second}) {
+    const std::string saved = ReadBytes(demo);
+    EXPECT_NE(saved.find("Name=\"NdkPath\" Value=\"\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Libraries Value=\"\"/>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<TargetCPU Value=\"arm\"/>"), std::string::npos) << saved;
+  }
+  EXPECT_EQ(ReadBytes(temp_.path() / "one" / "local.properties"), "sdk.dir=/sdk\r\nndk.dir=\r\n");
+
+  // One key alone; a target that fails does not change what is said of the source.
+  WriteBytes(source,
+             "<CONFIG><ProjectOptions><CustomData><I Name=\"BuildSystem\" Value=\"Ant\"/>"
+             "<I Name=\"SdkPath\" Value=\"/sdk\"/><I Name=\"NdkPath\" Value=\"/ndk\"/>"
+             "</CustomData></ProjectOptions><CompilerOptions><Target><Filename Value=\"a.so\"/>"
+             "</Target><SearchPaths><Libraries Value=\"\"/></SearchPaths><CodeGeneration>"
+             "<TargetCPU Value=\"arm\"/></CodeGeneration></CompilerOptions></CONFIG>");
+  const std::string missing = temp_.File("three/app/app.lpi");
+  run = Transfer({"write", "--from", source, first, missing});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "orva-transfer: warning: source " + source +
+                         " has no place for CustomOptions; it is written empty\n"
+                         "orva-transfer: " +
+                         missing + ": not an existing file\n" +
+                         "orva-transfer: 1 written, 1 failed\n");
+
+  // Every place held, or a settings file as the source: nothing to say.
+  run = Transfer({"write", "--from", Place("source.lpi", "source/source.lpi"), first});
+  EXPECT_EQ(run.err, "");
+  const fs::path ini = temp_.path() / "ORVA_MELOX.ini";
+  WriteBytes(ini, "[ORVA_MELOX]\r\nSdkPath=/sdk\r\n");
+  run = Transfer({"write", "--settings", test::Utf8Name(ini), first});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
 }
 
 // A source's name may also follow its option after "=", as GNU tools take it.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command_suggestion.h"
 #include "option_spelling.h"
 #include "printed_name.h"
 #include "process_runner.h"
@@ -198,6 +199,65 @@ TEST(OptionSpellingTest, AmbiguousOrValueGivenToAFlagIsAUsageError) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Suggestions for a mistyped command
+
+TEST(EditDistanceTest, CountsEachKindOfEditOnce) {
+  struct Case {
+    std::string_view a, b;
+    std::size_t distance;
+  };
+  const Case cases[] = {
+      {"", "", 0},
+      {"", "read", 4},
+      {"read", "read", 0},
+      {"wirte", "write", 1},  // a swap of neighbours is one edit, not two
+      {"raed", "read", 1},
+      {"rd", "read", 2},
+      {"resav", "resave", 1},
+      {"rewrite", "write", 2},
+      {"WrItE", "write", 0},        // ASCII letters without their case
+      {"\xC3\x89", "\xC3\xA9", 1},  // other bytes as they are
+      {"ca", "abc", 3},  // each part edited once: no swap followed by an insertion between
+      {"redo", "read", 2},
+      {"kitten", "sitting", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cli::EditDistance(c.a, c.b), c.distance) << c.a << " / " << c.b;
+    EXPECT_EQ(cli::EditDistance(c.b, c.a), c.distance) << c.b << " / " << c.a;
+  }
+}
+
+TEST(SimilarCommandsTest, OnlyWhatIsNearEnoughToBeATypo) {
+  constexpr std::string_view kCommands[] = {"read", "write", "resave", "help"};
+  const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> cases = {
+      {"wirte", {"write"}},
+      {"wrtie", {"write"}},
+      {"writ", {"write"}},
+      {"writer", {"write"}},
+      {"READ", {"read"}},
+      {"rea", {"read"}},
+      {"resve", {"resave"}},
+      {"hlep", {"help"}},
+      // Too far, or too short to tell.
+      {"copy", {}},
+      {"save", {}},  // two edits in four letters: too many
+      {"redo", {}},
+      {"wrt", {}},
+      {"rd", {}},
+      {"r", {}},
+      {"", {}},
+      {"reads-all", {}},
+  };
+  for (const auto& [typed, similar] : cases) {
+    EXPECT_EQ(cli::SimilarCommands(typed, kCommands), similar) << typed;
+  }
+  // Only the nearest are given, all of them in their order when several are as near.
+  constexpr std::string_view kNear[] = {"rebase", "revert", "reset", "rest"};
+  EXPECT_EQ(cli::SimilarCommands("resst", kNear), (std::vector<std::string_view>{"reset", "rest"}));
+  EXPECT_EQ(cli::SimilarCommands("revers", kNear), (std::vector<std::string_view>{"revert"}));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Usage errors and help, from the real program
 
 class CliUsageTest : public ::testing::Test {
@@ -240,6 +300,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{"NoCommand", {}, "missing command operand"},
         UsageCase{"UnknownCommand", {"copy", "a"}, "unrecognized command 'copy'"},
+        UsageCase{"MistypedWrite",
+                  {"wirte", "--from", "p.lpi", "p.lpi"},
+                  "'wirte' is not a command; did you mean 'write'?"},
+        UsageCase{
+            "MistypedRead", {"raed", "p.lpi"}, "'raed' is not a command; did you mean 'read'?"},
+        UsageCase{"MistypedResave",
+                  {"resav", "p.lpi"},
+                  "'resav' is not a command; did you mean 'resave'?"},
+        UsageCase{"CommandInCapitals", {"READ"}, "'READ' is not a command; did you mean 'read'?"},
+        UsageCase{"MistypedHelp", {"hepl"}, "'hepl' is not a command; did you mean 'help'?"},
+        UsageCase{"NothingNearEnough", {"redo", "p.lpi"}, "unrecognized command 'redo'"},
+        UsageCase{"MistypedCommandQuoted",
+                  {"wri\nte"},
+                  "'wri'$'\\n''te' is not a command; did you mean 'write'?"},
         UsageCase{"UnknownOptionForACommand", {"--bogus"}, "unrecognized option '--bogus'"},
         UsageCase{"UnknownLetterForACommand", {"-x"}, "invalid option -- 'x'"},
         UsageCase{"ReadNothing", {"read"}, "missing project file operand"},

@@ -189,6 +189,56 @@ INSTANTIATE_TEST_SUITE_P(
                  {"", "", "", "", "", "", "-FcUTF8\n-dDEBUG=1"}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
+// Which places a document holds: a place that holds the empty text is held, an element without
+// the attribute its place needs is not.
+struct HeldCase {
+  const char* name;
+  friend void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+  Tree tree;
+  const char* held;  // one digit per row, 1 for held
+};
+
+class FindHeldPlacesTest : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(FindHeldPlacesTest, HeldExactlyWhereAValueIsRead) {
+  xml::Document document = Build({GetParam().tree});
+  const HeldPlaces held = FindHeldPlaces(document);
+  std::string digits;
+  for (int row = kFirstRow; row <= kLastRow; ++row) digits += held.Holds(row) ? '1' : '0';
+  EXPECT_EQ(digits, GetParam().held);
+  EXPECT_EQ(held.Any(), digits != "0000000");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, FindHeldPlacesTest,
+    ::testing::Values(
+        HeldCase{"AllPlaces", ProjectWith({kFullItems[0], kFullItems[1], kFullItems[2]}),
+                 "1111111"},
+        HeldCase{"EmptyValuesAreHeld",
+                 E("CONFIG", {E("ProjectOptions", {CustomData({Item("Item0", "NdkPath", "")})}),
+                              E("CompilerOptions", {Group("SearchPaths", "Libraries", "")})}),
+                 "0100100"},
+        HeldCase{"NoneOfThePlaces",
+                 E("CONFIG", {E("Other", {E("Item", {{"Name", "BuildSystem"}, {"Value", "x"}})})}),
+                 "0000000"},
+        HeldCase{"EmptyRootElement", E("CONFIG"), "0000000"},
+        HeldCase{"CompilerOptionsOnly", E("CONFIG", {CompleteCompilerOptions()}), "0001111"},
+        HeldCase{"NoSdkPathItem", ProjectWith({kFullItems[0], kFullItems[1]}), "1101111"},
+        // The later item with the key is the place; one attribute is too few for it.
+        HeldCase{"ElementsTooShortForTheirPlace",
+                 E("CONFIG", {E("ProjectOptions",
+                                {CustomData({kFullItems[1], E("Item1", {{"Name", "NdkPath"}}),
+                                             E("Item2", {{"Name", "SdkPath"}}), kFullItems[0]})}),
+                              E("CompilerOptions", {E("Target", {E("Filename")}),
+                                                    Group("CodeGeneration", "TargetCPU", "arm")})}),
+                 "1000010"}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
+TEST(ConfigurationPlacesTest, NoPlaceIsHeldWithoutADocumentRoot) {
+  xml::Document document = xml::DocumentBuilder().Finish();
+  EXPECT_FALSE(FindHeldPlaces(document).Any());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Writing
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
 
 #include "errors.h"
 #include "platform/file_system.h"
@@ -115,6 +116,46 @@ INSTANTIATE_TEST_SUITE_P(Names, NothingHappensTest,
                          [](const ::testing::TestParamInfo<NothingCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A source for the companion: which places it holds beside its values; a file holding none is
+// refused, and names that are no file are nothing, both with the table as it was.
+TEST_F(TransferTest, SourceGivesItsHeldPlaces) {
+  ConfigurationTable table = TableWith(kOldValues);
+  std::optional<HeldPlaces> held =
+      ReadSourceConfiguration(Place("source.lpi", "source.lpi"), table);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->rows, HeldPlaces::All().rows);
+  EXPECT_EQ(TableValues(table), kSourceValues);
+
+  const std::string partial = temp_.File("project/partial.lpi");
+  WriteBytes(partial,
+             "<CONFIG><CompilerOptions><Other><CustomOptions Value=\"\"/></Other>"
+             "<Target><Filename Value=\"a.so\"/></Target></CompilerOptions></CONFIG>");
+  table = TableWith(kOldValues);
+  held = ReadSourceConfiguration(partial, table);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->rows,
+            (std::array<bool, kEntryCount>{false, false, false, true, false, false, true}));
+  EXPECT_EQ(TableValues(table), (Values{"", "", "", "a.so", "", "", ""}));
+
+  // An element without the attribute its place needs holds no value.
+  const std::string too_short = temp_.File("project/too_short.lpi");
+  WriteBytes(too_short,
+             "<CONFIG><CompilerOptions><Target><Filename/></Target></CompilerOptions>"
+             "</CONFIG>");
+  for (const std::string& refused : {Place("no_places.xml", "x.xml"), too_short}) {
+    SCOPED_TRACE(refused);
+    table = TableWith(kOldValues);
+    EXPECT_THROW(ReadSourceConfiguration(refused, table), NoPlacesError);
+    EXPECT_EQ(TableValues(table), kOldValues);
+  }
+  for (const std::string& nothing :
+       {std::string(), temp_.File("project/missing.lpi"), temp_.File("project")}) {
+    table = TableWith(kOldValues);
+    EXPECT_FALSE(ReadSourceConfiguration(nothing, table)) << nothing;
+    EXPECT_EQ(TableValues(table), kOldValues);
+  }
+}
 
 TEST_F(TransferTest, FailingLoadKeepsTheTable) {
   ConfigurationTable table = TableWith(kOldValues);
