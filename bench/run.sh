@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds the benchmarks in Release and runs them: load, save and both against pugixml in-process,
 # the document's memory, a 64 KiB project's load+save, then `orva-transfer resave` against a
-# pugixml program as whole processes (time ratio and peak memory).
+# pugixml program as whole processes (time ratio and peak memory), then a batch write into 3,000
+# demos of one folder with and without backups and again unchanged, and a SIZE_MIB project
+# written again unchanged.
 #   bench/run.sh [SIZE_MIB] [ROUNDS]        (defaults: 20 MiB; 7 in-process runs, 21 rounds)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,10 +12,14 @@ size="${1:-20}"
 rounds="${2:-21}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DORVA_BUILD_BENCH=ON -DORVA_BUILD_TESTS=OFF -DORVA_BUILD_APP=OFF >/dev/null
-cmake --build "$build" --target load_save_bench pugixml_resave resave_compare orva-transfer
+cmake --build "$build" --target load_save_bench pugixml_resave resave_compare batch_write_bench \
+  orva-transfer
 echo "== in-process"
 "$build/bench/load_save_bench" "$size" 7
 echo
 echo "== whole processes"
 "$build/bench/resave_compare" "$build/cli/orva-transfer" "$build/bench/pugixml_resave" \
   "$size" "$rounds"
+echo
+echo "== batch writes"
+"$build/bench/batch_write_bench" "$build/cli/orva-transfer" 3000 3 "$size"

@@ -217,7 +217,9 @@ WritePlan PlanWrite(const DemoFiles& demo, const ConfigurationTable& table, Plan
     }
     if (plan.replaces_project) {
       if (use == PlanUse::kWrite) {
-        plan.staged_project.emplace(xml::Stage(document, project, demo.project_name));
+        plan.staged_project.emplace(compare
+                                        ? xml::StageSaved(plan.saved, project, demo.project_name)
+                                        : xml::Stage(document, project, demo.project_name));
       } else {
         xml::ProbeStage(project, demo.project_name);
       }

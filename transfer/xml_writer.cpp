@@ -556,6 +556,21 @@ StagedSave Stage(const Document& document, const platform::FileAt& at, const std
                     file_name);
 }
 
+StagedSave StageSaved(std::string_view saved, const platform::FileAt& at,
+                      const std::string& file_name) {
+  platform::StagedFile file;
+  platform::ErrorCode code = file.Open(at);
+  // In pieces, as Stage writes them, so that no write is larger than the file layer's buffer.
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
+  for (std::size_t at_byte = 0; code == 0 && at_byte < saved.size(); at_byte += kPiece) {
+    code = file.Write(saved.data() + at_byte, std::min(kPiece, saved.size() - at_byte));
+  }
+  if (code == 0) code = file.Finish();
+  // On a failure `file` is dropped, which removes the new file.
+  if (code != 0) throw FileCreateError(file_name, platform::ErrorText(code));
+  return StagedSave(std::move(file), file_name);
+}
+
 void Save(const Document& document, const std::string& file_name, std::size_t max_size) {
   Stage(document, file_name, max_size).Commit();
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "xml_document.h"
@@ -35,6 +36,7 @@ class StagedSave {
   friend StagedSave Stage(const Document&, const std::string&, std::size_t);
   friend StagedSave Stage(const Document&, const platform::FileAt&, const std::string&,
                           std::size_t);
+  friend StagedSave StageSaved(std::string_view, const platform::FileAt&, const std::string&);
   StagedSave(platform::StagedFile file, std::string file_name);
 
   platform::StagedFile file_;
@@ -49,6 +51,11 @@ StagedSave Stage(const Document& document, const std::string& file_name,
 // The same for the file `file` of a held folder; `file_name` names it in errors.
 StagedSave Stage(const Document& document, const platform::FileAt& file,
                  const std::string& file_name, std::size_t max_size = kMaxSavedSize);
+
+// The same for a saved form made already (SaveToStringFor), so that a caller that needs its
+// bytes does not make them twice.
+StagedSave StageSaved(std::string_view saved, const platform::FileAt& file,
+                      const std::string& file_name);
 
 // Stage and Commit in one: replaces the file whole with the saved form, or leaves it unchanged
 // and throws FileCreateError.
