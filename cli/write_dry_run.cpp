@@ -84,6 +84,16 @@ DryRunOutcome ShowDryRun(const DemoFiles& demo, const ConfigurationTable& table,
                          const WriteRules& rules, WriteRun& run) {
   // The write's own checks in its own order, with its own errors; what it finds is only shown.
   const WritePlan plan = PlanWrite(demo, table, PlanUse::kShow, rules, &run);
+  PrintDryRun(demo, table, plan, out);
+  return OutcomeOf(plan);
+}
+
+DryRunOutcome OutcomeOf(const WritePlan& plan) {
+  return plan.ChangesNothing() ? DryRunOutcome::kUnchanged : DryRunOutcome::kWouldChange;
+}
+
+void PrintDryRun(const DemoFiles& demo, const ConfigurationTable& table, const WritePlan& plan,
+                 std::ostream& out) {
   const SdkLocationMerge& local = plan.Properties();
   const properties::MergedFile& properties = local.merged;
 
@@ -145,7 +155,6 @@ DryRunOutcome ShowDryRun(const DemoFiles& demo, const ConfigurationTable& table,
   for (const PlannedBackup& backup : plan.backups) {
     out << "  backup: " << PrintedName(backup.ShownName()) << '\n';
   }
-  return plan.ChangesNothing() ? DryRunOutcome::kUnchanged : DryRunOutcome::kWouldChange;
 }
 
 }  // namespace orva::cli

@@ -31,4 +31,10 @@ DryRunOutcome ShowDryRun(const std::string& shown_name, const std::string& file_
 DryRunOutcome ShowDryRun(const DemoFiles& demo, const ConfigurationTable& table, std::ostream& out,
                          const WriteRules& rules, WriteRun& run);
 
+// The two halves of ShowDryRun, for a report in another form: what the shown plan `plan` finds,
+// and the report of it, as ShowDryRun prints it for `demo`.
+DryRunOutcome OutcomeOf(const WritePlan& plan);
+void PrintDryRun(const DemoFiles& demo, const ConfigurationTable& table, const WritePlan& plan,
+                 std::ostream& out);
+
 }  // namespace orva::cli
