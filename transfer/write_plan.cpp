@@ -62,8 +62,10 @@ std::string WithCrLfLineEnds(std::string_view text) {
 }
 
 SavedChange CompareWithOld(const std::string& old_bytes, const std::string& saved,
-                           xml::LineBreak line_break) {
+                           xml::LineBreak line_break, PlanUse use) {
   if (old_bytes == saved) return SavedChange::kUnchanged;
+  // Only a shown plan tells a change of line ends apart; a write needs no second copy for it.
+  if (use == PlanUse::kWrite) return SavedChange::kChanged;
   // Mixed line ends are saved as CR LF, which a diff shows as a change of every other line.
   if (line_break == xml::LineBreak::kCrLf && WithCrLfLineEnds(old_bytes) == saved) {
     return SavedChange::kLineEndsOnly;
@@ -126,11 +128,13 @@ std::string FileKey(const platform::FileAt& file) {
 }
 
 // Where a backup's name follows in messages: the folder part of the file's name, or, where a link
-// led to another folder, that folder's name.
+// led to another file (also one a walk took in place of its link), that file's folder's name.
 std::string BackupFolderName(const platform::FileAt& given, const platform::FileAt& resolved,
                              const std::string& file_name) {
-  if (resolved.name == given.name && FolderKey(resolved.folder) == FolderKey(given.folder)) {
-    return path_rules::FolderWithSeparator(file_name);
+  const std::string folder = path_rules::FolderWithSeparator(file_name);
+  if (file_name.compare(folder.size(), std::string::npos, resolved.name) == 0 &&
+      resolved.name == given.name && FolderKey(resolved.folder) == FolderKey(given.folder)) {
+    return folder;
   }
   return platform::JoinName(resolved.folder.Name(), "");
 }
@@ -211,7 +215,7 @@ WritePlan PlanWrite(const DemoFiles& demo, const ConfigurationTable& table, Plan
   } else {
     if (compare) {
       plan.saved = xml::SaveToStringFor(document, demo.project_name);
-      plan.project_change = CompareWithOld(old_bytes, plan.saved, document.SavedLineBreak());
+      plan.project_change = CompareWithOld(old_bytes, plan.saved, document.SavedLineBreak(), use);
       plan.replaces_project =
           !(rules.keep_unchanged && plan.project_change == SavedChange::kUnchanged);
     }

@@ -106,7 +106,7 @@ struct WritePlan {
   PlaceValues after;   // at the places the write put the table into, once it is in
 
   // The saved project file. Shown (and written under WriteRules::keep_unchanged): its bytes and
-  // how they stand to the old file's.
+  // how they stand to the old file's (a write tells only kUnchanged from kChanged).
   std::string saved;
   SavedChange project_change = SavedChange::kChanged;
   // Written: staged beside the old file, when the write replaces it.

@@ -25,6 +25,7 @@
 #include <cstdlib>
 
 #include "other_user.h"
+#include "small_disk.h"
 #endif
 
 namespace orva {
@@ -806,6 +807,31 @@ TEST_F(CliBackupTest, KillAtEachStepLeavesOldOrNewFiles) {
     }
   }
   EXPECT_GT(kills, 20);
+}
+
+// Backups are all or nothing on a full disk too: a disk with room for the new files and the
+// project file's backup but not for local.properties' fails the write before the project file's
+// older backup is replaced.
+TEST_F(CliBackupTest, FullDiskAtTheSecondBackupLeavesTheOlderFirstOne) {
+  test::SmallDisk disk("1m");
+  if (!disk.Mounted()) GTEST_SKIP() << "no small disk: " << disk.Why();
+  const fs::path demo = disk.path() / "demo" / "app" / "app.lpi";
+  fs::create_directories(demo.parent_path());
+  WriteBytes(demo, old_demo_);
+  WriteBytes(demo.string() + "~", "older");
+  // Large enough that a second copy of it does not fit beside it.
+  const std::string properties = "# " + std::string(600 << 10, 'x') + "\nsdk.dir=/old\n";
+  const fs::path properties_file = disk.path() / "demo" / "local.properties";
+  WriteBytes(properties_file, properties);
+
+  ProcessResult run = Transfer({"write", "-b", "--from", source_, demo.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "orva-transfer: " + demo.string() + ": Unable to create backup file \"" +
+                         properties_file.string() + "~\": No space left on device\n");
+  EXPECT_EQ(ReadBytes(demo.string() + "~"), "older");
+  EXPECT_EQ(ReadBytes(demo), old_demo_);
+  EXPECT_EQ(ReadBytes(properties_file), properties);
+  EXPECT_FALSE(fs::exists(properties_file.string() + "~"));
 }
 
 // The write as an ordinary user, the demo directly in a shared sticky folder (like /tmp) where

@@ -316,6 +316,26 @@ TEST_F(CliBatchTest, LocalPropertiesLinkIsFollowedOnlyInsideTheTree) {
 }
 #endif
 
+#ifndef _WIN32
+// A demo the walk takes through the user's own link, its file under another name inside the tree:
+// the backup is made beside that file and named so, by the dry run as by the write.
+TEST_F(CliBatchTest, BackupOfAFileTakenThroughALinkIsNamedBesideIt) {
+  fs::remove_all(tree());
+  Place("demo.lpi", "tree/store/real.xml");
+  fs::create_directories(tree() / "app");
+  fs::create_symlink("../store/real.xml", tree() / "app" / "only.lpi");
+  ProcessResult dry = Transfer({"write", "--dry-run", "-b", "--from", source_, Tree("")});
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_NE(dry.out.find("\n  backup: " + Tree("store/real.xml~") + "\n"), std::string::npos)
+      << dry.out;
+  ProcessResult run = Transfer({"write", "-b", "--from", source_, Tree("")});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(tree() / "store" / "real.xml~"), ReadBytes(Fixture("demo.lpi")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree() / "app" / "real.xml~")));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(tree() / "app" / "only.lpi")));
+}
+#endif
+
 // Names planted in a tree of demos cannot forge report lines or send the terminal a control
 // sequence: the verbose lines, the dry run, the failures and the count show them quoted, as
 // the shell reads them back.

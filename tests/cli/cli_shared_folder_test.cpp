@@ -233,6 +233,18 @@ TEST_F(SharedFolderAttackTest, OtherMembersLinkAtLocalPropertiesInAGroupFolderRe
     EXPECT_FALSE(fs::exists(team / folder / "app" / (std::string(folder) + ".lpi~")));
   }
   EXPECT_TRUE(fs::exists(team / "a" / "local.properties"));
+
+  // Named on its own, another member's link at a project file is not followed either.
+  const fs::path planted = team / "b" / "app" / "real.lpi";
+  PlantLink(planted, Home() / "proj" / "real" / "app" / "real.lpi");
+  command = AsVictim({"write", "--from", Source(), planted.string()});
+  command[3] = "--groups=" + std::to_string(test::kSharedGroup);
+  run = test::RunProcess(command[0], {command.begin() + 1, command.end()}, Home().string());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "orva-transfer: " + planted.string() + ": Unable to open file \"" +
+                         planted.string() + "\": another user's link (uid " +
+                         std::to_string(kIntruder) + ")\n");
+  ExpectHomeUnchanged();
 }
 
 // Root walking a user's tree follows none of that user's links: a link at a demo's
