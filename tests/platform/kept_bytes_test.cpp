@@ -161,6 +161,39 @@ TEST(BackupCopyTest, CopiesTheBytesAndTheMode) {
   EXPECT_EQ(StatOf(backup).st_mode & 07777, 0600u);
 }
 
+// A copy made complete first takes a free name only where nothing stands, in one step: a name
+// taken (a file, a link, even a dangling one) stays as it is and the copy stays ready for the
+// next; dropped unplaced, it leaves nothing behind.
+TEST(BackupCopyTest, KeptCopyTakesOnlyAFreeNameWithoutReplacing) {
+  TempDir dir;
+  const std::string file = dir.File("demo.lpi");
+  WriteBytes(file, "original");
+  WriteBytes(dir.File("demo.lpi.~1~"), "older");
+  fs::create_symlink("nowhere", dir.path() / "demo.lpi.~2~");
+  FileAt at;
+  ASSERT_EQ(OpenFileAt(file, at), 0);
+  {
+    KeptCopy copy;
+    ASSERT_EQ(copy.Make(at), 0);
+    WriteBytes(file, "changed after the copy was made");
+    for (const char* taken : {"demo.lpi.~1~", "demo.lpi.~2~"}) {
+      const ErrorCode code = copy.Place(taken, false);
+      EXPECT_TRUE(IsNameTaken(code)) << taken << ": " << ErrorText(code);
+    }
+    EXPECT_EQ(ReadBytes(dir.File("demo.lpi.~1~")), "older");
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "demo.lpi.~2~"));
+    EXPECT_FALSE(fs::exists(dir.path() / "nowhere"));
+    ASSERT_EQ(copy.Place("demo.lpi.~3~", false), 0);
+    EXPECT_EQ(ReadBytes(dir.File("demo.lpi.~3~")), "original");
+  }
+  {
+    KeptCopy dropped;
+    ASSERT_EQ(dropped.Make(at), 0);
+  }
+  EXPECT_EQ(Listing(dir.path()),
+            (std::vector<std::string>{"demo.lpi", "demo.lpi.~1~", "demo.lpi.~2~", "demo.lpi.~3~"}));
+}
+
 // The user's own link at the backup name is replaced by the copy, its target left alone.
 TEST(BackupCopyTest, LinkAtTheBackupNameReplacedNotFollowed) {
   TempDir dir;
