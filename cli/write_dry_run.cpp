@@ -1,6 +1,5 @@
 #include "write_dry_run.h"
 
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -71,22 +70,6 @@ std::string_view ProjectFileState(SavedChange change) {
 constexpr std::string_view kWrittenBefore = "written above for an earlier target, left alone";
 
 }  // namespace
-
-DryRunOutcome ShowDryRun(const std::string& shown_name, const std::string& file_name,
-                         const ConfigurationTable& table, std::ostream& out,
-                         const WriteRules& rules, WriteRun& run) {
-  const std::optional<DemoFiles> demo = DemoToWrite(file_name, table, shown_name);
-  if (!demo) return DryRunOutcome::kNotAFile;
-  return ShowDryRun(*demo, table, out, rules, run);
-}
-
-DryRunOutcome ShowDryRun(const DemoFiles& demo, const ConfigurationTable& table, std::ostream& out,
-                         const WriteRules& rules, WriteRun& run) {
-  // The write's own checks in its own order, with its own errors; what it finds is only shown.
-  const WritePlan plan = PlanWrite(demo, table, PlanUse::kShow, rules, &run);
-  PrintDryRun(demo, table, plan, out);
-  return OutcomeOf(plan);
-}
 
 DryRunOutcome OutcomeOf(const WritePlan& plan) {
   return plan.ChangesNothing() ? DryRunOutcome::kUnchanged : DryRunOutcome::kWouldChange;

@@ -301,6 +301,23 @@ TEST_F(CliCheckTest, JsonLeavesTheErrorsOnStderr) {
 }
 
 #ifndef _WIN32
+// A report that cannot be written out (a full disk) leaves the answer open too, though every
+// demo is up to date.
+TEST_F(CliCheckTest, LostReportIsNoAnswer) {
+  ASSERT_TRUE(fs::exists("/dev/full"));
+  test::ProcessOptions full;
+  full.stdout_file = "/dev/full";
+  // The text report (--dry-run beside --check changes nothing) and the JSON Lines.
+  for (const char* mode : {"--dry-run", "--json"}) {
+    SCOPED_TRACE(mode);
+    const ProcessResult run = test::RunProcess(
+        ORVA_TRANSFER_EXE, {"write", "--check", mode, "--from", source_, Demo("synced")},
+        test::Utf8Name(temp_.path()), full);
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_EQ(run.err, "orva-transfer: the report could not be written out\n");
+  }
+}
+
 // Reads JSON Lines strictly (one object a line, no duplicate field, no NaN, no raw control
 // character in a string, UTF-8) and prints each record's leaves as PATH=VALUE in JSON, ASCII
 // only; a FIELD_base64 leaf is also printed decoded, as PATH:bytes=HEX.
