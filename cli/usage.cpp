@@ -18,7 +18,9 @@ const char kUsage[] =
     "  write --settings INI [--dry-run] [--verbose] TARGET...\n"
     "                 write the seven values of PROJECT, or those the window stored\n"
     "                 in its settings file INI, into each TARGET demo project file\n"
-    "                 (a folder stands for every project file under it)\n"
+    "                 (a folder stands for every project file under it); --check\n"
+    "                 tells by its exit status whether any would change, and\n"
+    "                 --dry-run --json gives the report as JSON Lines\n"
     "  resave FILE [OUT]\n"
     "                 load a project file and save it in the IDE's own form, to OUT\n"
     "                 or over FILE\n"
@@ -29,7 +31,9 @@ const char kUsage[] =
     "\n"
     "'orva-transfer COMMAND --help' describes one COMMAND and its options.\n"
     "Exit status: 0 on success, 1 when a file could not be read or written or was\n"
-    "refused (for write: when any TARGET failed), 2 when the command line is wrong.\n";
+    "refused (for write: when any TARGET failed), 2 when the command line is wrong;\n"
+    "for write --check: 0 when every TARGET is up to date, 1 when any would change,\n"
+    "3 when any could not be checked.\n";
 
 const char kReadUsage[] =
     "Usage: orva-transfer read [--json] PROJECT\n"
@@ -71,6 +75,14 @@ const char kWriteUsage[] =
     "                          come (+), and the backups; a TARGET the write would\n"
     "                          fail on is reported with its error; more than one\n"
     "                          TARGET ends with a count\n"
+    "      --check           a dry run whose exit status says whether anything\n"
+    "                          would change: 0 when every TARGET is up to date,\n"
+    "                          1 when any would change, 3 when any could not be\n"
+    "                          checked (it does not load, it is refused)\n"
+    "      --json            with --dry-run or --check: the report as JSON Lines\n"
+    "                          on standard output, one object per TARGET, then a\n"
+    "                          summary object (fields in orva-transfer(1));\n"
+    "                          errors stay on standard error\n"
     "      --verbose         print a line for each TARGET written (or unchanged:\n"
     "                          a file that would not change is left alone)\n"
     "  -b, --backup[=CONTROL]\n"

@@ -10,6 +10,7 @@
 #include "configuration_table.h"
 #include "configuration_transfer.h"
 #include "demo_files.h"
+#include "dry_run_record.h"
 #include "environment.h"
 #include "errors.h"
 #include "exit_codes.h"
@@ -40,6 +41,8 @@ struct TableSource {
 struct WriteCall {
   TableSource source;
   bool dry_run = false;
+  bool check = false;  // a dry run whose exit status says whether anything would change
+  bool json = false;   // the dry run's report as JSON Lines
   bool verbose = false;
   // -b, --backup[=CONTROL], -S SUFFIX: whether backups are asked for, and the words given.
   bool backup = false;
@@ -74,6 +77,11 @@ Parsed ParseWriteCall(const Arguments& args, WriteCall& call) {
       take_source(TableSource::Kind::kSettingsFile, value);
     } else if (arg == "--dry-run") {
       call.dry_run = true;
+    } else if (arg == "--check") {
+      call.dry_run = true;
+      call.check = true;
+    } else if (arg == "--json") {
+      call.json = true;
     } else if (arg == "--verbose") {
       call.verbose = true;
     } else if (arg == "-b" || arg == "--backup" || arg.starts_with("--backup=")) {
@@ -94,6 +102,8 @@ Parsed ParseWriteCall(const Arguments& args, WriteCall& call) {
   }
   if (!have_source) throw UsageError("missing --from PROJECT or --settings INI");
   if (call.targets.empty()) throw UsageError("missing target operand");
+  // A write reports nothing on stdout to put in JSON; --verbose lines stay text.
+  if (call.json && !call.dry_run) throw UsageError("option '--json' needs --dry-run or --check");
   return Parsed::kCall;
 }
 
@@ -168,9 +178,9 @@ class Batch {
       // The demo's local.properties is found from the folder part of its name, so a bare
       // relative name would put it at the file-system root: names are made full first.
       const std::string file_name = platform::FullFileName(name);
-      if (call_.dry_run) return Count(ShowDryRun(name, file_name, table_, out_, rules_, run_));
       const std::optional<DemoFiles> demo = DemoToWrite(file_name, table_, name);
       if (!demo) return std::nullopt;
+      if (call_.dry_run) return Count(Show(*demo));
       return WriteConfiguration(*demo, table_, rules_, &run_);
     });
   }
@@ -188,7 +198,7 @@ class Batch {
     for (const ProjectFile& file : listing.files) {
       Run(file.name, [&]() -> std::optional<bool> {
         const DemoFiles demo = OpenListedDemo(listing, file, platform::FullFileName(file.name));
-        if (call_.dry_run) return Count(ShowDryRun(demo, table_, out_, rules_, run_));
+        if (call_.dry_run) return Count(Show(demo));
         return WriteConfiguration(demo, table_, rules_, &run_);
       });
     }
@@ -213,9 +223,20 @@ class Batch {
     }
   }
 
-  // Counts what a dry run found; nothing for a name that is no existing file.
+  // The dry run of one demo, reported in text or as a JSON record. The write's own checks in its
+  // own order, with its own errors: a failure throws before anything is reported.
+  DryRunOutcome Show(const DemoFiles& demo) {
+    const WritePlan plan = PlanWrite(demo, table_, PlanUse::kShow, rules_, &run_);
+    if (call_.json) {
+      out_ << TargetRecord(demo, table_, plan);
+    } else {
+      PrintDryRun(demo, table_, plan, out_);
+    }
+    return OutcomeOf(plan);
+  }
+
+  // Counts what a dry run found.
   std::optional<bool> Count(DryRunOutcome outcome) {
-    if (outcome == DryRunOutcome::kNotAFile) return std::nullopt;
     if (outcome == DryRunOutcome::kUnchanged) ++unchanged_;
     return outcome != DryRunOutcome::kUnchanged;
   }
@@ -224,7 +245,9 @@ class Batch {
   // write over more than one demo with failures ends with the count of each.
   int End() {
     const int targets = written_ + failed_;
-    if (call_.dry_run && targets > 1) {
+    if (call_.json) {
+      out_ << SummaryRecord({targets, written_ - unchanged_, unchanged_, failed_});
+    } else if (call_.dry_run && targets > 1) {
       out_ << "orva-transfer: " << targets << " targets: " << written_ - unchanged_
            << " would change, " << unchanged_ << " unchanged";
       if (failed_ > 0) out_ << ", " << failed_ << " failed";
@@ -237,12 +260,18 @@ class Batch {
     if (!call_.dry_run && failed_ > 0 && targets > 1) {
       err_ << "orva-transfer: " << written_ << " written, " << failed_ << " failed\n";
     }
+    if (call_.check) {
+      // A target that could not be checked, or a report that was lost, leaves the answer open.
+      if (failed_ > 0 || !delivered) return kExitNotChecked;
+      return written_ > unchanged_ ? kExitWouldChange : kExitSuccess;
+    }
     return failed_ == 0 && delivered ? kExitSuccess : kExitFailure;
   }
 
  private:
   void Failed(const std::string& name, const std::string& reason) {
     err_ << "orva-transfer: " << PrintedName(name) << ": " << PrintedMessage(reason) << '\n';
+    if (call_.json) out_ << RefusedRecord(name, reason);
     ++failed_;
   }
 
@@ -264,6 +293,8 @@ constexpr OptionSpelling kWriteOptions[] = {
     {"from", 0, OptionValueKind::kRequired},
     {"settings", 0, OptionValueKind::kRequired},
     {"dry-run"},
+    {"check"},
+    {"json"},
     {"verbose"},
     {"backup", 'b', OptionValueKind::kOptional},
     {"suffix", 'S', OptionValueKind::kRequired},
@@ -289,7 +320,7 @@ int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   } catch (const std::exception& error) {
     err << "orva-transfer: source " << PrintedName(call.source.file_name) << ": "
         << PrintedMessage(error.what()) << '\n';
-    return kExitFailure;
+    return call.check ? kExitNotChecked : kExitFailure;
   }
   // As the window does, a key whose place the source lacks is written empty; a script is told.
   if (const std::string note = NoPlaceNote(held, call.dry_run ? "would be written" : "are written");
@@ -299,12 +330,19 @@ int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   }
 
   Batch batch(call, table, backups, out, err);
-  for (const std::string& target : call.targets) {
-    if (platform::IsExistingFolder(target)) {
-      batch.Folder(target);
-    } else {
-      batch.Demo(target);
+  try {
+    for (const std::string& target : call.targets) {
+      if (platform::IsExistingFolder(target)) {
+        batch.Folder(target);
+      } else {
+        batch.Demo(target);
+      }
     }
+  } catch (const std::exception& error) {
+    // Anything that stops the whole batch (memory) is, to a check, no answer.
+    if (!call.check) throw;
+    err << "orva-transfer: " << PrintedMessage(error.what()) << '\n';
+    return kExitNotChecked;
   }
   return batch.End();
 }

@@ -1,6 +1,5 @@
 #include "write_dry_run.h"
 
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -72,18 +71,12 @@ constexpr std::string_view kWrittenBefore = "written above for an earlier target
 
 }  // namespace
 
-DryRunOutcome ShowDryRun(const std::string& shown_name, const std::string& file_name,
-                         const ConfigurationTable& table, std::ostream& out,
-                         const WriteRules& rules, WriteRun& run) {
-  const std::optional<DemoFiles> demo = DemoToWrite(file_name, table, shown_name);
-  if (!demo) return DryRunOutcome::kNotAFile;
-  return ShowDryRun(*demo, table, out, rules, run);
+DryRunOutcome OutcomeOf(const WritePlan& plan) {
+  return plan.ChangesNothing() ? DryRunOutcome::kUnchanged : DryRunOutcome::kWouldChange;
 }
 
-DryRunOutcome ShowDryRun(const DemoFiles& demo, const ConfigurationTable& table, std::ostream& out,
-                         const WriteRules& rules, WriteRun& run) {
-  // The write's own checks in its own order, with its own errors; what it finds is only shown.
-  const WritePlan plan = PlanWrite(demo, table, PlanUse::kShow, rules, &run);
+void PrintDryRun(const DemoFiles& demo, const ConfigurationTable& table, const WritePlan& plan,
+                 std::ostream& out) {
   const SdkLocationMerge& local = plan.Properties();
   const properties::MergedFile& properties = local.merged;
 
@@ -145,7 +138,6 @@ DryRunOutcome ShowDryRun(const DemoFiles& demo, const ConfigurationTable& table,
   for (const PlannedBackup& backup : plan.backups) {
     out << "  backup: " << PrintedName(backup.ShownName()) << '\n';
   }
-  return plan.ChangesNothing() ? DryRunOutcome::kUnchanged : DryRunOutcome::kWouldChange;
 }
 
 }  // namespace orva::cli

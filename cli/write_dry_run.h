@@ -13,22 +13,19 @@ namespace orva::cli {
 
 // What a dry run found for one demo.
 enum class DryRunOutcome {
-  kNotAFile,     // `file_name` is not an existing file; nothing was shown
   kUnchanged,    // the write would leave the project file and local.properties as they are
   kWouldChange,  // the write would change one of them, or create local.properties
 };
 
-// Shows under the heading `shown_name` (the demo's name as the user gave it) the plan of writing
-// `table` into the demo project file `file_name` by `rules`, as part of `run`: the values, the
-// MinSdk/Support items, the project file, the lines of the demo's local.properties that would
-// change, come or go, and the backups it would make. Creates, changes and keeps open no file.
-// Throws the error the real write would give when it would fail, so a failure reads the same
-// with or without the dry run.
-DryRunOutcome ShowDryRun(const std::string& shown_name, const std::string& file_name,
-                         const ConfigurationTable& table, std::ostream& out,
-                         const WriteRules& rules, WriteRun& run);
-// The same for the files of `demo`, whose project file must be there.
-DryRunOutcome ShowDryRun(const DemoFiles& demo, const ConfigurationTable& table, std::ostream& out,
-                         const WriteRules& rules, WriteRun& run);
+// What the plan `plan`, made for PlanUse::kShow, finds.
+DryRunOutcome OutcomeOf(const WritePlan& plan);
+
+// Shows under the heading of the demo's name as the user gave it the plan `plan` of writing
+// `table` into `demo`, made for PlanUse::kShow (which creates, changes and keeps open no file,
+// and throws the error the real write would give, so a failure reads the same with or without
+// the dry run): the values, the MinSdk/Support items, the project file, the lines of the demo's
+// local.properties that would change, come or go, and the backups it would make.
+void PrintDryRun(const DemoFiles& demo, const ConfigurationTable& table, const WritePlan& plan,
+                 std::ostream& out);
 
 }  // namespace orva::cli

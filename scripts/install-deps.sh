@@ -14,13 +14,14 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxkbcommon-dev)
 # the helpers the companion's completion is tested with; man-db renders the man pages in their
 # test; strace stops or kills the companion at a chosen system call in the tests of its writes;
 # clang-format is the formatting check's (installed here, with the rest, so that nothing is
-# installed, and no password asked for, while the tests run).
+# installed, and no password asked for, while the tests run); python3's json module is the real
+# parser the companion's JSON output is read back with.
 tests=(googletest libgtest-dev
   libbenchmark-dev libpugixml-dev
   clang clang-format libclang-rt-14-dev
   xvfb xauth libxcb1-dev openbox
   openjdk-17-jdk-headless
-  git bash-completion man-db strace)
+  git bash-completion man-db strace python3)
 
 if [ "${1:-}" = --build-only ]; then
   shift
