@@ -908,6 +908,8 @@ struct SaveFailureCase {
   const char* reason;
 };
 
+void PrintTo(const SaveFailureCase& c, std::ostream* out) { *out << c.name; }
+
 class SaveFailureTest : public ::testing::TestWithParam<SaveFailureCase> {};
 
 TEST_P(SaveFailureTest, MessageNamesFileAndReason) {

@@ -68,6 +68,8 @@ struct AttributeLengthCase {
   std::size_t new_value_length;
 };
 
+void PrintTo(const AttributeLengthCase& c, std::ostream* out) { *out << c.name; }
+
 class AttributeLengthTest : public ::testing::TestWithParam<AttributeLengthCase> {};
 
 TEST_P(AttributeLengthTest, NamesAndValuesReadBackWhole) {

@@ -301,6 +301,8 @@ struct LongTagCase {
   std::size_t count;         // of such <e v="..."/> children
 };
 
+void PrintTo(const LongTagCase& c, std::ostream* out) { *out << c.name; }
+
 class SavedFormLongTagTest : public ::testing::TestWithParam<LongTagCase> {};
 
 TEST_P(SavedFormLongTagTest, GivesExactBytes) {
