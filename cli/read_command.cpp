@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
+#include "command_options.h"
 #include "commands.h"
 #include "configuration_table.h"
 #include "configuration_transfer.h"
 #include "errors.h"
 #include "exit_codes.h"
 #include "missing_places.h"
-#include "option_spelling.h"
 #include "printed_name.h"
 #include "usage_error.h"
 #include "value_text.h"
@@ -27,17 +27,26 @@ int Delivered(std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-constexpr OptionSpelling kReadOptions[] = {{"json"}, {"help", 'h'}};
-
 int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
-  const SimpleCall call = ParseSimpleCall(SpelledOut(args, kReadOptions), {"--json"});
-  if (call.help) {
-    out << kReadUsage;
-    return kExitSuccess;
+  bool json = false;
+  Arguments operands;
+  OptionReader reader(args, kReadOptions);
+  for (OptionItem item; reader.Next(item);) {
+    if (item.IsOperand()) {
+      operands.push_back(*item.value);
+      continue;
+    }
+    switch (item.As<ReadOption>()) {
+      case ReadOption::kJson:
+        json = true;
+        break;
+      case ReadOption::kHelp:
+        out << ReadUsage();
+        return kExitSuccess;
+    }
   }
-  CheckOperandCount(call.operands, 1, 1, "project file");
-  const bool json = !call.flags.empty();
-  const std::string& project = call.operands[0];
+  CheckOperandCount(operands, 1, 1, "project file");
+  const std::string& project = operands[0];
 
   ConfigurationTable table;
   std::optional<HeldPlaces> held;

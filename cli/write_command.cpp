@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "backups.h"
+#include "command_options.h"
 #include "commands.h"
 #include "configuration_places.h"
 #include "configuration_table.h"
@@ -15,7 +16,6 @@
 #include "errors.h"
 #include "exit_codes.h"
 #include "missing_places.h"
-#include "option_spelling.h"
 #include "platform/file_system.h"
 #include "platform/folder_listing.h"
 #include "platform/path_rules.h"
@@ -53,51 +53,53 @@ struct WriteCall {
 
 enum class Parsed { kCall, kHelp };
 
-// Options may stand anywhere up to "--"; everything after it is a target, also a name that
-// begins with "-". An unknown option is refused (a UsageError) rather than taken as a file name,
-// which would run the write without the option meant.
+// An unknown option is refused (a UsageError) rather than taken as a file name, which would run
+// the write without the option meant.
 Parsed ParseWriteCall(const Arguments& args, WriteCall& call) {
   bool have_source = false;
-  bool options_ended = false;
   auto take_source = [&](TableSource::Kind kind, const std::string& file_name) {
     if (have_source) throw UsageError("only one --from or --settings may be given");
     call.source = {kind, file_name};
     have_source = true;
   };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::string value;
-    if (options_ended || !IsOptionLike(arg)) {
-      call.targets.push_back(arg);
-    } else if (arg == "--") {
-      options_ended = true;
-    } else if (OptionValue(args, i, "--from", value)) {
-      take_source(TableSource::Kind::kProjectFile, value);
-    } else if (OptionValue(args, i, "--settings", value)) {
-      take_source(TableSource::Kind::kSettingsFile, value);
-    } else if (arg == "--dry-run") {
-      call.dry_run = true;
-    } else if (arg == "--check") {
-      call.dry_run = true;
-      call.check = true;
-    } else if (arg == "--json") {
-      call.json = true;
-    } else if (arg == "--verbose") {
-      call.verbose = true;
-    } else if (arg == "-b" || arg == "--backup" || arg.starts_with("--backup=")) {
-      // As in GNU cp: "--backup=" with no word is "--backup", and -b or a bare --backup keeps
-      // a control word given before it.
-      call.backup = true;
-      if (arg.starts_with("--backup=")) call.backup_control = arg.substr(9);
-    } else if ((arg == "-S" && OptionValue(args, i, "-S", value)) ||
-               OptionValue(args, i, "--suffix", value)) {
-      // "-S.old" comes here as "-S" ".old": SpelledOut splits letters from their values.
-      call.backup = true;  // a suffix asks for backups, as in GNU cp
-      call.backup_suffix = value;
-    } else if (arg == "--help" || arg == "-h") {
-      return Parsed::kHelp;
-    } else {
-      ThrowUnknownOption(arg);
+  OptionReader reader(args, kWriteOptions);
+  for (OptionItem item; reader.Next(item);) {
+    if (item.IsOperand()) {
+      call.targets.push_back(*item.value);
+      continue;
+    }
+    switch (item.As<WriteOption>()) {
+      case WriteOption::kFrom:
+        take_source(TableSource::Kind::kProjectFile, *item.value);
+        break;
+      case WriteOption::kSettings:
+        take_source(TableSource::Kind::kSettingsFile, *item.value);
+        break;
+      case WriteOption::kDryRun:
+        call.dry_run = true;
+        break;
+      case WriteOption::kCheck:
+        call.dry_run = true;
+        call.check = true;
+        break;
+      case WriteOption::kJson:
+        call.json = true;
+        break;
+      case WriteOption::kVerbose:
+        call.verbose = true;
+        break;
+      case WriteOption::kBackup:
+        // As in GNU cp: "--backup=" with no word is "--backup", and -b or a bare --backup keeps
+        // a control word given before it.
+        call.backup = true;
+        if (item.value) call.backup_control = *item.value;
+        break;
+      case WriteOption::kSuffix:
+        call.backup = true;  // a suffix asks for backups, as in GNU cp
+        call.backup_suffix = item.value;
+        break;
+      case WriteOption::kHelp:
+        return Parsed::kHelp;
     }
   }
   if (!have_source) throw UsageError("missing --from PROJECT or --settings INI");
@@ -289,22 +291,10 @@ class Batch {
 
 }  // namespace
 
-constexpr OptionSpelling kWriteOptions[] = {
-    {"from", 0, OptionValueKind::kRequired},
-    {"settings", 0, OptionValueKind::kRequired},
-    {"dry-run"},
-    {"check"},
-    {"json"},
-    {"verbose"},
-    {"backup", 'b', OptionValueKind::kOptional},
-    {"suffix", 'S', OptionValueKind::kRequired},
-    {"help", 'h'},
-};
-
 int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   WriteCall call;
-  if (ParseWriteCall(SpelledOut(args, kWriteOptions), call) == Parsed::kHelp) {
-    out << kWriteUsage;
+  if (ParseWriteCall(args, call) == Parsed::kHelp) {
+    out << WriteUsage();
     return kExitSuccess;
   }
 

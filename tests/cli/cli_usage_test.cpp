@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "command_suggestion.h"
-#include "option_spelling.h"
+#include "option_table.h"
 #include "printed_name.h"
 #include "process_runner.h"
 #include "test_support.h"
@@ -128,14 +128,14 @@ TEST(PrintedMessageTest, EscapedOnlyWhenItMustBe) {
 // ---------------------------------------------------------------------------------------------
 // Options as GNU tools spell them
 
-constexpr cli::OptionSpelling kOptions[] = {
-    {"from", 0, cli::OptionValueKind::kRequired},
-    {"settings", 0, cli::OptionValueKind::kRequired},
-    {"dry-run"},
-    {"verbose"},
-    {"backup", 'b', cli::OptionValueKind::kOptional},
-    {"suffix", 'S', cli::OptionValueKind::kRequired},
-    {"help", 'h'},
+constexpr cli::Option kOptions[] = {
+    {0, "from", 0, cli::OptionValueKind::kRequired},
+    {1, "settings", 0, cli::OptionValueKind::kRequired},
+    {2, "dry-run"},
+    {3, "verbose"},
+    {4, "backup", 'b', cli::OptionValueKind::kOptional},
+    {5, "suffix", 'S', cli::OptionValueKind::kRequired},
+    {6, "help", 'h'},
 };
 
 struct SpellingCase {
