@@ -10,6 +10,7 @@
 #include "command_suggestion.h"
 #include "commands.h"
 #include "exit_codes.h"
+#include "messages.h"
 #include "orva_version.h"
 #include "printed_name.h"
 #include "usage_error.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   } catch (const std::exception& error) {
     // The file layer's messages name their file; the name may hold any bytes.
-    std::cerr << "orva-transfer: " << PrintedMessage(error.what()) << '\n';
+    Say(std::cerr, PrintedMessage(error.what()));
     return kExitFailure;
   }
 }

@@ -9,24 +9,13 @@
 #include "configuration_transfer.h"
 #include "errors.h"
 #include "exit_codes.h"
+#include "messages.h"
 #include "missing_places.h"
 #include "printed_name.h"
 #include "usage_error.h"
 #include "value_text.h"
 
 namespace orva::cli {
-namespace {
-
-// A listing that did not reach its file (a full disk, a closed pipe) is a failure, not a success.
-int Delivered(std::ostream& out, std::ostream& err) {
-  out.flush();
-  if (out) return kExitSuccess;
-  err << "orva-transfer: the values could not be written out\n";
-  return kExitFailure;
-}
-
-}  // namespace
-
 int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   bool json = false;
   Arguments operands;
@@ -54,12 +43,12 @@ int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     held = ReadSourceConfiguration(project, table);
   } catch (const NoPlacesError& error) {
     // As write refuses it for a source: such a file is no project of this kind.
-    err << "orva-transfer: " << PrintedName(project) << ": " << error.what() << '\n';
+    Say(err, PrintedName(project) + ": " + error.what());
     return kExitFailure;
   }
   if (!held) {
     // In the words and form that write uses for a target or source that is not there.
-    err << "orva-transfer: " << PrintedName(project) << ": not an existing file\n";
+    Say(err, PrintedName(project) + ": not an existing file");
     return kExitFailure;
   }
 
@@ -69,9 +58,9 @@ int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     // The listing keeps its seven lines; which of them stand for no place is said beside it.
     if (const std::string note = NoPlaceNote(*held, "are listed"); !note.empty()) {
-      err << "orva-transfer: warning: " << PrintedName(project) << ' ' << note << '\n';
+      Say(err, "warning: " + PrintedName(project) + ' ' + note);
     }
-    return Delivered(out, err);
+    return Delivered(out, err, "the values") ? kExitSuccess : kExitFailure;
   }
   bool lossy = false;
   out << '{';
@@ -87,10 +76,10 @@ int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   }
   out << "}\n";
   if (lossy) {
-    err << "orva-transfer: " << PrintedName(project)
-        << ": bytes that are not UTF-8 were written as U+FFFD\n";
+    Say(err, PrintedName(project) + ": bytes that are not UTF-8 were written as U+FFFD");
   }
-  return Delivered(out, err);
+  // A listing that did not reach its file (a full disk, a closed pipe) is a failure.
+  return Delivered(out, err, "the values") ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace orva::cli

@@ -1,11 +1,13 @@
 #include "usage_error.h"
 
+#include "messages.h"
 #include "printed_name.h"
 
 namespace orva::cli {
 
 void ReportUsageError(std::ostream& err, std::string_view reason) {
-  err << "orva-transfer: " << reason << "\nTry 'orva-transfer --help' for more information.\n";
+  Say(err, reason);
+  err << "Try 'orva-transfer --help' for more information.\n";
 }
 
 bool IsOptionLike(std::string_view arg) { return arg.size() >= 2 && arg[0] == '-'; }

@@ -15,6 +15,7 @@
 #include "environment.h"
 #include "errors.h"
 #include "exit_codes.h"
+#include "messages.h"
 #include "missing_places.h"
 #include "platform/file_system.h"
 #include "platform/folder_listing.h"
@@ -250,17 +251,16 @@ class Batch {
     if (call_.json) {
       out_ << SummaryRecord({targets, written_ - unchanged_, unchanged_, failed_});
     } else if (call_.dry_run && targets > 1) {
-      out_ << "orva-transfer: " << targets << " targets: " << written_ - unchanged_
-           << " would change, " << unchanged_ << " unchanged";
-      if (failed_ > 0) out_ << ", " << failed_ << " failed";
-      out_ << '\n';
+      std::string count = std::to_string(targets) +
+                          " targets: " + std::to_string(written_ - unchanged_) + " would change, " +
+                          std::to_string(unchanged_) + " unchanged";
+      if (failed_ > 0) count += ", " + std::to_string(failed_) + " failed";
+      Say(out_, count);
     }
     // A report that did not reach its reader (a full disk, a closed pipe) is no success.
-    out_.flush();
-    const bool delivered = static_cast<bool>(out_);
-    if (!delivered) err_ << "orva-transfer: the report could not be written out\n";
+    const bool delivered = Delivered(out_, err_, "the report");
     if (!call_.dry_run && failed_ > 0 && targets > 1) {
-      err_ << "orva-transfer: " << written_ << " written, " << failed_ << " failed\n";
+      Say(err_, std::to_string(written_) + " written, " + std::to_string(failed_) + " failed");
     }
     if (call_.check) {
       // A target that could not be checked, or a report that was lost, leaves the answer open.
@@ -272,7 +272,7 @@ class Batch {
 
  private:
   void Failed(const std::string& name, const std::string& reason) {
-    err_ << "orva-transfer: " << PrintedName(name) << ": " << PrintedMessage(reason) << '\n';
+    Say(err_, PrintedName(name) + ": " + PrintedMessage(reason));
     if (call_.json) out_ << RefusedRecord(name, reason);
     ++failed_;
   }
@@ -308,15 +308,13 @@ int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     held = TakeSourceTable(call.source, table);
     CheckWritableValues(table);
   } catch (const std::exception& error) {
-    err << "orva-transfer: source " << PrintedName(call.source.file_name) << ": "
-        << PrintedMessage(error.what()) << '\n';
+    Say(err, "source " + PrintedName(call.source.file_name) + ": " + PrintedMessage(error.what()));
     return call.check ? kExitNotChecked : kExitFailure;
   }
   // As the window does, a key whose place the source lacks is written empty; a script is told.
   if (const std::string note = NoPlaceNote(held, call.dry_run ? "would be written" : "are written");
       !note.empty()) {
-    err << "orva-transfer: warning: source " << PrintedName(call.source.file_name) << ' ' << note
-        << '\n';
+    Say(err, "warning: source " + PrintedName(call.source.file_name) + ' ' + note);
   }
 
   Batch batch(call, table, backups, out, err);
@@ -331,7 +329,7 @@ int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   } catch (const std::exception& error) {
     // Anything that stops the whole batch (memory) is, to a check, no answer.
     if (!call.check) throw;
-    err << "orva-transfer: " << PrintedMessage(error.what()) << '\n';
+    Say(err, PrintedMessage(error.what()));
     return kExitNotChecked;
   }
   return batch.End();
