@@ -47,14 +47,16 @@ int RunCommand(Arguments args) {
     if (args[0] == "--") ThrowUnknownOption(args[0]);
     OptionReader reader({args[0]}, kProgramOptions);
     OptionItem item;
-    reader.Next(item);
-    switch (item.As<ProgramOption>()) {
-      case ProgramOption::kHelp:
-        std::cout << ProgramUsage();
-        return kExitSuccess;
-      case ProgramOption::kVersion:
-        std::cout << "orva-transfer " ORVA_VERSION_STRING "\n";
-        return kExitSuccess;
+    Arguments none;
+    if (reader.Next(item, none)) {
+      switch (item.As<ProgramOption>()) {
+        case ProgramOption::kHelp:
+          std::cout << ProgramUsage();
+          return kExitSuccess;
+        case ProgramOption::kVersion:
+          std::cout << "orva-transfer " ORVA_VERSION_STRING "\n";
+          return kExitSuccess;
+      }
     }
   }
   const std::string command = args[0];

@@ -94,12 +94,12 @@ std::vector<OptionReader::Word> OptionReader::Spell(const Arguments& args,
 OptionReader::OptionReader(const Arguments& args, std::span<const Option> options)
     : words_(Spell(args, options)) {}
 
-bool OptionReader::Next(OptionItem& item) {
+bool OptionReader::Next(OptionItem& item, Arguments& operands) {
   while (at_ < words_.size()) {
     const Word& word = words_[at_++];
     if (options_ended_ || !IsOptionLike(word.text)) {
-      item = {OptionItem::kOperand, word.text};
-      return true;
+      operands.push_back(word.text);
+      continue;
     }
     if (word.text == "--") {
       options_ended_ = true;

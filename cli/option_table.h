@@ -48,13 +48,11 @@ struct Option {
   std::string_view help;      // its lines, each but the last ended by '\n'
 };
 
-// One option or operand of a call, in the order given.
+// One option of a call: the row it names and the value given to it.
 struct OptionItem {
-  static constexpr int kOperand = -1;
-  int id = kOperand;                 // the row's id, or kOperand
-  std::optional<std::string> value;  // an option's value; an operand's text
+  int id = 0;
+  std::optional<std::string> value;
 
-  bool IsOperand() const { return id == kOperand; }
   template <typename Id>
   Id As() const {
     return static_cast<Id>(id);
@@ -70,10 +68,11 @@ class OptionReader {
   // value given to a flag ("option '--verbose' doesn't allow an argument").
   OptionReader(const Arguments& args, std::span<const Option> options);
 
-  // The next option or operand; false after the last. An option the table does not know is a
-  // UsageError ("unrecognized option '--bogus'", "invalid option -- 'x'"), and so is a value
-  // missing at the end ("missing operand after '--from'").
-  bool Next(OptionItem& item);
+  // The next option, with the operands met before it added to `operands`; false after the last
+  // (its operands added too). An option the table does not know is a UsageError ("unrecognized
+  // option '--bogus'", "invalid option -- 'x'"), and so is a value missing at the end ("missing
+  // operand after '--from'").
+  bool Next(OptionItem& item, Arguments& operands);
 
  private:
   // One argument in its full spelling, with the row it names (none for an operand, a value,

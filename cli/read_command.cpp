@@ -16,15 +16,12 @@
 #include "value_text.h"
 
 namespace orva::cli {
+
 int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   bool json = false;
   Arguments operands;
   OptionReader reader(args, kReadOptions);
-  for (OptionItem item; reader.Next(item);) {
-    if (item.IsOperand()) {
-      operands.push_back(*item.value);
-      continue;
-    }
+  for (OptionItem item; reader.Next(item, operands);) {
     switch (item.As<ReadOption>()) {
       case ReadOption::kJson:
         json = true;

@@ -14,11 +14,7 @@ int ResaveCommand(const Arguments& args, std::ostream& out, std::ostream& /*err*
   // An option-looking OUT is a mistyped option more often than a file name: it must follow "--".
   Arguments files;
   OptionReader reader(args, kResaveOptions);
-  for (OptionItem item; reader.Next(item);) {
-    if (item.IsOperand()) {
-      files.push_back(*item.value);
-      continue;
-    }
+  for (OptionItem item; reader.Next(item, files);) {
     switch (item.As<ResaveOption>()) {
       case ResaveOption::kHelp:
         out << ResaveUsage();

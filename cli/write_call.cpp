@@ -20,11 +20,7 @@ Parsed ParseWriteCall(const Arguments& args, WriteCall& call) {
     have_source = true;
   };
   OptionReader reader(args, kWriteOptions);
-  for (OptionItem item; reader.Next(item);) {
-    if (item.IsOperand()) {
-      call.targets.push_back(*item.value);
-      continue;
-    }
+  for (OptionItem item; reader.Next(item, call.targets);) {
     switch (item.As<WriteOption>()) {
       case WriteOption::kFrom:
         take_source(TableSource::Kind::kProjectFile, *item.value);
