@@ -51,7 +51,7 @@ struct Option {
 // One option of a call: the row it names and the value given to it.
 struct OptionItem {
   int id = 0;
-  std::optional<std::string> value;
+  std::optional<std::string> value;  // always there for a kRequired option
 
   template <typename Id>
   Id As() const {
