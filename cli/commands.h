@@ -15,10 +15,11 @@ int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // The help texts: the program's (--help) and each command's (COMMAND --help), printed on
-// standard output. A wrong call gets a UsageError instead (usage_error.h).
-extern const char kUsage[];
-extern const char kReadUsage[];
-extern const char kWriteUsage[];
-extern const char kResaveUsage[];
+// standard output, with the option lines of each command's table (command_options.h). A wrong
+// call gets a UsageError instead (usage_error.h).
+std::string ProgramUsage();
+std::string ReadUsage();
+std::string WriteUsage();
+std::string ResaveUsage();
 
 }  // namespace orva::cli

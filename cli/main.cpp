@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "arguments.h"
+#include "command_options.h"
 #include "command_suggestion.h"
 #include "commands.h"
 #include "exit_codes.h"
-#include "option_spelling.h"
+#include "messages.h"
 #include "orva_version.h"
 #include "printed_name.h"
 #include "usage_error.h"
@@ -17,8 +18,6 @@
 namespace {
 
 using namespace orva::cli;
-
-constexpr OptionSpelling kProgramOptions[] = {{"help", 'h'}, {"version", 'V'}};
 
 // The words RunCommand takes as a command, which a mistyped one is compared with.
 constexpr std::string_view kCommandWords[] = {"read", "write", "resave", "help"};
@@ -38,25 +37,33 @@ constexpr std::string_view kCommandWords[] = {"read", "write", "resave", "help"}
 
 int RunCommand(Arguments args) {
   if (args.empty()) throw UsageError("missing command operand");
+  if (args[0] == "help") {
+    std::cout << ProgramUsage();
+    return kExitSuccess;
+  }
   // Only what comes before the command is the program's: "--vers" is "--version", "-hV" is "-h".
+  // Before a command "--" ends nothing: it is an option the program does not know.
   if (IsOptionLike(args[0])) {
-    const Arguments first = SpelledOut({args[0]}, kProgramOptions);
-    args[0] = first.front();
-  }
-  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    std::cout << kUsage;
-    return kExitSuccess;
-  }
-  if (args[0] == "--version" || args[0] == "-V") {
-    std::cout << "orva-transfer " ORVA_VERSION_STRING "\n";
-    return kExitSuccess;
+    if (args[0] == "--") ThrowUnknownOption(args[0]);
+    OptionReader reader({args[0]}, kProgramOptions);
+    OptionItem item;
+    Arguments none;
+    if (reader.Next(item, none)) {
+      switch (item.As<ProgramOption>()) {
+        case ProgramOption::kHelp:
+          std::cout << ProgramUsage();
+          return kExitSuccess;
+        case ProgramOption::kVersion:
+          std::cout << "orva-transfer " ORVA_VERSION_STRING "\n";
+          return kExitSuccess;
+      }
+    }
   }
   const std::string command = args[0];
   args.erase(args.begin());
   if (command == "resave") return ResaveCommand(args, std::cout, std::cerr);
   if (command == "read") return ReadCommand(args, std::cout, std::cerr);
   if (command == "write") return WriteCommand(args, std::cout, std::cerr);
-  if (IsOptionLike(command)) ThrowUnknownOption(command);
   ThrowUnknownCommand(command);
 }
 
@@ -70,7 +77,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   } catch (const std::exception& error) {
     // The file layer's messages name their file; the name may hold any bytes.
-    std::cerr << "orva-transfer: " << PrintedMessage(error.what()) << '\n';
+    Say(std::cerr, PrintedMessage(error.what()));
     return kExitFailure;
   }
 }

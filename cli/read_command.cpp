@@ -3,41 +3,36 @@
 #include <string>
 #include <string_view>
 
+#include "command_options.h"
 #include "commands.h"
 #include "configuration_table.h"
 #include "configuration_transfer.h"
 #include "errors.h"
 #include "exit_codes.h"
+#include "messages.h"
 #include "missing_places.h"
-#include "option_spelling.h"
 #include "printed_name.h"
 #include "usage_error.h"
 #include "value_text.h"
 
 namespace orva::cli {
-namespace {
-
-// A listing that did not reach its file (a full disk, a closed pipe) is a failure, not a success.
-int Delivered(std::ostream& out, std::ostream& err) {
-  out.flush();
-  if (out) return kExitSuccess;
-  err << "orva-transfer: the values could not be written out\n";
-  return kExitFailure;
-}
-
-}  // namespace
-
-constexpr OptionSpelling kReadOptions[] = {{"json"}, {"help", 'h'}};
 
 int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
-  const SimpleCall call = ParseSimpleCall(SpelledOut(args, kReadOptions), {"--json"});
-  if (call.help) {
-    out << kReadUsage;
-    return kExitSuccess;
+  bool json = false;
+  Arguments operands;
+  OptionReader reader(args, kReadOptions);
+  for (OptionItem item; reader.Next(item, operands);) {
+    switch (item.As<ReadOption>()) {
+      case ReadOption::kJson:
+        json = true;
+        break;
+      case ReadOption::kHelp:
+        out << ReadUsage();
+        return kExitSuccess;
+    }
   }
-  CheckOperandCount(call.operands, 1, 1, "project file");
-  const bool json = !call.flags.empty();
-  const std::string& project = call.operands[0];
+  CheckOperandCount(operands, 1, 1, "project file");
+  const std::string& project = operands[0];
 
   ConfigurationTable table;
   std::optional<HeldPlaces> held;
@@ -45,12 +40,12 @@ int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     held = ReadSourceConfiguration(project, table);
   } catch (const NoPlacesError& error) {
     // As write refuses it for a source: such a file is no project of this kind.
-    err << "orva-transfer: " << PrintedName(project) << ": " << error.what() << '\n';
+    Say(err, PrintedName(project) + ": " + error.what());
     return kExitFailure;
   }
   if (!held) {
     // In the words and form that write uses for a target or source that is not there.
-    err << "orva-transfer: " << PrintedName(project) << ": not an existing file\n";
+    Say(err, PrintedName(project) + ": not an existing file");
     return kExitFailure;
   }
 
@@ -60,9 +55,9 @@ int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     // The listing keeps its seven lines; which of them stand for no place is said beside it.
     if (const std::string note = NoPlaceNote(*held, "are listed"); !note.empty()) {
-      err << "orva-transfer: warning: " << PrintedName(project) << ' ' << note << '\n';
+      Say(err, "warning: " + PrintedName(project) + ' ' + note);
     }
-    return Delivered(out, err);
+    return Delivered(out, err, "the values") ? kExitSuccess : kExitFailure;
   }
   bool lossy = false;
   out << '{';
@@ -78,10 +73,10 @@ int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   }
   out << "}\n";
   if (lossy) {
-    err << "orva-transfer: " << PrintedName(project)
-        << ": bytes that are not UTF-8 were written as U+FFFD\n";
+    Say(err, PrintedName(project) + ": bytes that are not UTF-8 were written as U+FFFD");
   }
-  return Delivered(out, err);
+  // A listing that did not reach its file (a full disk, a closed pipe) is a failure.
+  return Delivered(out, err, "the values") ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace orva::cli

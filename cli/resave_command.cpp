@@ -1,6 +1,6 @@
+#include "command_options.h"
 #include "commands.h"
 #include "exit_codes.h"
-#include "option_spelling.h"
 #include "usage_error.h"
 
 #include "xml_reader.h"
@@ -8,19 +8,20 @@
 
 namespace orva::cli {
 
-constexpr OptionSpelling kResaveOptions[] = {{"help", 'h'}};
-
 // Loads FILE and saves it in the saved form over itself or to OUT. A failure to load or save
 // travels to main as the error, whose message names the file.
 int ResaveCommand(const Arguments& args, std::ostream& out, std::ostream& /*err*/) {
   // An option-looking OUT is a mistyped option more often than a file name: it must follow "--".
-  const SimpleCall call = ParseSimpleCall(SpelledOut(args, kResaveOptions), {});
-  if (call.help) {
-    out << kResaveUsage;
-    return kExitSuccess;
+  Arguments files;
+  OptionReader reader(args, kResaveOptions);
+  for (OptionItem item; reader.Next(item, files);) {
+    switch (item.As<ResaveOption>()) {
+      case ResaveOption::kHelp:
+        out << ResaveUsage();
+        return kExitSuccess;
+    }
   }
-  CheckOperandCount(call.operands, 1, 2, "file");
-  const Arguments& files = call.operands;
+  CheckOperandCount(files, 1, 2, "file");
   xml::Document document = xml::Load(files[0]);
   xml::Save(document, files.size() == 2 ? files[1] : files[0]);
   return kExitSuccess;

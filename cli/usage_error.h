@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <initializer_list>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -27,20 +26,6 @@ bool IsOptionLike(std::string_view arg);
 // Throws the reason for an option that the command does not know: "unrecognized option
 // '--bogus'", or for a single letter "invalid option -- 'x'".
 [[noreturn]] void ThrowUnknownOption(std::string_view arg);
-
-// True when args[i] is the option `name` with its value, given as "NAME VALUE" (`i` then steps
-// on to the value) or as "NAME=VALUE"; sets `value`. "NAME" as the last argument is a
-// UsageError: "missing operand after 'NAME'".
-bool OptionValue(const Arguments& args, std::size_t& i, std::string_view name, std::string& value);
-
-// A command's arguments split into operands and the options it names in `flags`, which take no
-// value: options may stand anywhere up to "--", after which everything is an operand.
-struct SimpleCall {
-  bool help = false;  // -h or --help was given: the caller shows its usage and ends
-  Arguments flags;    // the flags given, in their order
-  Arguments operands;
-};
-SimpleCall ParseSimpleCall(const Arguments& args, std::initializer_list<std::string_view> flags);
 
 // Throws "missing WHAT operand" when there are fewer than `least` operands and "extra operand
 // 'X'" (X the first one too many) when there are more than `most`.

@@ -2,144 +2,24 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "backups.h"
 #include "commands.h"
 #include "configuration_places.h"
 #include "configuration_table.h"
 #include "configuration_transfer.h"
-#include "demo_files.h"
-#include "dry_run_record.h"
-#include "environment.h"
 #include "errors.h"
 #include "exit_codes.h"
+#include "messages.h"
 #include "missing_places.h"
-#include "option_spelling.h"
-#include "platform/file_system.h"
-#include "platform/folder_listing.h"
-#include "platform/path_rules.h"
 #include "printed_name.h"
-#include "project_files.h"
 #include "settings_file.h"
 #include "stored_configuration.h"
-#include "usage_error.h"
 #include "writable_values.h"
-#include "write_dry_run.h"
+#include "write_batch.h"
+#include "write_call.h"
 
 namespace orva::cli {
 namespace {
-
-// Where the values to write come from: a project file (--from) or the window's settings file
-// (--settings).
-struct TableSource {
-  enum class Kind { kProjectFile, kSettingsFile };
-  Kind kind = Kind::kProjectFile;
-  std::string file_name;
-};
-
-struct WriteCall {
-  TableSource source;
-  bool dry_run = false;
-  bool check = false;  // a dry run whose exit status says whether anything would change
-  bool json = false;   // the dry run's report as JSON Lines
-  bool verbose = false;
-  // -b, --backup[=CONTROL], -S SUFFIX: whether backups are asked for, and the words given.
-  bool backup = false;
-  std::string backup_control;
-  std::optional<std::string> backup_suffix;
-  Arguments targets;
-};
-
-enum class Parsed { kCall, kHelp };
-
-// Options may stand anywhere up to "--"; everything after it is a target, also a name that
-// begins with "-". An unknown option is refused (a UsageError) rather than taken as a file name,
-// which would run the write without the option meant.
-Parsed ParseWriteCall(const Arguments& args, WriteCall& call) {
-  bool have_source = false;
-  bool options_ended = false;
-  auto take_source = [&](TableSource::Kind kind, const std::string& file_name) {
-    if (have_source) throw UsageError("only one --from or --settings may be given");
-    call.source = {kind, file_name};
-    have_source = true;
-  };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::string value;
-    if (options_ended || !IsOptionLike(arg)) {
-      call.targets.push_back(arg);
-    } else if (arg == "--") {
-      options_ended = true;
-    } else if (OptionValue(args, i, "--from", value)) {
-      take_source(TableSource::Kind::kProjectFile, value);
-    } else if (OptionValue(args, i, "--settings", value)) {
-      take_source(TableSource::Kind::kSettingsFile, value);
-    } else if (arg == "--dry-run") {
-      call.dry_run = true;
-    } else if (arg == "--check") {
-      call.dry_run = true;
-      call.check = true;
-    } else if (arg == "--json") {
-      call.json = true;
-    } else if (arg == "--verbose") {
-      call.verbose = true;
-    } else if (arg == "-b" || arg == "--backup" || arg.starts_with("--backup=")) {
-      // As in GNU cp: "--backup=" with no word is "--backup", and -b or a bare --backup keeps
-      // a control word given before it.
-      call.backup = true;
-      if (arg.starts_with("--backup=")) call.backup_control = arg.substr(9);
-    } else if ((arg == "-S" && OptionValue(args, i, "-S", value)) ||
-               OptionValue(args, i, "--suffix", value)) {
-      // "-S.old" comes here as "-S" ".old": SpelledOut splits letters from their values.
-      call.backup = true;  // a suffix asks for backups, as in GNU cp
-      call.backup_suffix = value;
-    } else if (arg == "--help" || arg == "-h") {
-      return Parsed::kHelp;
-    } else {
-      ThrowUnknownOption(arg);
-    }
-  }
-  if (!have_source) throw UsageError("missing --from PROJECT or --settings INI");
-  if (call.targets.empty()) throw UsageError("missing target operand");
-  // A write reports nothing on stdout to put in JSON; --verbose lines stay text.
-  if (call.json && !call.dry_run) throw UsageError("option '--json' needs --dry-run or --check");
-  return Parsed::kCall;
-}
-
-// The backups the call asks for, with the meanings GNU cp gives -b, --backup and -S; a control
-// word that names none is a UsageError that lists the valid ones.
-BackupPolicy TakeBackupPolicy(const WriteCall& call) {
-  BackupPolicy policy;
-  if (!call.backup) return policy;
-  std::string word = call.backup_control;
-  std::string_view context = "--backup";
-  if (word.empty()) {
-    word = EnvironmentValue("VERSION_CONTROL").value_or("");
-    context = "$VERSION_CONTROL";
-  }
-  policy.control = BackupControl::kExisting;
-  if (!word.empty()) {
-    const ControlMatch match = MatchBackupControl(word, policy.control);
-    if (match != ControlMatch::kFound) {
-      std::string reason = BackupControlError(match, word, context);
-      if (reason.ends_with('\n')) reason.pop_back();
-      throw UsageError(reason);
-    }
-  }
-  const bool from_option = call.backup_suffix.has_value();
-  policy.suffix = BackupSuffix(
-      call.backup_suffix.value_or(EnvironmentValue("SIMPLE_BACKUP_SUFFIX").value_or("")));
-  // "app.lpi" + ".lpi" would be taken for a demo by the next walk over the folder, which would
-  // then write into the backup and back it up in turn. Numbered backups never use the suffix.
-  if (policy.control != BackupControl::kNumbered &&
-      IsProjectFileName(path_rules::native::StoredName(policy.suffix))) {
-    throw UsageError("invalid backup suffix '" + PrintedName(policy.suffix) + "'" +
-                     (from_option ? "" : " in $SIMPLE_BACKUP_SUFFIX") +
-                     ": backups would be taken for project files");
-  }
-  return policy;
-}
 
 // Fills `table` from `source` and gives which places it holds, or throws why it cannot: a load
 // error, or a file that holds nothing to take.
@@ -161,150 +41,12 @@ HeldPlaces TakeSourceTable(const TableSource& source, ConfigurationTable& table)
   return {};
 }
 
-// Counts and reports each demo of the batch.
-class Batch {
- public:
-  Batch(const WriteCall& call, const ConfigurationTable& table, const BackupPolicy& backups,
-        std::ostream& out, std::ostream& err)
-      : call_(call), table_(table), out_(out), err_(err) {
-    rules_.backups = backups;
-    rules_.keep_unchanged = true;
-  }
-
-  // A demo project file, written (or shown) on its own: a failure is reported and the batch
-  // goes on.
-  void Demo(const std::string& name) {
-    Run(name, [&]() -> std::optional<bool> {
-      // The demo's local.properties is found from the folder part of its name, so a bare
-      // relative name would put it at the file-system root: names are made full first.
-      const std::string file_name = platform::FullFileName(name);
-      const std::optional<DemoFiles> demo = DemoToWrite(file_name, table_, name);
-      if (!demo) return std::nullopt;
-      if (call_.dry_run) return Count(Show(*demo));
-      return WriteConfiguration(*demo, table_, rules_, &run_);
-    });
-  }
-
-  // Every project file under the folder `name`, each written through the folders the walk listed,
-  // never by its name again: a folder swapped for another or for a link since then is refused.
-  void Folder(const std::string& name) {
-    ProjectFileListing listing = ListProjectFiles(name);
-    for (const auto& unreadable : listing.unreadable) {
-      Failed(unreadable.folder, "cannot list this folder: " + platform::ErrorText(unreadable.code));
-    }
-    if (listing.files.empty() && listing.unreadable.empty()) {
-      Failed(name, "no project file (.lpi, .ctpr) in this folder");
-    }
-    for (const ProjectFile& file : listing.files) {
-      Run(file.name, [&]() -> std::optional<bool> {
-        const DemoFiles demo = OpenListedDemo(listing, file, platform::FullFileName(file.name));
-        if (call_.dry_run) return Count(Show(demo));
-        return WriteConfiguration(demo, table_, rules_, &run_);
-      });
-    }
-  }
-
-  // Runs one demo's `work`, which gives nothing for a name that is no existing file, else
-  // whether it changed a file.
-  template <typename Work>
-  void Run(const std::string& name, Work&& work) {
-    std::optional<bool> changed;
-    try {
-      changed = work();
-      if (!changed) return Failed(name, "not an existing file");
-    } catch (const InOutError& error) {
-      return Failed(name, MessageNamingFile(error));
-    } catch (const std::exception& error) {
-      return Failed(name, error.what());
-    }
-    ++written_;
-    if (call_.verbose && !call_.dry_run) {
-      out_ << PrintedName(name) << (*changed ? ": written\n" : ": unchanged\n");
-    }
-  }
-
-  // The dry run of one demo, reported in text or as a JSON record. The write's own checks in its
-  // own order, with its own errors: a failure throws before anything is reported.
-  DryRunOutcome Show(const DemoFiles& demo) {
-    const WritePlan plan = PlanWrite(demo, table_, PlanUse::kShow, rules_, &run_);
-    if (call_.json) {
-      out_ << TargetRecord(demo, table_, plan);
-    } else {
-      PrintDryRun(demo, table_, plan, out_);
-    }
-    return OutcomeOf(plan);
-  }
-
-  // Counts what a dry run found.
-  std::optional<bool> Count(DryRunOutcome outcome) {
-    if (outcome == DryRunOutcome::kUnchanged) ++unchanged_;
-    return outcome != DryRunOutcome::kUnchanged;
-  }
-
-  // The exit code. A dry run over more than one demo ends its report with what it found; a
-  // write over more than one demo with failures ends with the count of each.
-  int End() {
-    const int targets = written_ + failed_;
-    if (call_.json) {
-      out_ << SummaryRecord({targets, written_ - unchanged_, unchanged_, failed_});
-    } else if (call_.dry_run && targets > 1) {
-      out_ << "orva-transfer: " << targets << " targets: " << written_ - unchanged_
-           << " would change, " << unchanged_ << " unchanged";
-      if (failed_ > 0) out_ << ", " << failed_ << " failed";
-      out_ << '\n';
-    }
-    // A report that did not reach its reader (a full disk, a closed pipe) is no success.
-    out_.flush();
-    const bool delivered = static_cast<bool>(out_);
-    if (!delivered) err_ << "orva-transfer: the report could not be written out\n";
-    if (!call_.dry_run && failed_ > 0 && targets > 1) {
-      err_ << "orva-transfer: " << written_ << " written, " << failed_ << " failed\n";
-    }
-    if (call_.check) {
-      // A target that could not be checked, or a report that was lost, leaves the answer open.
-      if (failed_ > 0 || !delivered) return kExitNotChecked;
-      return written_ > unchanged_ ? kExitWouldChange : kExitSuccess;
-    }
-    return failed_ == 0 && delivered ? kExitSuccess : kExitFailure;
-  }
-
- private:
-  void Failed(const std::string& name, const std::string& reason) {
-    err_ << "orva-transfer: " << PrintedName(name) << ": " << PrintedMessage(reason) << '\n';
-    if (call_.json) out_ << RefusedRecord(name, reason);
-    ++failed_;
-  }
-
-  const WriteCall& call_;
-  const ConfigurationTable& table_;
-  WriteRules rules_;
-  // One run over all targets: each file replaced at most once, each folder listed once.
-  WriteRun run_;
-  std::ostream& out_;
-  std::ostream& err_;
-  int written_ = 0;    // with --dry-run: would be written
-  int unchanged_ = 0;  // with --dry-run: would be written and stay as they are
-  int failed_ = 0;
-};
-
 }  // namespace
-
-constexpr OptionSpelling kWriteOptions[] = {
-    {"from", 0, OptionValueKind::kRequired},
-    {"settings", 0, OptionValueKind::kRequired},
-    {"dry-run"},
-    {"check"},
-    {"json"},
-    {"verbose"},
-    {"backup", 'b', OptionValueKind::kOptional},
-    {"suffix", 'S', OptionValueKind::kRequired},
-    {"help", 'h'},
-};
 
 int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   WriteCall call;
-  if (ParseWriteCall(SpelledOut(args, kWriteOptions), call) == Parsed::kHelp) {
-    out << kWriteUsage;
+  if (ParseWriteCall(args, call) == Parsed::kHelp) {
+    out << WriteUsage();
     return kExitSuccess;
   }
 
@@ -318,33 +60,16 @@ int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
     held = TakeSourceTable(call.source, table);
     CheckWritableValues(table);
   } catch (const std::exception& error) {
-    err << "orva-transfer: source " << PrintedName(call.source.file_name) << ": "
-        << PrintedMessage(error.what()) << '\n';
+    Say(err, "source " + PrintedName(call.source.file_name) + ": " + PrintedMessage(error.what()));
     return call.check ? kExitNotChecked : kExitFailure;
   }
   // As the window does, a key whose place the source lacks is written empty; a script is told.
   if (const std::string note = NoPlaceNote(held, call.dry_run ? "would be written" : "are written");
       !note.empty()) {
-    err << "orva-transfer: warning: source " << PrintedName(call.source.file_name) << ' ' << note
-        << '\n';
+    Say(err, "warning: source " + PrintedName(call.source.file_name) + ' ' + note);
   }
 
-  Batch batch(call, table, backups, out, err);
-  try {
-    for (const std::string& target : call.targets) {
-      if (platform::IsExistingFolder(target)) {
-        batch.Folder(target);
-      } else {
-        batch.Demo(target);
-      }
-    }
-  } catch (const std::exception& error) {
-    // Anything that stops the whole batch (memory) is, to a check, no answer.
-    if (!call.check) throw;
-    err << "orva-transfer: " << PrintedMessage(error.what()) << '\n';
-    return kExitNotChecked;
-  }
-  return batch.End();
+  return RunBatch(call, table, backups, out, err);
 }
 
 }  // namespace orva::cli

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "command_suggestion.h"
-#include "option_spelling.h"
+#include "option_table.h"
 #include "printed_name.h"
 #include "process_runner.h"
 #include "test_support.h"
@@ -128,14 +128,14 @@ TEST(PrintedMessageTest, EscapedOnlyWhenItMustBe) {
 // ---------------------------------------------------------------------------------------------
 // Options as GNU tools spell them
 
-constexpr cli::OptionSpelling kOptions[] = {
-    {"from", 0, cli::OptionValueKind::kRequired},
-    {"settings", 0, cli::OptionValueKind::kRequired},
-    {"dry-run"},
-    {"verbose"},
-    {"backup", 'b', cli::OptionValueKind::kOptional},
-    {"suffix", 'S', cli::OptionValueKind::kRequired},
-    {"help", 'h'},
+constexpr cli::Option kOptions[] = {
+    {0, "from", 0, cli::OptionValueKind::kRequired},
+    {1, "settings", 0, cli::OptionValueKind::kRequired},
+    {2, "dry-run"},
+    {3, "verbose"},
+    {4, "backup", 'b', cli::OptionValueKind::kOptional},
+    {5, "suffix", 'S', cli::OptionValueKind::kRequired},
+    {6, "help", 'h'},
 };
 
 struct SpellingCase {
@@ -254,6 +254,73 @@ TEST(SimilarCommandsTest, OnlyWhatIsNearEnoughToBeATypo) {
   constexpr std::string_view kNear[] = {"rebase", "revert", "reset", "rest"};
   EXPECT_EQ(cli::SimilarCommands("resst", kNear), (std::vector<std::string_view>{"reset", "rest"}));
   EXPECT_EQ(cli::SimilarCommands("revers", kNear), (std::vector<std::string_view>{"revert"}));
+}
+
+// What the reader hands a command: each option as its row's id with its value ("ID" or
+// "ID=VALUE"), in the order given, and the operands apart.
+struct ReaderCase {
+  const char* name;
+  friend void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+  std::vector<std::string> args;
+  std::vector<std::string> options;
+  std::vector<std::string> operands;
+};
+
+class OptionReaderTest : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(OptionReaderTest, GivesEachOptionsRowAndValue) {
+  cli::OptionReader reader(GetParam().args, kOptions);
+  std::vector<std::string> options;
+  cli::Arguments operands;
+  for (cli::OptionItem item; reader.Next(item, operands);) {
+    options.push_back(std::to_string(item.id) + (item.value ? "=" + *item.value : ""));
+  }
+  EXPECT_EQ(options, GetParam().options);
+  EXPECT_EQ(operands, GetParam().operands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, OptionReaderTest,
+    ::testing::Values(ReaderCase{"ValueAfterTheNameOrItsEquals",
+                                 {"--fr", "s.lpi", "t", "--settings=a=b"},
+                                 {"0=s.lpi", "1=a=b"},
+                                 {"t"}},
+                      ReaderCase{"ValueThatLooksLikeAnOption",
+                                 {"--from", "--dry", "-S", "-bh"},
+                                 {"0=--dry", "5=-bh"},
+                                 {}},
+                      ReaderCase{"OptionalValueOnlyAfterEquals",
+                                 {"--back", "t", "--backup=", "-b"},
+                                 {"4", "4=", "4"},
+                                 {"t"}},
+                      ReaderCase{"BundledLettersAndTheRestOfTheWord",
+                                 {"-bS.old", "-hb"},
+                                 {"4", "5=.old", "6", "4"},
+                                 {}},
+                      ReaderCase{"OperandsAfterTheEndOfOptions",
+                                 {"t", "--", "--verb", "-b", "--"},
+                                 {},
+                                 {"t", "--verb", "-b", "--"}},
+                      ReaderCase{"LoneDashIsAnOperand", {"-", "--d"}, {"2"}, {"-"}}),
+    [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+
+TEST(OptionReaderTest, UnknownOptionOrMissingValueIsAUsageErrorWhereItStands) {
+  const auto reason = [](const std::vector<std::string>& args) {
+    try {
+      cli::OptionReader reader(args, kOptions);
+      cli::Arguments operands;
+      for (cli::OptionItem item; reader.Next(item, operands);) {
+      }
+    } catch (const cli::UsageError& error) {
+      return std::string(error.what());
+    }
+    return std::string("(no error)");
+  };
+  EXPECT_EQ(reason({"--verbose", "--bogus=1", "-q"}), "unrecognized option '--bogus=1'");
+  EXPECT_EQ(reason({"-bq", "--bogus"}), "invalid option -- 'q'");
+  EXPECT_EQ(reason({"t", "--fr"}), "missing operand after '--from'");
+  EXPECT_EQ(reason({"-b", "-S"}), "missing operand after '-S'");
+  EXPECT_EQ(reason({"--", "--bogus", "-q"}), "(no error)");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,169 @@
+#include "write_batch.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "configuration_transfer.h"
+#include "demo_files.h"
+#include "dry_run_record.h"
+#include "errors.h"
+#include "exit_codes.h"
+#include "messages.h"
+#include "platform/file_system.h"
+#include "platform/folder_listing.h"
+#include "printed_name.h"
+#include "project_files.h"
+#include "write_dry_run.h"
+
+namespace orva::cli {
+namespace {
+
+// Counts and reports each demo of the batch.
+class Batch {
+ public:
+  Batch(const WriteCall& call, const ConfigurationTable& table, const BackupPolicy& backups,
+        std::ostream& out, std::ostream& err)
+      : call_(call), table_(table), out_(out), err_(err) {
+    rules_.backups = backups;
+    rules_.keep_unchanged = true;
+  }
+
+  // A demo project file, written (or shown) on its own: a failure is reported and the batch
+  // goes on.
+  void Demo(const std::string& name) {
+    Run(name, [&]() -> std::optional<bool> {
+      // The demo's local.properties is found from the folder part of its name, so a bare
+      // relative name would put it at the file-system root: names are made full first.
+      const std::string file_name = platform::FullFileName(name);
+      const std::optional<DemoFiles> demo = DemoToWrite(file_name, table_, name);
+      if (!demo) return std::nullopt;
+      if (call_.dry_run) return Count(Show(*demo));
+      return WriteConfiguration(*demo, table_, rules_, &run_);
+    });
+  }
+
+  // Every project file under the folder `name`, each written through the folders the walk listed,
+  // never by its name again: a folder swapped for another or for a link since then is refused.
+  void Folder(const std::string& name) {
+    ProjectFileListing listing = ListProjectFiles(name);
+    for (const auto& unreadable : listing.unreadable) {
+      Failed(unreadable.folder, "cannot list this folder: " + platform::ErrorText(unreadable.code));
+    }
+    if (listing.files.empty() && listing.unreadable.empty()) {
+      Failed(name, "no project file (.lpi, .ctpr) in this folder");
+    }
+    for (const ProjectFile& file : listing.files) {
+      Run(file.name, [&]() -> std::optional<bool> {
+        const DemoFiles demo = OpenListedDemo(listing, file, platform::FullFileName(file.name));
+        if (call_.dry_run) return Count(Show(demo));
+        return WriteConfiguration(demo, table_, rules_, &run_);
+      });
+    }
+  }
+
+  // Runs one demo's `work`, which gives nothing for a name that is no existing file, else
+  // whether it changed a file.
+  template <typename Work>
+  void Run(const std::string& name, Work&& work) {
+    std::optional<bool> changed;
+    try {
+      changed = work();
+      if (!changed) return Failed(name, "not an existing file");
+    } catch (const InOutError& error) {
+      return Failed(name, MessageNamingFile(error));
+    } catch (const std::exception& error) {
+      return Failed(name, error.what());
+    }
+    ++written_;
+    if (call_.verbose && !call_.dry_run) {
+      out_ << PrintedName(name) << (*changed ? ": written\n" : ": unchanged\n");
+    }
+  }
+
+  // The dry run of one demo, reported in text or as a JSON record. The write's own checks in its
+  // own order, with its own errors: a failure throws before anything is reported.
+  DryRunOutcome Show(const DemoFiles& demo) {
+    const WritePlan plan = PlanWrite(demo, table_, PlanUse::kShow, rules_, &run_);
+    if (call_.json) {
+      out_ << TargetRecord(demo, table_, plan);
+    } else {
+      PrintDryRun(demo, table_, plan, out_);
+    }
+    return OutcomeOf(plan);
+  }
+
+  // Counts what a dry run found.
+  std::optional<bool> Count(DryRunOutcome outcome) {
+    if (outcome == DryRunOutcome::kUnchanged) ++unchanged_;
+    return outcome != DryRunOutcome::kUnchanged;
+  }
+
+  // The exit code. A dry run over more than one demo ends its report with what it found; a
+  // write over more than one demo with failures ends with the count of each.
+  int End() {
+    const int targets = written_ + failed_;
+    if (call_.json) {
+      out_ << SummaryRecord({targets, written_ - unchanged_, unchanged_, failed_});
+    } else if (call_.dry_run && targets > 1) {
+      std::string count = std::to_string(targets) +
+                          " targets: " + std::to_string(written_ - unchanged_) + " would change, " +
+                          std::to_string(unchanged_) + " unchanged";
+      if (failed_ > 0) count += ", " + std::to_string(failed_) + " failed";
+      Say(out_, count);
+    }
+    // A report that did not reach its reader (a full disk, a closed pipe) is no success.
+    const bool delivered = Delivered(out_, err_, "the report");
+    if (!call_.dry_run && failed_ > 0 && targets > 1) {
+      Say(err_, std::to_string(written_) + " written, " + std::to_string(failed_) + " failed");
+    }
+    if (call_.check) {
+      // A target that could not be checked, or a report that was lost, leaves the answer open.
+      if (failed_ > 0 || !delivered) return kExitNotChecked;
+      return written_ > unchanged_ ? kExitWouldChange : kExitSuccess;
+    }
+    return failed_ == 0 && delivered ? kExitSuccess : kExitFailure;
+  }
+
+ private:
+  void Failed(const std::string& name, const std::string& reason) {
+    Say(err_, PrintedName(name) + ": " + PrintedMessage(reason));
+    if (call_.json) out_ << RefusedRecord(name, reason);
+    ++failed_;
+  }
+
+  const WriteCall& call_;
+  const ConfigurationTable& table_;
+  WriteRules rules_;
+  // One run over all targets: each file replaced at most once, each folder listed once.
+  WriteRun run_;
+  std::ostream& out_;
+  std::ostream& err_;
+  int written_ = 0;    // with --dry-run: would be written
+  int unchanged_ = 0;  // with --dry-run: would be written and stay as they are
+  int failed_ = 0;
+};
+
+}  // namespace
+
+int RunBatch(const WriteCall& call, const ConfigurationTable& table, const BackupPolicy& backups,
+             std::ostream& out, std::ostream& err) {
+  Batch batch(call, table, backups, out, err);
+  try {
+    for (const std::string& target : call.targets) {
+      if (platform::IsExistingFolder(target)) {
+        batch.Folder(target);
+      } else {
+        batch.Demo(target);
+      }
+    }
+  } catch (const std::exception& error) {
+    // Anything that stops the whole batch (memory) is, to a check, no answer.
+    if (!call.check) throw;
+    Say(err, PrintedMessage(error.what()));
+    return kExitNotChecked;
+  }
+  return batch.End();
+}
+
+}  // namespace orva::cli

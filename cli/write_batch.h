@@ -1,0 +1,18 @@
+// The demos of one write, one after another: each written (or with --dry-run shown) on its own, a
+// failure reported and the batch going on, and all of them counted.
+#pragma once
+
+#include <ostream>
+
+#include "backup_files.h"
+#include "configuration_table.h"
+#include "write_call.h"
+
+namespace orva::cli {
+
+// Writes (or shows) `table` into every target of `call`, a folder standing for every project
+// file under it, with `backups`; the report on `out`, failures on `err`. Gives the exit code.
+int RunBatch(const WriteCall& call, const ConfigurationTable& table, const BackupPolicy& backups,
+             std::ostream& out, std::ostream& err);
+
+}  // namespace orva::cli
