@@ -1,4 +1,7 @@
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
+#include "platform/process_names.h"
+#include "platform/staged_file.h"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -1,6 +1,9 @@
 // The file layer on Win32. Names are UTF-8 everywhere above this file and UTF-16 at every
 // Win32 call, so any file name the system can hold reaches it unchanged.
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
+#include "platform/process_names.h"
+#include "platform/staged_file.h"
 
 #include "platform/error_details.h"
 #include "platform/folder_listing.h"

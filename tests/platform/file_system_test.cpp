@@ -1,6 +1,8 @@
 // The file layer on real files: whole-file replacement keeps what the user set up around a file
 // (permissions, links) and never leaves a half-written or vanished file behind.
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
+#include "platform/staged_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>

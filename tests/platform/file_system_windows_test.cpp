@@ -17,9 +17,12 @@
 
 #include "errors.h"
 #include "in_out_codes.h"
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 #include "platform/folder_listing.h"
 #include "platform/path_rules.h"
+#include "platform/process_names.h"
+#include "platform/staged_file.h"
 #include "platform/wide_text_windows.h"
 #include "project_files.h"
 #include "sdk_location_file.h"

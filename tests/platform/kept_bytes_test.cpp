@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "other_user.h"
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
+#include "platform/staged_file.h"
 #include "small_disk.h"
 #include "test_support.h"
 

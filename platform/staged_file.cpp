@@ -1,5 +1,5 @@
-// The parts of the file layer that are the same on every platform, built on its own pieces.
-#include "platform/file_system.h"
+// The parts of staged files that are the same on every platform, built on their own pieces.
+#include "platform/staged_file.h"
 
 namespace orva::platform {
 
