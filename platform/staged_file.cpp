@@ -17,4 +17,15 @@ ErrorCode ReplaceFileWhole(const FileAt& at, std::string_view bytes) {
   return file.Commit();
 }
 
+KeptCopy::KeptCopy() = default;
+KeptCopy::KeptCopy(KeptCopy&& other) noexcept = default;
+KeptCopy& KeptCopy::operator=(KeptCopy&& other) noexcept = default;
+KeptCopy::~KeptCopy() = default;
+
+ErrorCode KeptCopy::Make(const FileAt& file) { return copy_.MakeCopy(file); }
+
+ErrorCode KeptCopy::Place(const std::string& copy_name, bool replace) {
+  return copy_.Place(copy_name, replace);
+}
+
 }  // namespace orva::platform

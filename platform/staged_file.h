@@ -60,6 +60,14 @@ class StagedFile {
   ErrorCode ReadOld(std::string& bytes, bool& existed, std::size_t max_size = kMaxReadSize) const;
 
  private:
+  // A kept copy is a staged file that replaces nothing, made by the same steps: MakeCopy opens the
+  // new file beside `file`, writes `file`'s bytes to it and finishes it with `file`'s owner,
+  // attributes and mode in place of an old file's; Place then gives it a name of its own, as
+  // KeptCopy::Place says.
+  friend class KeptCopy;
+  ErrorCode MakeCopy(const FileAt& file);
+  ErrorCode Place(const std::string& name, bool replace);
+
   struct State;
   std::unique_ptr<State> state_;
 };
@@ -100,8 +108,7 @@ class KeptCopy {
   ErrorCode Place(const std::string& copy_name, bool replace);
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  StagedFile copy_;
 };
 
 }  // namespace orva::platform
