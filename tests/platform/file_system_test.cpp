@@ -353,6 +353,29 @@ TEST(StagedFileTest, DroppedOrDiscardedLeavesOldFileAndNothingBeside) {
   EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"project.lpi"});
 }
 
+// A file that comes to a new file's name after Open found none there (another program's, put
+// there meanwhile) is no file the write checked: where the new file has no name until Commit, the
+// name is taken in one step only while it is free, so the commit fails and that file stays. Where
+// the new file is named beside it from the start, the name ends up holding one of the two whole.
+// Either way nothing is left beside it.
+TEST(StagedFileTest, FileThatCameToTheNameAfterOpenIsNotReplacedInOneStep) {
+  TempDir dir;
+  const std::string file = dir.File("fresh.lpi");
+  StagedFile staged;
+  ASSERT_EQ(staged.Open(file), 0);
+  const bool unnamed = Listing(dir.path()).empty();
+  ASSERT_EQ(staged.Write("new", 3), 0);
+  WriteBytes(file, "theirs");
+  const ErrorCode code = staged.Commit();
+  if (unnamed) {
+    EXPECT_TRUE(IsNameTaken(code)) << ErrorText(code);
+    EXPECT_EQ(ReadBytes(file), "theirs");
+  } else {
+    EXPECT_TRUE(ReadBytes(file) == "theirs" || ReadBytes(file) == "new") << ReadBytes(file);
+  }
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"fresh.lpi"});
+}
+
 // A document whose saved form is made mostly of escapes, so it outgrows any bound that counts
 // its bytes unescaped: the limit is met only while the text is being written.
 xml::Document QuoteHeavyDocument(std::size_t quotes) {
