@@ -1,6 +1,6 @@
 #include "application_logic.h"
 
-#include "platform/file_system.h"
+#include "platform/process_names.h"
 
 namespace orva {
 

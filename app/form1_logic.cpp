@@ -1,8 +1,8 @@
 #include "form1_logic.h"
 
 #include "configuration_transfer.h"
-#include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "platform/process_names.h"
 #include "stored_configuration.h"
 
 namespace orva {

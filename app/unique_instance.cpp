@@ -1,7 +1,7 @@
 #include "unique_instance.h"
 
-#include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "platform/process_names.h"
 
 namespace orva {
 

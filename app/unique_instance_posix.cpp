@@ -6,7 +6,7 @@
 #include <string>
 
 #include "errors.h"
-#include "platform/file_system.h"
+#include "platform/error_code.h"
 #include "platform/instance_lock.h"
 #include "text_bytes.h"
 #include "unique_instance.h"

@@ -1,4 +1,7 @@
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
+#include "platform/process_names.h"
+#include "platform/staged_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -328,6 +331,9 @@ ErrorCode LinkUnderTemporaryName(int folder_fd, const std::string& name, int fd,
 }  // namespace
 
 struct StagedFile::State {
+  // The file replaced, as Open found it. For a kept copy (MakeCopy), the file copied: the copy is
+  // made beside it and takes its owner, attributes and mode as a replacement takes the old file's,
+  // but is given a name of its own (Place), never this one.
   ReplaceTarget target;
   // The new file. Unnamed (O_TMPFILE) until Commit where the file system allows; otherwise under
   // `temp_name` beside the target, which every failure removes again.
@@ -396,10 +402,62 @@ struct StagedFile::State {
     return 0;
   }
 
-  ErrorCode LinkUnderTemporaryName() {
-    const ErrorCode code = LinkUnderFirstFreeName(FolderFd(), target.name, temp.get(), temp_name);
+  ErrorCode LinkUnderTemporaryName(const std::string& name) {
+    const ErrorCode code = LinkUnderFirstFreeName(FolderFd(), name, temp.get(), temp_name);
     if (code != EEXIST) return code;
-    return platform::LinkUnderTemporaryName(FolderFd(), target.name, temp.get(), temp_name);
+    return platform::LinkUnderTemporaryName(FolderFd(), name, temp.get(), temp_name);
+  }
+
+  // What stood at the name a finished new file takes, when it was looked at.
+  enum class Found { kNothing, kOldFile, kNotKnown };
+
+  // Gives the finished new file the name `name` in its folder and makes the name durable.
+  // `replace`: over what stands there, by a move, which never follows a link; without it only
+  // where nothing stands, in one step that no other process can come between (a name taken gives
+  // EEXIST, and the new file stays ready for another name). An unnamed new file takes a free name
+  // in one step by a link; where `found` is the old file it is named beside it first and moved
+  // over it, and where `found` is nothing, a file that has come to the name since is not replaced.
+  ErrorCode TakeName(const std::string& name, bool replace, Found found) {
+    const int folder = FolderFd();
+    if (unnamed && found != Found::kOldFile) {
+      // A free name is taken in one step, complete: nothing to move, nothing to leave behind.
+      if (::linkat(AT_FDCWD, ProcName(temp.get()).c_str(), folder, name.c_str(),
+                   AT_SYMLINK_FOLLOW) == 0) {
+        if (ErrorCode code = temp.Close()) return code;
+        SyncFolder();
+        return 0;
+      }
+      if (errno != EEXIST || !replace || found == Found::kNothing) return errno;
+    }
+    if (unnamed) {
+      if (ErrorCode code = LinkUnderTemporaryName(name)) return code;
+      unnamed = false;
+    }
+    // Closed before the move, so that the file is complete under its new name; the close's own
+    // error can carry a late write failure.
+    if (temp.get() >= 0) {
+      held = Descriptor(::fcntl(temp.get(), F_DUPFD_CLOEXEC, 0));
+      if (ErrorCode code = temp.Close()) return code;
+    }
+    const char* from = temp_name.c_str();
+    if (replace) {
+      if (::renameat(folder, from, folder, name.c_str()) != 0) return errno;
+    } else if (::renameat2(folder, from, folder, name.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS) return errno;
+      // A file system without the no-replace move: a second name, which is never made over
+      // another, then the temporary one goes.
+      if (::linkat(folder, from, folder, name.c_str(), 0) != 0) return errno;
+      ::unlinkat(folder, from, 0);
+    }
+    temp_name.clear();  // it is the new file's name now
+    SyncFolder();
+    return 0;
+  }
+
+  // Makes the new name itself durable; a folder that cannot be synced still holds the new file.
+  void SyncFolder() const {
+    Descriptor synced(::openat(FolderFd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (synced.get() >= 0) ::fsync(synced.get());
   }
 };
 
@@ -464,32 +522,8 @@ ErrorCode StagedFile::Commit() {
   if (ErrorCode code = Finish()) return code;
   std::unique_ptr<State> spent = std::move(state_);
   State& state = *spent;
-  const ReplaceTarget& target = state.target;
-  const int fd = state.temp.get();
-  const int folder = state.FolderFd();
-  if (state.unnamed && !target.exists) {
-    // A new file gets its name in one step, complete: nothing to move, nothing to leave behind.
-    if (::linkat(AT_FDCWD, ProcName(fd).c_str(), folder, target.name.c_str(), AT_SYMLINK_FOLLOW) !=
-        0) {
-      return state.Fail(errno);
-    }
-    if (ErrorCode code = state.temp.Close()) return code;
-  } else {
-    if (state.unnamed) {
-      if (ErrorCode code = state.LinkUnderTemporaryName()) return state.Fail(code);
-    }
-    // Closed before the move, so that the file is complete under its new name; the close's own
-    // error can carry a late write failure.
-    state.held = Descriptor(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    if (ErrorCode code = state.temp.Close()) return state.Fail(code);
-    if (::renameat(folder, state.temp_name.c_str(), folder, target.name.c_str()) != 0) {
-      return state.Fail(errno);
-    }
-    state.temp_name.clear();  // it is the target now
-  }
-  // Make the new name itself durable; a folder that cannot be synced still holds the new file.
-  Descriptor synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (synced.get() >= 0) ::fsync(synced.get());
+  const State::Found found = state.target.exists ? State::Found::kOldFile : State::Found::kNothing;
+  if (ErrorCode code = state.TakeName(state.target.name, true, found)) return state.Fail(code);
   return 0;
 }
 
@@ -557,108 +591,57 @@ ErrorCode ProbeKeepCopy(const FileAt& file, const std::string& copy_name) {
   return 0;
 }
 
-struct KeptCopy::State {
-  Folder folder;  // the file's, where the copy goes
-  struct stat source {};
-  Descriptor fd;
-  // The copy has no name until it is placed where the file system allows; otherwise this one,
-  // which it loses again on every path but success.
-  bool unnamed = false;
-  std::string temp_name;
-
-  ~State() {
-    fd = Descriptor();
-    if (!temp_name.empty()) ::unlinkat(FolderAccess::Fd(folder), temp_name.c_str(), 0);
-  }
-};
-
-KeptCopy::KeptCopy() = default;
-KeptCopy::KeptCopy(KeptCopy&& other) noexcept = default;
-KeptCopy& KeptCopy::operator=(KeptCopy&& other) noexcept = default;
-KeptCopy::~KeptCopy() = default;
-
-ErrorCode KeptCopy::Make(const FileAt& file) {
+ErrorCode StagedFile::MakeCopy(const FileAt& file) {
   state_.reset();
   auto state = std::make_unique<State>();
-  state->folder = file.folder;
-  Descriptor source;
-  struct stat folder_info;
-  if (ErrorCode code = OpenForReading(file, source, folder_info)) return code;
-  struct stat& info = state->source;
-  if (::fstat(source.get(), &info) != 0) return errno;
+  ReplaceTarget& copied = state->target;
+  copied.folder = file.folder;
+  copied.name = file.name;
+  if (ErrorCode code = OpenForReading(file, copied.old_file, copied.folder_info)) return code;
+  struct stat& info = copied.info;
+  if (::fstat(copied.old_file.get(), &info) != 0) return errno;
   if (S_ISDIR(info.st_mode)) return EISDIR;
   if (!S_ISREG(info.st_mode)) return kNotRegularFile;
+  copied.exists = true;
   if (ErrorCode code =
-          CreateNewFile(file.folder, file.name, state->fd, state->unnamed, state->temp_name)) {
+          CreateNewFile(file.folder, file.name, state->temp, state->unnamed, state->temp_name)) {
     return code;
   }
-  const int copy = state->fd.get();
+  state_ = std::move(state);
+  const int source = state_->target.old_file.get();
   std::unique_ptr<char[]> buffer(new char[kStageBufferSize]);
   for (;;) {
-    const ssize_t got = ::read(source.get(), buffer.get(), kStageBufferSize);
+    const ssize_t got = ::read(source, buffer.get(), kStageBufferSize);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      const ErrorCode code = errno;
+      state_.reset();
+      return code;
     }
     if (got == 0) break;
-    if (ErrorCode code =
-            WriteAll(copy, std::string_view(buffer.get(), static_cast<std::size_t>(got)))) {
+    if (ErrorCode code = Write(buffer.get(), static_cast<std::size_t>(got))) {
+      state_.reset();
       return code;
     }
   }
-  // Owner first, as for a replaced file: a change of owner clears the set-id bits that the mode
-  // then puts back. Only a privileged process can give the copy to another owner.
-  if (::fchown(copy, info.st_uid, info.st_gid) != 0 &&
-      ::fchown(copy, static_cast<uid_t>(-1), info.st_gid) != 0) {
-    // Not permitted: the copy keeps the user's group.
+  if (ErrorCode code = Finish()) {
+    state_.reset();
+    return code;
   }
-  CopyUserAttributes(source.get(), copy);
-  if (::fchmod(copy, info.st_mode & 07777) != 0) return errno;
-  if (::fsync(copy) != 0) return errno;
-  state_ = std::move(state);
+  // Read and its metadata taken: not held open while the copy waits for its name.
+  state_->target.old_file = Descriptor();
   return 0;
 }
 
-ErrorCode KeptCopy::Place(const std::string& copy_name, bool replace) {
+ErrorCode StagedFile::Place(const std::string& name, bool replace) {
   if (!state_) return EBADF;
   State& state = *state_;
-  const int folder = FolderAccess::Fd(state.folder);
   if (replace) {
-    if (ErrorCode code = CheckCopyPlace(folder, copy_name, state.source)) return code;
+    if (ErrorCode code = CheckCopyPlace(state.FolderFd(), name, state.target.info)) return code;
   }
-  bool placed = false;
-  if (state.unnamed) {
-    // A free name is taken in one step, complete: nothing to move or leave behind.
-    if (::linkat(AT_FDCWD, ProcName(state.fd.get()).c_str(), folder, copy_name.c_str(),
-                 AT_SYMLINK_FOLLOW) == 0) {
-      placed = true;
-    } else if (errno != EEXIST || !replace) {
-      return errno;
-    } else if (ErrorCode code =
-                   LinkUnderTemporaryName(folder, copy_name, state.fd.get(), state.temp_name)) {
-      return code;
-    } else {
-      state.unnamed = false;
-    }
-  }
-  if (!placed) {
-    const char* from = state.temp_name.c_str();
-    if (replace) {
-      if (::renameat(folder, from, folder, copy_name.c_str()) != 0) return errno;
-    } else if (::renameat2(folder, from, folder, copy_name.c_str(), RENAME_NOREPLACE) != 0) {
-      if (errno != EINVAL && errno != ENOSYS) return errno;
-      // A file system without the no-replace move: a second name, which is never made over
-      // another, then the temporary one goes.
-      if (::linkat(folder, from, folder, copy_name.c_str(), 0) != 0) return errno;
-      ::unlinkat(folder, from, 0);
-    }
-    state.temp_name.clear();  // it is the copy now
-  }
-  const ErrorCode closed = state.fd.Close();
+  if (ErrorCode code = state.TakeName(name, replace, State::Found::kNotKnown)) return code;
   state_.reset();
-  Descriptor synced(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (synced.get() >= 0) ::fsync(synced.get());
-  return closed;
+  return 0;
 }
 
 ErrorCode KeepCopy(const FileAt& file, const std::string& copy_name) {

@@ -1,6 +1,9 @@
 // The file layer on Win32. Names are UTF-8 everywhere above this file and UTF-16 at every
 // Win32 call, so any file name the system can hold reaches it unchanged.
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
+#include "platform/process_names.h"
+#include "platform/staged_file.h"
 
 #include "platform/error_details.h"
 #include "platform/folder_listing.h"
@@ -281,8 +284,28 @@ ErrorCode ReadWholeFile(const std::string& name, TextBuffer& bytes, std::size_t 
   return ReadWideFile(wide, bytes, max_size);
 }
 
+namespace {
+
+// What a new file keeps of the old one, as ReplaceFileW keeps them, besides its access list and
+// creation time.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The attributes a copy takes over from its file.
+constexpr DWORD kCopiedAttributes =
+    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+}  // namespace
+
 struct StagedFile::State {
+  // The file replaced, as Open found it. For a kept copy (MakeCopy), the file copied: the copy is
+  // made beside it and takes its attributes, but is given a name of its own (Place), never this
+  // one.
   ReplaceTarget target;
+  // Which of the target's attributes the new file takes, and whether its access list and creation
+  // time too: a copy kept beside a file takes only kCopiedAttributes.
+  DWORD kept_attributes = kKeptAttributes;
+  bool keeps_access_and_times = true;
   // The new file beside the target.
   std::wstring temp_name;
   HANDLE temp = INVALID_HANDLE_VALUE;
@@ -313,6 +336,35 @@ struct StagedFile::State {
       temp = INVALID_HANDLE_VALUE;
       return code == ERROR_ACCESS_DENIED ? FolderRefused(FolderPrefix(target.name), code) : code;
     }
+    return 0;
+  }
+
+  // Closes the finished new file and gives it what it keeps of the target.
+  ErrorCode Complete() {
+    HANDLE file = temp;
+    temp = INVALID_HANDLE_VALUE;
+    if (!::CloseHandle(file)) return LastError();
+    if (target.exists) {
+      if (keeps_access_and_times) TakeOverAccessAndTimes(target.name, temp_name);
+      if ((target.attributes & kept_attributes) != 0) {
+        ::SetFileAttributesW(temp_name.c_str(), target.attributes & kept_attributes);
+      }
+    }
+    return 0;
+  }
+
+  // Gives the complete new file the full name `name`: over what stands there when `replace`,
+  // else only where nothing stands (a name taken gives an error for which IsNameTaken is true,
+  // and the new file stays ready for another name). `over_old_file`: the name holds the old file
+  // this one replaces, which another program may hold open (see MoveOver).
+  ErrorCode TakeName(const std::wstring& name, bool replace, bool over_old_file) {
+    if (replace) {
+      if (ErrorCode code = MoveOver(temp_name, name, over_old_file)) return code;
+    } else if (!::MoveFileExW(temp_name.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      // Without MOVEFILE_REPLACE_EXISTING the move fails where any file has the name.
+      return LastError();
+    }
+    temp_name.clear();  // it is the new file's name now
     return 0;
   }
 };
@@ -357,24 +409,12 @@ ErrorCode StagedFile::Commit() {
   if (ErrorCode code = Finish()) return code;
   std::unique_ptr<State> spent = std::move(state_);
   State& state = *spent;
-  const std::wstring& target = state.target.name;
-  HANDLE temp = state.temp;
-  state.temp = INVALID_HANDLE_VALUE;
-  if (!::CloseHandle(temp)) return state.Fail(LastError());
-  const std::wstring& temp_name = state.temp_name;
-
-  if (state.target.exists) {
-    // The new file keeps what ReplaceFileW would keep of the old one: its attributes, its access
-    // list and its creation time.
-    constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
-                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    TakeOverAccessAndTimes(target, temp_name);
-    if ((state.target.attributes & kKeptAttributes) != 0) {
-      ::SetFileAttributesW(temp_name.c_str(), state.target.attributes & kKeptAttributes);
-    }
+  // The new file keeps what ReplaceFileW would keep of the old one: its attributes, its access
+  // list and its creation time.
+  if (ErrorCode code = state.Complete()) return state.Fail(code);
+  if (ErrorCode code = state.TakeName(state.target.name, true, state.target.exists)) {
+    return state.Fail(code);
   }
-  if (ErrorCode code = MoveOver(temp_name, target, state.target.exists)) return state.Fail(code);
-  state.temp_name.clear();
   return 0;
 }
 
@@ -504,10 +544,6 @@ ErrorCode ReadOwnWholeFile(const std::string& name, std::string& bytes, std::siz
 
 namespace {
 
-// The attributes a copy takes over from its file.
-constexpr DWORD kCopiedAttributes =
-    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
 // The file a copy is made of, open for reading, and the copy's name, both as full wide names.
 ErrorCode OpenCopySource(const std::string& name, const std::string& copy_name, HANDLE& file,
                          std::wstring& wide_copy, DWORD& attributes) {
@@ -563,20 +599,7 @@ ErrorCode KeepCopy(const FileAt& file, const std::string& copy_name) {
   return copy.Place(copy_name, true);
 }
 
-struct KeptCopy::State {
-  std::wstring folder;  // the file's, with its separator, where the copy goes
-  std::wstring name;    // the copy's temporary name, until it is placed
-  ~State() {
-    if (!name.empty()) ::DeleteFileW(name.c_str());
-  }
-};
-
-KeptCopy::KeptCopy() = default;
-KeptCopy::KeptCopy(KeptCopy&& other) noexcept = default;
-KeptCopy& KeptCopy::operator=(KeptCopy&& other) noexcept = default;
-KeptCopy::~KeptCopy() = default;
-
-ErrorCode KeptCopy::Make(const FileAt& file) {
+ErrorCode StagedFile::MakeCopy(const FileAt& file) {
   state_.reset();
   const std::string name = JoinName(file.folder.Name(), file.name);
   if (!file.follow_links) {
@@ -595,37 +618,43 @@ ErrorCode KeptCopy::Make(const FileAt& file) {
   if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return ERROR_ACCESS_DENIED;
 
   auto state = std::make_unique<State>();
-  state->folder = FolderPrefix(wide);
-  HANDLE made = INVALID_HANDLE_VALUE;
-  if (ErrorCode code = CreateTempBeside(wide, state->name, made)) {
-    state->name.clear();
+  state->target.name = wide;
+  state->target.exists = true;
+  state->target.attributes = information.dwFileAttributes;
+  state->kept_attributes = kCopiedAttributes;
+  state->keeps_access_and_times = false;
+  if (ErrorCode code = CreateTempBeside(wide, state->temp_name, state->temp)) {
+    state->temp_name.clear();
+    state->temp = INVALID_HANDLE_VALUE;
     return code;
   }
-  Handle copy(made);
+  state_ = std::move(state);
   std::unique_ptr<char[]> buffer(new char[kStageBufferSize]);
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(source.get(), buffer.get(), static_cast<DWORD>(kStageBufferSize), &got,
                     nullptr)) {
-      return LastError();
+      const ErrorCode code = LastError();
+      state_.reset();
+      return code;
     }
     if (got == 0) break;
-    if (ErrorCode code = WriteAll(copy.get(), std::string_view(buffer.get(), got))) return code;
+    if (ErrorCode code = Write(buffer.get(), got)) {
+      state_.reset();
+      return code;
+    }
   }
-  if (!::FlushFileBuffers(copy.get())) return LastError();
-  if (ErrorCode code = copy.Close()) return code;
-  if ((information.dwFileAttributes & kCopiedAttributes) != 0) {
-    ::SetFileAttributesW(state->name.c_str(), information.dwFileAttributes & kCopiedAttributes);
-  }
-  state_ = std::move(state);
-  return 0;
+  ErrorCode code = Finish();
+  if (code == 0) code = state_->Complete();
+  if (code != 0) state_.reset();
+  return code;
 }
 
-ErrorCode KeptCopy::Place(const std::string& copy_name, bool replace) {
+ErrorCode StagedFile::Place(const std::string& name, bool replace) {
   if (!state_) return ERROR_INVALID_HANDLE;
   std::wstring wide_name;
-  if (ErrorCode code = WideName(copy_name, wide_name)) return code;
-  const std::wstring target = state_->folder + wide_name;
+  if (ErrorCode code = WideName(name, wide_name)) return code;
+  const std::wstring target = FolderPrefix(state_->target.name) + wide_name;
   if (replace) {
     // What stands at the copy's name is replaced by the move: a folder or a read-only file is not.
     const DWORD there = ::GetFileAttributesW(target.c_str());
@@ -634,10 +663,8 @@ ErrorCode KeptCopy::Place(const std::string& copy_name, bool replace) {
       return ERROR_ACCESS_DENIED;
     }
   }
-  // Without MOVEFILE_REPLACE_EXISTING the move fails where any file has the name.
-  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (!::MoveFileExW(state_->name.c_str(), target.c_str(), flags)) return LastError();
-  state_->name.clear();  // it is the copy now
+  // An older copy that another program holds open is left to it.
+  if (ErrorCode code = state_->TakeName(target, replace, false)) return code;
   state_.reset();
   return 0;
 }

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 
 namespace orva::platform {
 

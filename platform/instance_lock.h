@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/error_code.h"
 
 namespace orva::platform {
 

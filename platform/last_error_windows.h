@@ -1,7 +1,7 @@
 // The Win32 error of the calling thread's last failed call, as the layer's error number.
 #pragma once
 
-#include "platform/file_system.h"
+#include "platform/error_code.h"
 #include "platform/windows_api.h"
 
 namespace orva::platform {

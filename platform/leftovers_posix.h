@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 
 namespace orva::platform {
 

@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 #include "platform/held_folder_posix.h"
 
 namespace orva::platform {

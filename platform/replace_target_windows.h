@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 #include "platform/windows_api.h"
 
 namespace orva::platform {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "platform/error_code.h"
 
 namespace orva::platform {
 

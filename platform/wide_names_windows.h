@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/error_code.h"
 #include "platform/last_error_windows.h"
 #include "platform/windows_api.h"
 

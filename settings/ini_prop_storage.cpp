@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "configuration_table.h"
-#include "platform/file_system.h"
+#include "platform/process_names.h"
 #include "settings_file.h"
 #include "stored_text.h"
 

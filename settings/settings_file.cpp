@@ -1,7 +1,9 @@
 #include "settings_file.h"
 
 #include "errors.h"
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
+#include "platform/staged_file.h"
 
 namespace orva {
 

@@ -4,7 +4,7 @@
 
 #include "configuration_places.h"
 #include "errors.h"
-#include "platform/file_system.h"
+#include "platform/folder.h"
 #include "write_plan.h"
 #include "xml_reader.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/folder.h"
 #include "project_files.h"
 
 namespace orva {

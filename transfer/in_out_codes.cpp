@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/file_system.h"
+#include "platform/error_code.h"
 
 namespace orva::in_out_codes {
 namespace {

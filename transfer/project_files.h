@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 
 namespace orva {
 

@@ -4,7 +4,8 @@
 
 #include "errors.h"
 #include "in_out_codes.h"
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 #include "platform/write_probe.h"
 #include "sdk_location_path.h"
 

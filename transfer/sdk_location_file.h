@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "errors.h"
-#include "platform/file_system.h"
+#include "platform/folder.h"
+#include "platform/staged_file.h"
 #include "properties_lines.h"
 
 namespace orva {

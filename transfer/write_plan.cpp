@@ -3,9 +3,11 @@
 #include <string_view>
 
 #include "errors.h"
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 #include "platform/folder_listing.h"
 #include "platform/path_rules.h"
+#include "platform/staged_file.h"
 #include "writable_values.h"
 #include "xml_document.h"
 #include "xml_reader.h"

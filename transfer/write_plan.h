@@ -17,7 +17,9 @@
 #include "configuration_places.h"
 #include "configuration_table.h"
 #include "demo_files.h"
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
+#include "platform/staged_file.h"
 #include "sdk_location_file.h"
 #include "xml_writer.h"
 

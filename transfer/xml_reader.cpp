@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "errors.h"
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 #include "platform/path_rules.h"
 #include "text_bytes.h"
 #include "text_encoding.h"

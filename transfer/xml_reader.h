@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "platform/folder.h"
 #include "xml_document.h"
 
 namespace orva::xml {

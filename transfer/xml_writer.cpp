@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "errors.h"
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
+#include "platform/staged_file.h"
 #include "platform/write_probe.h"
 
 namespace orva::xml {

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "platform/folder.h"
+#include "platform/staged_file.h"
 #include "xml_document.h"
 
 namespace orva::xml {

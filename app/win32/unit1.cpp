@@ -6,7 +6,7 @@
 
 #include "dpi.h"
 #include "errors.h"
-#include "platform/file_system.h"
+#include "platform/error_code.h"
 #include "platform/last_error_windows.h"
 
 namespace orva {

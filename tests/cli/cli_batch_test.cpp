@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder.h"
 #include "process_runner.h"
 #include "project_files.h"
 #include "test_support.h"

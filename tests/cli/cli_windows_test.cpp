@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "platform/process_names.h"
 #include "process_runner.h"
 #include "test_support.h"
 

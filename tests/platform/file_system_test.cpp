@@ -1,6 +1,8 @@
 // The file layer on real files: whole-file replacement keeps what the user set up around a file
 // (permissions, links) and never leaves a half-written or vanished file behind.
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
+#include "platform/staged_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -349,6 +351,29 @@ TEST(StagedFileTest, DroppedOrDiscardedLeavesOldFileAndNothingBeside) {
   EXPECT_NE(discarded.Commit(), 0);
   EXPECT_EQ(ReadBytes(file), "old");
   EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"project.lpi"});
+}
+
+// A file that comes to a new file's name after Open found none there (another program's, put
+// there meanwhile) is no file the write checked: where the new file has no name until Commit, the
+// name is taken in one step only while it is free, so the commit fails and that file stays. Where
+// the new file is named beside it from the start, the name ends up holding one of the two whole.
+// Either way nothing is left beside it.
+TEST(StagedFileTest, FileThatCameToTheNameAfterOpenIsNotReplacedInOneStep) {
+  TempDir dir;
+  const std::string file = dir.File("fresh.lpi");
+  StagedFile staged;
+  ASSERT_EQ(staged.Open(file), 0);
+  const bool unnamed = Listing(dir.path()).empty();
+  ASSERT_EQ(staged.Write("new", 3), 0);
+  WriteBytes(file, "theirs");
+  const ErrorCode code = staged.Commit();
+  if (unnamed) {
+    EXPECT_TRUE(IsNameTaken(code)) << ErrorText(code);
+    EXPECT_EQ(ReadBytes(file), "theirs");
+  } else {
+    EXPECT_TRUE(ReadBytes(file) == "theirs" || ReadBytes(file) == "new") << ReadBytes(file);
+  }
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"fresh.lpi"});
 }
 
 // A document whose saved form is made mostly of escapes, so it outgrows any bound that counts

@@ -17,9 +17,12 @@
 
 #include "errors.h"
 #include "in_out_codes.h"
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 #include "platform/folder_listing.h"
 #include "platform/path_rules.h"
+#include "platform/process_names.h"
+#include "platform/staged_file.h"
 #include "platform/wide_text_windows.h"
 #include "project_files.h"
 #include "sdk_location_file.h"
@@ -278,6 +281,68 @@ TEST(FolderListingWindowsTest, UnixLinksListedAsPlainAreToldApart) {
   EXPECT_EQ(Listing(dir.path() / "tree"),
             (std::vector<std::wstring>{L"folder", L"link.lpi", L"plain.lpi"}));
 }
+
+// A copy kept beside a file is finished by the staged file's own steps: it takes the file's hidden
+// and archive attributes but not its read-only one, so that the next backup may replace it, over
+// an older backup or at a free name. Without replacing, a name taken keeps what stands there and
+// the copy takes the next free name. Nothing is left beside the files.
+struct KeptCopyWindowsCase {
+  const char* name;
+  friend void PrintTo(const KeptCopyWindowsCase& c, std::ostream* os) { *os << c.name; }
+  DWORD attributes;  // the file's
+  bool older_there;  // an older backup at the first name
+  bool replace;      // placed over the first name, else only at a free name
+  DWORD kept;        // of the file's attributes, those the copy has
+};
+
+class KeptCopyWindowsTest : public ::testing::TestWithParam<KeptCopyWindowsCase> {};
+
+TEST_P(KeptCopyWindowsTest, CopyTakesTheFilesBytesAndAttributes) {
+  const KeptCopyWindowsCase& c = GetParam();
+  TempDir dir;
+  const fs::path file = dir.path() / "demo.lpi";
+  const fs::path first = dir.path() / "demo.lpi.~1~";
+  const std::string bytes(100000, 'd');  // more than one buffer's worth
+  WriteBytes(file, bytes);
+  if (c.older_there) WriteBytes(first, "older");
+  ASSERT_TRUE(::SetFileAttributesW(file.c_str(), c.attributes));
+  FileAt at;
+  ASSERT_EQ(OpenFileAt(Utf8Name(file), at), 0);
+  KeptCopy copy;
+  ASSERT_EQ(copy.Make(at), 0);
+  fs::path placed = first;
+  const ErrorCode code = copy.Place("demo.lpi.~1~", c.replace);
+  if (c.older_there && !c.replace) {
+    EXPECT_TRUE(IsNameTaken(code)) << ErrorText(code);
+    EXPECT_EQ(ReadBytes(first), "older");
+    placed = dir.path() / "demo.lpi.~2~";
+    ASSERT_EQ(copy.Place("demo.lpi.~2~", false), 0);
+  } else {
+    ASSERT_EQ(code, 0) << ErrorText(code);
+  }
+  EXPECT_EQ(ReadBytes(placed), bytes);
+  const DWORD copied = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY;
+  EXPECT_EQ(Attributes(placed) & copied, c.kept);
+  // The copy kept, being writable, gives way to the next one.
+  ASSERT_EQ(KeepCopy(at, Utf8Name(placed.filename())), 0);
+  EXPECT_EQ(ReadBytes(placed), bytes);
+  std::vector<std::wstring> expected = {L"demo.lpi", L"demo.lpi.~1~"};
+  if (placed != first) expected.push_back(L"demo.lpi.~2~");
+  EXPECT_EQ(Listing(dir.path()), expected);
+  ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptCopyWindowsTest,
+    ::testing::Values(KeptCopyWindowsCase{"HiddenFileOverAnOlderBackup", FILE_ATTRIBUTE_HIDDEN,
+                                          true, true, FILE_ATTRIBUTE_HIDDEN},
+                      KeptCopyWindowsCase{"ReadOnlyFileOverAnOlderBackup", FILE_ATTRIBUTE_READONLY,
+                                          true, true, 0},
+                      KeptCopyWindowsCase{"HiddenFileAtAFreeName", FILE_ATTRIBUTE_HIDDEN, false,
+                                          false, FILE_ATTRIBUTE_HIDDEN},
+                      KeptCopyWindowsCase{"NextFreeNameWhereOneIsTaken", FILE_ATTRIBUTE_NORMAL,
+                                          true, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A NUL would cut the name short and name another file; bytes that are not UTF-8 name no file.
 TEST(ReplaceFileWholeWindowsTest, NamesThatAreNoNamesRefused) {

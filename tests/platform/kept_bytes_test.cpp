@@ -4,6 +4,7 @@
 // cases are links, modes, owners and mounts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "other_user.h"
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
+#include "platform/staged_file.h"
 #include "small_disk.h"
 #include "test_support.h"
 
@@ -193,6 +196,84 @@ TEST(BackupCopyTest, KeptCopyTakesOnlyAFreeNameWithoutReplacing) {
   EXPECT_EQ(Listing(dir.path()),
             (std::vector<std::string>{"demo.lpi", "demo.lpi.~1~", "demo.lpi.~2~", "demo.lpi.~3~"}));
 }
+
+// The copy is finished by the staged file's own steps, with the metadata of the file it copies and
+// none of what stood at its name: the file's mode with its set-id bits (given after the owner,
+// whose change clears them) and its user attributes, over an older backup of another mode and
+// attribute as at a free name. Without replacing, a name taken keeps what stands there, metadata
+// and all, and the copy takes the next free name.
+struct CopyMetadataCase {
+  const char* name;
+  friend void PrintTo(const CopyMetadataCase& c, std::ostream* os) { *os << c.name; }
+  mode_t mode;       // the file's
+  bool older_there;  // an older backup at the first name: mode 0600, an attribute of its own
+  bool replace;      // placed over the first name, else only at a free name
+};
+
+class CopyMetadataTest : public ::testing::TestWithParam<CopyMetadataCase> {};
+
+TEST_P(CopyMetadataTest, CopyHasTheFilesMetadataOnly) {
+  const CopyMetadataCase& c = GetParam();
+  TempDir dir;
+  const std::string file = dir.File("demo.lpi");
+  const std::string first = dir.File("demo.lpi.~1~");
+  const std::string bytes(100000, 'd');  // more than one buffer's worth
+  WriteBytes(file, bytes);
+  ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+  const bool attributes = ::setxattr(file.c_str(), "user.note", "file's", 6, 0) == 0;
+  if (c.older_there) {
+    WriteBytes(first, "older");
+    ASSERT_EQ(::chmod(first.c_str(), 0600), 0);
+    if (attributes) {
+      ASSERT_EQ(::setxattr(first.c_str(), "user.old", "older's", 7, 0), 0);
+    }
+  }
+  auto attribute = [](const std::string& name, const char* key) {
+    char value[16];
+    const ssize_t length = ::getxattr(name.c_str(), key, value, sizeof value);
+    return length < 0 ? std::string("(none)")
+                      : std::string(value, static_cast<std::size_t>(length));
+  };
+  FileAt at;
+  ASSERT_EQ(OpenFileAt(file, at), 0);
+  KeptCopy copy;
+  ASSERT_EQ(copy.Make(at), 0);
+  std::string placed = first;
+  const ErrorCode code = copy.Place("demo.lpi.~1~", c.replace);
+  if (c.older_there && !c.replace) {
+    EXPECT_TRUE(IsNameTaken(code)) << ErrorText(code);
+    EXPECT_EQ(ReadBytes(first), "older");
+    EXPECT_EQ(StatOf(first).st_mode & 07777, 0600u);
+    if (attributes) {
+      EXPECT_EQ(attribute(first, "user.old"), "older's");
+      EXPECT_EQ(attribute(first, "user.note"), "(none)");
+    }
+    placed = dir.File("demo.lpi.~2~");
+    ASSERT_EQ(copy.Place("demo.lpi.~2~", false), 0);
+  } else {
+    ASSERT_EQ(code, 0) << ErrorText(code);
+  }
+  EXPECT_EQ(ReadBytes(placed), bytes);
+  EXPECT_EQ(StatOf(placed).st_mode & 07777, c.mode);
+  EXPECT_EQ(StatOf(placed).st_uid, StatOf(file).st_uid);
+  EXPECT_EQ(StatOf(placed).st_gid, StatOf(file).st_gid);
+  if (attributes) {
+    EXPECT_EQ(attribute(placed, "user.note"), "file's");
+    EXPECT_EQ(attribute(placed, "user.old"), "(none)");
+  }
+  std::vector<std::string> expected = {"demo.lpi", "demo.lpi.~1~"};
+  if (placed != first) expected.push_back("demo.lpi.~2~");
+  EXPECT_EQ(Listing(dir.path()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyMetadataTest,
+    ::testing::Values(CopyMetadataCase{"OverAnOlderBackup", 0640, true, true},
+                      CopyMetadataCase{"SetIdBitsOverAnOlderBackup", 06750, true, true},
+                      CopyMetadataCase{"AtAFreeName", 0604, false, false},
+                      CopyMetadataCase{"SetIdBitsAtAFreeName", 06750, false, false},
+                      CopyMetadataCase{"NextFreeNameWhereOneIsTaken", 0640, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The user's own link at the backup name is replaced by the copy, its target left alone.
 TEST(BackupCopyTest, LinkAtTheBackupNameReplacedNotFollowed) {

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/error_code.h"
+#include "platform/staged_file.h"
 #include "test_support.h"
 
 #ifndef _WIN32

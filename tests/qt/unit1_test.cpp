@@ -34,8 +34,8 @@
 
 #include "application.h"
 #include "configuration_transfer.h"
-#include "platform/file_system.h"
 #include "platform/path_rules.h"
+#include "platform/process_names.h"
 #include "settings_file.h"
 #include "test_support.h"
 #include "unit1.h"

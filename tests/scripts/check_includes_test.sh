@@ -56,7 +56,7 @@ plants=(
   'tests/test_support.h|#include "settings_file.h"|tests/test_support.h:1: includes "settings_file.h" (in settings), which tests may not use'
   'tests/cli/cli_usage_test.cpp|#include "window_test_support.h"|tests/cli/cli_usage_test.cpp:1: includes "window_test_support.h" (in tests/qt), which tests/cli may not use'
   'fuzz/fuzz_settings.cpp|#include "application.h"|fuzz/fuzz_settings.cpp:1: includes "application.h" (in app/qt, app/win32), which fuzz may not use'
-  'platform/file_system.cpp|#include "test_support.h"|platform/file_system.cpp:1: includes "test_support.h" (in tests), which platform may not use'
+  'platform/staged_file.cpp|#include "test_support.h"|platform/staged_file.cpp:1: includes "test_support.h" (in tests), which platform may not use'
   'transfer/errors.h|#include "no_such_header.h"|transfer/errors.h:1: includes "no_such_header.h", which is no file git knows nor one the build makes'
 )
 for plant in "${plants[@]}"; do
@@ -93,7 +93,7 @@ for file in cli/usage.cpp app/qt/unit1.cpp tests/qt/unit1_test.cpp bench/load_sa
   cp "$copy/$file" "$work/saved.$(basename "$file")"
 done
 sed -i '1i #include "settings_file.h"' "$copy/cli/usage.cpp"
-sed -i '1i #include "platform/file_system.h"' "$copy/app/qt/unit1.cpp"
+sed -i '1i #include "platform/folder.h"' "$copy/app/qt/unit1.cpp"
 sed -i '1i #include "unit1.h"' "$copy/tests/qt/unit1_test.cpp"
 sed -i '1i #include "commands.h"' "$copy/bench/load_save_bench.cpp"
 git -C "$copy" add -A

@@ -10,7 +10,7 @@
 #include "errors.h"
 #include "ini_file.h"
 #include "ini_prop_storage.h"
-#include "platform/file_system.h"
+#include "platform/error_code.h"
 #include "settings_store_support.h"
 #include "test_support.h"
 

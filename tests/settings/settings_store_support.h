@@ -14,7 +14,7 @@
 #include "errors.h"
 #include "ini_prop_storage.h"
 #include "other_user.h"
-#include "platform/file_system.h"
+#include "platform/process_names.h"
 #include "test_support.h"
 
 namespace orva::test {

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "errors.h"
-#include "platform/file_system.h"
+#include "platform/folder.h"
 #include "write_plan.h"
 #ifndef _WIN32
 #include <sys/stat.h>

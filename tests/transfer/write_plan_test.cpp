@@ -20,7 +20,7 @@
 
 #include "configuration_transfer.h"
 #include "errors.h"
-#include "platform/file_system.h"
+#include "platform/folder.h"
 #include "table_values.h"
 #include "test_support.h"
 #include "writable_values.h"

@@ -21,7 +21,7 @@
 #include "fuzz_inputs.h"
 #include "load_save_check.h"
 #include "other_user.h"
-#include "platform/file_system.h"
+#include "platform/folder.h"
 #include "platform/path_rules.h"
 #include "test_support.h"
 

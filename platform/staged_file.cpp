@@ -1,5 +1,5 @@
-// The parts of the file layer that are the same on every platform, built on its own pieces.
-#include "platform/file_system.h"
+// The parts of staged files that are the same on every platform, built on their own pieces.
+#include "platform/staged_file.h"
 
 namespace orva::platform {
 
@@ -15,6 +15,17 @@ ErrorCode ReplaceFileWhole(const FileAt& at, std::string_view bytes) {
   if (ErrorCode code = file.Open(at)) return code;
   if (ErrorCode code = file.Write(bytes.data(), bytes.size())) return code;
   return file.Commit();
+}
+
+KeptCopy::KeptCopy() = default;
+KeptCopy::KeptCopy(KeptCopy&& other) noexcept = default;
+KeptCopy& KeptCopy::operator=(KeptCopy&& other) noexcept = default;
+KeptCopy::~KeptCopy() = default;
+
+ErrorCode KeptCopy::Make(const FileAt& file) { return copy_.MakeCopy(file); }
+
+ErrorCode KeptCopy::Place(const std::string& copy_name, bool replace) {
+  return copy_.Place(copy_name, replace);
 }
 
 }  // namespace orva::platform
