@@ -83,6 +83,9 @@ const char kWriteUsage[] =
     "                          $VERSION_CONTROL, else existing\n"
     "  -S, --suffix=SUFFIX   the suffix of simple backups (else\n"
     "                          $SIMPLE_BACKUP_SUFFIX, else ~); asks for backups\n"
+    "  -j, --jobs=N          write up to N demos at once (else as many as there\n"
+    "                          are processors); the messages, their order and\n"
+    "                          the files are those of -j 1, one after another\n"
     "  -h, --help            display this help and exit\n";
 
 const char kResaveUsage[] =

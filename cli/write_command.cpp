@@ -1,10 +1,14 @@
 // orva-transfer write --from PROJECT TARGET...: the seven values of PROJECT into every demo.
+#include <atomic>
+#include <charconv>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "backups.h"
+#include "batch_runner.h"
 #include "commands.h"
 #include "configuration_places.h"
 #include "configuration_table.h"
@@ -44,10 +48,23 @@ struct WriteCall {
   bool backup = false;
   std::string backup_control;
   std::optional<std::string> backup_suffix;
+  unsigned jobs = 0;  // -j, --jobs: 0 when not given
   Arguments targets;
 };
 
 enum class Parsed { kCall, kHelp };
+
+// The N of -j N: a positive whole number, as make takes it.
+unsigned TakeJobs(const std::string& value) {
+  unsigned jobs = 0;
+  const char* end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, jobs);
+  if (value.empty() || error != std::errc() || stop != end || jobs == 0) {
+    throw UsageError("invalid number of jobs " + QuotedArgument(value) +
+                     ": a positive whole number is needed");
+  }
+  return jobs;
+}
 
 // Options may stand anywhere up to "--"; everything after it is a target, also a name that
 // begins with "-". An unknown option is refused (a UsageError) rather than taken as a file name,
@@ -85,6 +102,9 @@ Parsed ParseWriteCall(const Arguments& args, WriteCall& call) {
       // "-S.old" comes here as "-S" ".old": SpelledOut splits letters from their values.
       call.backup = true;  // a suffix asks for backups, as in GNU cp
       call.backup_suffix = value;
+    } else if ((arg == "-j" && OptionValue(args, i, "-j", value)) ||
+               OptionValue(args, i, "--jobs", value)) {
+      call.jobs = TakeJobs(value);
     } else if (arg == "--help" || arg == "-h") {
       return Parsed::kHelp;
     } else {
@@ -161,12 +181,13 @@ class Batch {
 
   // A demo project file, written (or shown) on its own: a failure is reported and the batch
   // goes on.
-  void Demo(const std::string& name) {
-    Run(name, [&]() -> std::optional<bool> {
+  void Demo(const std::string& name) { Demo(name, out_, err_); }
+  void Demo(const std::string& name, std::ostream& out, std::ostream& err) {
+    Run(name, out, err, [&]() -> std::optional<bool> {
       // The demo's local.properties is found from the folder part of its name, so a bare
       // relative name would put it at the file-system root: names are made full first.
       const std::string file_name = platform::FullFileName(name);
-      if (call_.dry_run) return Count(ShowDryRun(name, file_name, table_, out_, rules_, run_));
+      if (call_.dry_run) return Count(ShowDryRun(name, file_name, table_, out, rules_, run_));
       const std::optional<DemoFiles> demo = DemoToWrite(file_name, table_, name);
       if (!demo) return std::nullopt;
       return WriteConfiguration(*demo, table_, rules_, &run_);
@@ -178,36 +199,85 @@ class Batch {
   void Folder(const std::string& name) {
     ProjectFileListing listing = ListProjectFiles(name);
     for (const auto& unreadable : listing.unreadable) {
-      Failed(unreadable.folder, "cannot list this folder: " + platform::ErrorText(unreadable.code));
+      Failed(unreadable.folder, "cannot list this folder: " + platform::ErrorText(unreadable.code),
+             err_);
     }
     if (listing.files.empty() && listing.unreadable.empty()) {
-      Failed(name, "no project file (.lpi, .ctpr) in this folder");
+      Failed(name, "no project file (.lpi, .ctpr) in this folder", err_);
     }
-    for (const ProjectFile& file : listing.files) {
-      Run(file.name, [&]() -> std::optional<bool> {
-        const DemoFiles demo = OpenListedDemo(listing, file, platform::FullFileName(file.name));
-        if (call_.dry_run) return Count(ShowDryRun(demo, table_, out_, rules_, run_));
-        return WriteConfiguration(demo, table_, rules_, &run_);
+    for (const ProjectFile& file : listing.files) ListedDemo(listing, file, out_, err_);
+  }
+
+  void ListedDemo(const ProjectFileListing& listing, const ProjectFile& file, std::ostream& out,
+                  std::ostream& err) {
+    Run(file.name, out, err, [&]() -> std::optional<bool> {
+      const DemoFiles demo = OpenListedDemo(listing, file, platform::FullFileName(file.name));
+      if (call_.dry_run) return Count(ShowDryRun(demo, table_, out, rules_, run_));
+      return WriteConfiguration(demo, table_, rules_, &run_);
+    });
+  }
+
+  // The same demos as Demo and Folder give, queued to be written on several threads. A folder
+  // is listed now; each demo is tied to the others by the files it touches, as they are found
+  // now, and opened again when its turn comes.
+  void Queue(const std::string& target, OrderedBatch& batch) {
+    if (!platform::IsExistingFolder(target)) {
+      std::vector<std::string> keys;
+      if (!FileKeys([&] { return DemoToWrite(platform::FullFileName(target), table_, target); },
+                    keys)) {
+        return batch.AddAlone(
+            [this, target](std::ostream& out, std::ostream& err) { Demo(target, out, err); });
+      }
+      return batch.Add(
+          keys, [this, target](std::ostream& out, std::ostream& err) { Demo(target, out, err); });
+    }
+    auto listing = std::make_shared<const ProjectFileListing>(ListProjectFiles(target));
+    for (const auto& unreadable : listing->unreadable) {
+      batch.Add({}, [this, unreadable](std::ostream&, std::ostream& err) {
+        Failed(unreadable.folder,
+               "cannot list this folder: " + platform::ErrorText(unreadable.code), err);
       });
+    }
+    if (listing->files.empty() && listing->unreadable.empty()) {
+      batch.Add({}, [this, target](std::ostream&, std::ostream& err) {
+        Failed(target, "no project file (.lpi, .ctpr) in this folder", err);
+      });
+    }
+    for (std::size_t i = 0; i < listing->files.size(); ++i) {
+      auto work = [this, listing, i](std::ostream& out, std::ostream& err) {
+        ListedDemo(*listing, listing->files[i], out, err);
+      };
+      std::vector<std::string> keys;
+      const ProjectFile& file = listing->files[i];
+      if (FileKeys(
+              [&] {
+                return std::optional<DemoFiles>(
+                    OpenListedDemo(*listing, file, platform::FullFileName(file.name)));
+              },
+              keys)) {
+        batch.Add(keys, work);
+      } else {
+        batch.AddAlone(work);
+      }
     }
   }
 
   // Runs one demo's `work`, which gives nothing for a name that is no existing file, else
   // whether it changed a file.
   template <typename Work>
-  void Run(const std::string& name, Work&& work) {
+  void Run(const std::string& name, std::ostream& out, std::ostream& err, Work&& work) {
     std::optional<bool> changed;
     try {
       changed = work();
-      if (!changed) return Failed(name, "not an existing file");
+      if (!changed) return Failed(name, "not an existing file", err);
     } catch (const InOutError& error) {
-      return Failed(name, MessageNamingFile(error));
+      return Failed(name, MessageNamingFile(error), err);
     } catch (const std::exception& error) {
-      return Failed(name, error.what());
+      return Failed(name, error.what(), err);
     }
     ++written_;
     if (call_.verbose && !call_.dry_run) {
-      out_ << PrintedName(name) << (*changed ? ": written\n" : ": unchanged\n");
+      out << PrintedName(name) << (*changed ? ": written\n" : ": unchanged\n");
     }
   }
 
@@ -239,9 +309,20 @@ class Batch {
   }
 
  private:
-  void Failed(const std::string& name, const std::string& reason) {
-    err_ << "orva-transfer: " << PrintedName(name) << ": " << PrintedMessage(reason) << '\n';
+  void Failed(const std::string& name, const std::string& reason, std::ostream& err) {
+    err << "orva-transfer: " << PrintedName(name) << ": " << PrintedMessage(reason) << '\n';
     ++failed_;
+  }
+
+  // The keys of the files of the demo `open` gives; false when it gives none, or throws.
+  template <typename Open>
+  static bool FileKeys(Open&& open, std::vector<std::string>& keys) {
+    try {
+      const std::optional<DemoFiles> demo = open();
+      return demo && FindFileKeys(*demo, keys);
+    } catch (const std::exception&) {
+      return false;  // the demo's own turn reports it
+    }
   }
 
   const WriteCall& call_;
@@ -251,9 +332,10 @@ class Batch {
   WriteRun run_;
   std::ostream& out_;
   std::ostream& err_;
-  int written_ = 0;    // with --dry-run: would be written
-  int unchanged_ = 0;  // with --dry-run: would be written and stay as they are
-  int failed_ = 0;
+  // Counted by every thread of a write on several.
+  std::atomic<int> written_ = 0;  // with --dry-run: would be written
+  int unchanged_ = 0;             // with --dry-run: would be written and stay as they are
+  std::atomic<int> failed_ = 0;
 };
 
 }  // namespace
@@ -265,6 +347,7 @@ constexpr OptionSpelling kWriteOptions[] = {
     {"verbose"},
     {"backup", 'b', OptionValueKind::kOptional},
     {"suffix", 'S', OptionValueKind::kRequired},
+    {"jobs", 'j', OptionValueKind::kRequired},
     {"help", 'h'},
 };
 
@@ -297,12 +380,20 @@ int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
   }
 
   Batch batch(call, table, backups, out, err);
-  for (const std::string& target : call.targets) {
-    if (platform::IsExistingFolder(target)) {
-      batch.Folder(target);
-    } else {
-      batch.Demo(target);
+  // The dry run, and a write with one job, go through the targets one after another.
+  const unsigned jobs = call.jobs != 0 ? call.jobs : DefaultJobs();
+  if (call.dry_run || jobs == 1) {
+    for (const std::string& target : call.targets) {
+      if (platform::IsExistingFolder(target)) {
+        batch.Folder(target);
+      } else {
+        batch.Demo(target);
+      }
     }
+  } else {
+    OrderedBatch queued;
+    for (const std::string& target : call.targets) batch.Queue(target, queued);
+    queued.Run(jobs, out, err);
   }
   return batch.End();
 }

@@ -1,0 +1,55 @@
+// The demos of one write run on several threads, with everything a run on one thread shows: each
+// item's messages in the items' order, and the demos that share a file in their order on one
+// thread, so that no two threads ever touch one file.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace orva::cli {
+
+class OrderedBatch {
+ public:
+  // One item's work, which writes its messages to the streams it is given.
+  using Work = std::function<void(std::ostream& out, std::ostream& err)>;
+
+  // An item tied to every item that shares one of `keys` (the files it touches): those run on
+  // one thread in the order they were added.
+  void Add(const std::vector<std::string>& keys, Work work);
+  // An item whose files are not known beforehand: it runs when every item before it is done, and
+  // before any item after it begins, as on one thread.
+  void AddAlone(Work work);
+
+  // Runs every item on up to `jobs` threads, and writes each item's messages to `out` and `err`
+  // in the order the items were added, each as soon as every item before it is done. An
+  // exception that escapes an item's work stops the run once the running items are done, and is
+  // thrown here.
+  void Run(unsigned jobs, std::ostream& out, std::ostream& err);
+
+ private:
+  struct Item {
+    Work work;
+    std::size_t group = 0;  // an index into groups_' union-find, or kAlone
+    std::string out;
+    std::string err;
+    bool done = false;
+  };
+  static constexpr std::size_t kAlone = static_cast<std::size_t>(-1);
+
+  std::size_t Root(std::size_t group);
+  void RunSegment(std::size_t begin, std::size_t end, unsigned jobs, std::ostream& out,
+                  std::ostream& err);
+
+  std::vector<Item> items_;
+  std::vector<std::size_t> groups_;  // each group's parent; a root is its own
+  std::map<std::string, std::size_t> group_of_key_;
+};
+
+// The number of threads a write uses when no --jobs is given: the processors available.
+unsigned DefaultJobs();
+
+}  // namespace orva::cli
