@@ -3,7 +3,9 @@
 # the document's memory, a 64 KiB project's load+save, then `orva-transfer resave` against a
 # pugixml program as whole processes (time ratio and peak memory), then a batch write into 3,000
 # demos of one folder with and without backups and again unchanged, and a SIZE_MIB project
-# written again unchanged.
+# written again unchanged, and 300 and 3,000 demos of their own folders written on several threads
+# against one and against the floor of replacing their files one after another, on a disk
+# (ORVA_BENCH_DISK_DIR, default /var/tmp: fsync costs nothing in /dev/shm).
 #   bench/run.sh [SIZE_MIB] [ROUNDS]        (defaults: 20 MiB; 7 in-process runs, 21 rounds)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,3 +25,6 @@ echo "== whole processes"
 echo
 echo "== batch writes"
 "$build/bench/batch_write_bench" "$build/cli/orva-transfer" 3000 3 "$size"
+echo
+echo "== batch writes on several threads"
+"$build/bench/batch_write_bench" "$build/cli/orva-transfer" --jobs 3 "${ORVA_BENCH_DISK_DIR:-/var/tmp}"
