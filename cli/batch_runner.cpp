@@ -86,10 +86,13 @@ void OrderedBatch::RunSegment(std::size_t begin, std::size_t end, unsigned jobs,
   std::mutex lock;
   std::condition_variable item_done;
   std::exception_ptr failure;
+  std::size_t failed_item = end;  // the first item in the order whose work threw
   std::atomic<std::size_t> next_group{0};
   std::atomic<bool> stop{false};
+  // After a failure the workers still mark every item done, without running it, so that the
+  // loop below never waits for an item no one will take.
   auto worker = [&] {
-    for (std::size_t g; !stop && (g = next_group++) < groups.size();) {
+    for (std::size_t g; (g = next_group++) < groups.size();) {
       for (std::size_t i : groups[g]) {
         std::string item_out;
         std::string item_err;
@@ -103,7 +106,10 @@ void OrderedBatch::RunSegment(std::size_t begin, std::size_t end, unsigned jobs,
           }
         }
         std::lock_guard<std::mutex> hold(lock);
-        if (escaped && !failure) failure = escaped;
+        if (escaped && i < failed_item) {
+          failure = escaped;
+          failed_item = i;
+        }
         items_[i].out = std::move(item_out);
         items_[i].err = std::move(item_err);
         items_[i].done = true;
@@ -117,8 +123,8 @@ void OrderedBatch::RunSegment(std::size_t begin, std::size_t end, unsigned jobs,
     for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(worker);
     for (std::size_t i = begin; i < end; ++i) {
       std::unique_lock<std::mutex> hold(lock);
-      item_done.wait(hold, [&] { return items_[i].done || failure; });
-      if (failure) break;
+      item_done.wait(hold, [&] { return items_[i].done; });
+      if (i >= failed_item) break;
       const std::string item_out = std::move(items_[i].out);
       const std::string item_err = std::move(items_[i].err);
       items_[i] = {};
@@ -126,8 +132,7 @@ void OrderedBatch::RunSegment(std::size_t begin, std::size_t end, unsigned jobs,
       out << item_out;
       err << item_err;
     }
-    stop = stop || failure;
-  }  // the workers end here, their running items done
+  }  // the workers end here
   if (failure) std::rethrow_exception(failure);
 }
 

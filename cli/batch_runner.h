@@ -26,8 +26,8 @@ class OrderedBatch {
 
   // Runs every item on up to `jobs` threads, and writes each item's messages to `out` and `err`
   // in the order the items were added, each as soon as every item before it is done. An
-  // exception that escapes an item's work stops the run once the running items are done, and is
-  // thrown here.
+  // exception that escapes an item's work stops the run: no item begins after it, the messages
+  // of those that ran before it in the order are written, and it is thrown here.
   void Run(unsigned jobs, std::ostream& out, std::ostream& err);
 
  private:
