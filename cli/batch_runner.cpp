@@ -4,10 +4,17 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <utility>
+
+#include "demo_files.h"
+#include "platform/file_system.h"
+#include "platform/folder_listing.h"
+#include "write_plan.h"
 
 namespace orva::cli {
 
@@ -134,6 +141,68 @@ void OrderedBatch::RunSegment(std::size_t begin, std::size_t end, unsigned jobs,
     }
   }  // the workers end here
   if (failure) std::rethrow_exception(failure);
+}
+
+namespace {
+
+// The keys of the files of the demo `open` gives; false when it gives none, or throws.
+template <typename Open>
+bool FileKeys(Open&& open, std::vector<std::string>& keys) {
+  try {
+    const std::optional<DemoFiles> demo = open();
+    return demo && FindFileKeys(*demo, keys);
+  } catch (const std::exception&) {
+    return false;  // the demo's own turn reports it
+  }
+}
+
+}  // namespace
+
+void QueueTargets(const std::vector<std::string>& targets, const ConfigurationTable& table,
+                  const BatchDemos& demos, OrderedBatch& batch) {
+  for (const std::string& target : targets) {
+    std::vector<std::string> keys;
+    if (!platform::IsExistingFolder(target)) {
+      auto work = [&demos, target](std::ostream& out, std::ostream& err) {
+        demos.named(target, out, err);
+      };
+      if (FileKeys([&] { return DemoToWrite(platform::FullFileName(target), table, target); },
+                   keys)) {
+        batch.Add(keys, work);
+      } else {
+        batch.AddAlone(work);
+      }
+      continue;
+    }
+    auto listing = std::make_shared<const ProjectFileListing>(ListProjectFiles(target));
+    for (const auto& unreadable : listing->unreadable) {
+      batch.Add({}, [&demos, unreadable](std::ostream&, std::ostream& err) {
+        demos.failed(unreadable.folder,
+                     "cannot list this folder: " + platform::ErrorText(unreadable.code), err);
+      });
+    }
+    if (listing->files.empty() && listing->unreadable.empty()) {
+      batch.Add({}, [&demos, target](std::ostream&, std::ostream& err) {
+        demos.failed(target, "no project file (.lpi, .ctpr) in this folder", err);
+      });
+    }
+    for (std::size_t i = 0; i < listing->files.size(); ++i) {
+      const ProjectFile& file = listing->files[i];
+      auto work = [&demos, listing, i](std::ostream& out, std::ostream& err) {
+        demos.listed(*listing, listing->files[i], out, err);
+      };
+      if (FileKeys(
+              [&] {
+                return std::optional<DemoFiles>(
+                    OpenListedDemo(*listing, file, platform::FullFileName(file.name)));
+              },
+              keys)) {
+        batch.Add(keys, work);
+      } else {
+        batch.AddAlone(work);
+      }
+    }
+  }
 }
 
 unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "configuration_table.h"
+#include "project_files.h"
+
 namespace orva::cli {
 
 class OrderedBatch {
@@ -48,6 +51,24 @@ class OrderedBatch {
   std::vector<std::size_t> groups_;  // each group's parent; a root is its own
   std::map<std::string, std::size_t> group_of_key_;
 };
+
+// What a batch does with each demo, its messages on the streams it is given: a demo named on
+// its own, one a folder's walk found, and a failure that is no demo's (a folder that cannot be
+// listed or holds no project file).
+struct BatchDemos {
+  std::function<void(const std::string& name, std::ostream& out, std::ostream& err)> named;
+  std::function<void(const ProjectFileListing& listing, const ProjectFile& file, std::ostream& out,
+                     std::ostream& err)>
+      listed;
+  std::function<void(const std::string& name, const std::string& reason, std::ostream& err)> failed;
+};
+
+// Queues the demos of `targets` (as a write takes them: a folder stands for the project files
+// under it) into `batch`: each folder is listed now, and each demo tied to the others by the
+// files it touches as they are found now (the write opens them again when its turn comes). A
+// demo whose files cannot be told now runs alone. `demos` must last until the batch has run.
+void QueueTargets(const std::vector<std::string>& targets, const ConfigurationTable& table,
+                  const BatchDemos& demos, OrderedBatch& batch);
 
 // The number of threads a write uses when no --jobs is given: the processors available.
 unsigned DefaultJobs();

@@ -2,7 +2,6 @@
 #include <atomic>
 #include <charconv>
 #include <exception>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -208,6 +207,7 @@ class Batch {
     for (const ProjectFile& file : listing.files) ListedDemo(listing, file, out_, err_);
   }
 
+  // One demo a folder's walk found, with its messages on `out` and `err`.
   void ListedDemo(const ProjectFileListing& listing, const ProjectFile& file, std::ostream& out,
                   std::ostream& err) {
     Run(file.name, out, err, [&]() -> std::optional<bool> {
@@ -215,51 +215,6 @@ class Batch {
       if (call_.dry_run) return Count(ShowDryRun(demo, table_, out, rules_, run_));
       return WriteConfiguration(demo, table_, rules_, &run_);
     });
-  }
-
-  // The same demos as Demo and Folder give, queued to be written on several threads. A folder
-  // is listed now; each demo is tied to the others by the files it touches, as they are found
-  // now, and opened again when its turn comes.
-  void Queue(const std::string& target, OrderedBatch& batch) {
-    if (!platform::IsExistingFolder(target)) {
-      std::vector<std::string> keys;
-      if (!FileKeys([&] { return DemoToWrite(platform::FullFileName(target), table_, target); },
-                    keys)) {
-        return batch.AddAlone(
-            [this, target](std::ostream& out, std::ostream& err) { Demo(target, out, err); });
-      }
-      return batch.Add(
-          keys, [this, target](std::ostream& out, std::ostream& err) { Demo(target, out, err); });
-    }
-    auto listing = std::make_shared<const ProjectFileListing>(ListProjectFiles(target));
-    for (const auto& unreadable : listing->unreadable) {
-      batch.Add({}, [this, unreadable](std::ostream&, std::ostream& err) {
-        Failed(unreadable.folder,
-               "cannot list this folder: " + platform::ErrorText(unreadable.code), err);
-      });
-    }
-    if (listing->files.empty() && listing->unreadable.empty()) {
-      batch.Add({}, [this, target](std::ostream&, std::ostream& err) {
-        Failed(target, "no project file (.lpi, .ctpr) in this folder", err);
-      });
-    }
-    for (std::size_t i = 0; i < listing->files.size(); ++i) {
-      auto work = [this, listing, i](std::ostream& out, std::ostream& err) {
-        ListedDemo(*listing, listing->files[i], out, err);
-      };
-      std::vector<std::string> keys;
-      const ProjectFile& file = listing->files[i];
-      if (FileKeys(
-              [&] {
-                return std::optional<DemoFiles>(
-                    OpenListedDemo(*listing, file, platform::FullFileName(file.name)));
-              },
-              keys)) {
-        batch.Add(keys, work);
-      } else {
-        batch.AddAlone(work);
-      }
-    }
   }
 
   // Runs one demo's `work`, which gives nothing for a name that is no existing file, else
@@ -308,23 +263,26 @@ class Batch {
     return failed_ == 0 && delivered ? kExitSuccess : kExitFailure;
   }
 
- private:
   void Failed(const std::string& name, const std::string& reason, std::ostream& err) {
     err << "orva-transfer: " << PrintedName(name) << ": " << PrintedMessage(reason) << '\n';
     ++failed_;
   }
 
-  // The keys of the files of the demo `open` gives; false when it gives none, or throws.
-  template <typename Open>
-  static bool FileKeys(Open&& open, std::vector<std::string>& keys) {
-    try {
-      const std::optional<DemoFiles> demo = open();
-      return demo && FindFileKeys(*demo, keys);
-    } catch (const std::exception&) {
-      return false;  // the demo's own turn reports it
-    }
+  // What the batch on several threads does with each target and each demo.
+  BatchDemos Demos() {
+    return {
+        [this](const std::string& name, std::ostream& out, std::ostream& err) {
+          Demo(name, out, err);
+        },
+        [this](const ProjectFileListing& listing, const ProjectFile& file, std::ostream& out,
+               std::ostream& err) { ListedDemo(listing, file, out, err); },
+        [this](const std::string& name, const std::string& reason, std::ostream& err) {
+          Failed(name, reason, err);
+        },
+    };
   }
 
+ private:
   const WriteCall& call_;
   const ConfigurationTable& table_;
   WriteRules rules_;
@@ -391,8 +349,9 @@ int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
       }
     }
   } else {
+    const BatchDemos demos = batch.Demos();
     OrderedBatch queued;
-    for (const std::string& target : call.targets) batch.Queue(target, queued);
+    QueueTargets(call.targets, table, demos, queued);
     queued.Run(jobs, out, err);
   }
   return batch.End();
