@@ -72,7 +72,7 @@ void OrderedBatch::RunSegment(std::size_t begin, std::size_t end, unsigned jobs,
     groups[found->second].push_back(i);
   }
 
-  auto run_item = [this](Item& item, std::string& item_out, std::string& item_err) {
+  auto run_item = [](Item& item, std::string& item_out, std::string& item_err) {
     std::ostringstream buffered_out;
     std::ostringstream buffered_err;
     item.work(buffered_out, buffered_err);
