@@ -11,8 +11,18 @@
 //   batch_write_bench ORVA_TRANSFER [DEMOS] [ROUNDS] [SIZE_MIB] [FOLDER]
 //
 // The files go to FOLDER (default: /dev/shm when there is one, else the temporary folder).
+//
+// With --jobs, what writing demos on several threads gains: 300 and 3,000 demos, each in a
+// folder of its own with its own local.properties, written with the default number of jobs and
+// with --jobs=1, against the floor of replacing the same files with the same new bytes one after
+// another as durably (a new file beside the old, fsync, rename, fsync of the folder), in this
+// process. The runs alternate, and each is timed from a fresh tree. fsync costs nothing in
+// memory, so FOLDER should be on a disk (default /var/tmp).
+//
+//   batch_write_bench ORVA_TRANSFER --jobs [ROUNDS] [FOLDER]
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,12 +120,103 @@ double Timed(int rounds, const std::function<void()>& prepare,
   return Median(times);
 }
 
+// Replaces `file` with `bytes` as durably as the companion does, with nothing else: a new file
+// beside it, written and synced, moved over it, and its folder synced.
+void ReplaceDurably(const fs::path& file, const std::string& bytes) {
+  const fs::path temporary = file.parent_path() / ("." + file.filename().string() + ".new");
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool done =
+      fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  done = done && ::fsync(fd) == 0;
+  if (fd >= 0) done = ::close(fd) == 0 && done;
+  done = done && ::rename(temporary.c_str(), file.c_str()) == 0;
+  const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  done = done && folder >= 0 && ::fsync(folder) == 0;
+  if (folder >= 0) ::close(folder);
+  if (!done) {
+    std::perror(file.c_str());
+    std::exit(1);
+  }
+}
+
+// Demos of their own folders, written on several threads, against one thread and the floor.
+int JobsBench(const std::string& program, int rounds, const fs::path& base) {
+  const fs::path root = base / ("orva-jobs-bench-" + std::to_string(::getpid()));
+  const fs::path folder = root / "demos";
+  const fs::path source = root / "source.lpi";
+  fs::create_directories(root);
+  WriteFile(source, WithValues(kDemo, "Ant", "aarch64"));
+  const std::string old_properties = "sdk.dir=/old\n";
+  auto demo_file = [&](int i) {
+    const std::string name = "d" + std::to_string(i);
+    return folder / name / "app" / (name + ".lpi");
+  };
+  auto fresh = [&](int demos) {
+    fs::remove_all(folder);
+    for (int i = 0; i < demos; ++i) {
+      fs::create_directories(demo_file(i).parent_path());
+      WriteFile(demo_file(i), kDemo);
+      WriteFile(demo_file(i).parent_path().parent_path() / "local.properties", old_properties);
+    }
+    ::sync();  // the tree's own making is not the write's to pay for
+  };
+  auto read = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+
+  std::printf("demos each in a folder of its own, in %s, median of %d alternated runs:\n",
+              base.c_str(), rounds);
+  for (const int demos : {300, 3000}) {
+    const std::vector<std::string> many = {program, "write", "--from", source.string(),
+                                           folder.string()};
+    std::vector<std::string> one = many;
+    one.insert(one.begin() + 2, "--jobs=1");
+    // The new bytes the floor writes: those of a real write.
+    fresh(1);
+    RunMs(one);
+    const std::string new_demo = read(demo_file(0));
+    const std::string new_properties = read(folder / "d0" / "local.properties");
+    std::vector<double> many_ms, one_ms, floor_ms;
+    for (int round = 0; round < rounds; ++round) {
+      fresh(demos);
+      many_ms.push_back(RunMs(many));
+      fresh(demos);
+      one_ms.push_back(RunMs(one));
+      fresh(demos);
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < demos; ++i) {
+        ReplaceDurably(demo_file(i).parent_path().parent_path() / "local.properties",
+                       new_properties);
+        ReplaceDurably(demo_file(i), new_demo);
+      }
+      floor_ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+    }
+    const double m = Median(many_ms), o = Median(one_ms), f = Median(floor_ms);
+    std::printf("  %5d demos: default jobs %8.1f ms, --jobs=1 %8.1f ms, floor %8.1f ms\n", demos, m,
+                o, f);
+    std::printf(
+        "               default/--jobs=1 %5.2fx, default/floor %5.2fx, --jobs=1/floor "
+        "%5.2fx\n",
+        m / o, m / f, o / f);
+  }
+  fs::remove_all(root);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[2]) == "--jobs") {
+    return JobsBench(argv[1], argc > 3 ? std::max(1, std::atoi(argv[3])) : 5,
+                     argc > 4 ? fs::path(argv[4]) : fs::path("/var/tmp"));
+  }
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: batch_write_bench ORVA_TRANSFER [DEMOS] [ROUNDS] [SIZE_MIB] [FOLDER]\n");
+                 "usage: batch_write_bench ORVA_TRANSFER [DEMOS] [ROUNDS] [SIZE_MIB] [FOLDER]\n"
+                 "       batch_write_bench ORVA_TRANSFER --jobs [ROUNDS] [FOLDER]\n");
     return 2;
   }
   const std::string program = argv[1];

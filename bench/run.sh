@@ -4,7 +4,10 @@
 # process against the floor (a program that only writes the saved bytes as durably) and a pugixml
 # program, on a generated file, one shaped like real projects and a real 43 KB project (time
 # ratios and peak memory), then a batch write into 3,000 demos of one folder with and without
-# backups and again unchanged, and a SIZE_MIB project written again unchanged.
+# backups and again unchanged, and a SIZE_MIB project written again unchanged, and 300 and 3,000
+# demos of their own folders written on several threads against one and against the floor of
+# replacing their files one after another, on a disk (ORVA_BENCH_DISK_DIR, default /var/tmp:
+# fsync costs nothing in /dev/shm).
 #   bench/run.sh [SIZE_MIB] [ROUNDS]        (defaults: 20 MiB; 7 in-process runs, 21 rounds)
 # The real-shaped files come from the corpus at ../shared/corpus beside the checkout
 # (ORVA_CORPUS_DIR names another); without it only the generated file is measured. The files
@@ -31,3 +34,6 @@ echo "== whole processes"
 echo
 echo "== batch writes"
 "$build/bench/batch_write_bench" "$build/cli/orva-transfer" 3000 3 "$size"
+echo
+echo "== batch writes on several threads"
+"$build/bench/batch_write_bench" "$build/cli/orva-transfer" --jobs 3 "${ORVA_BENCH_DISK_DIR:-/var/tmp}"

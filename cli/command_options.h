@@ -25,6 +25,7 @@ enum class WriteOption {
   kVerbose,
   kBackup,
   kSuffix,
+  kJobs,
   kHelp,
 };
 extern const std::span<const Option> kWriteOptions;

@@ -60,6 +60,10 @@ constexpr Option kWriteOptionRows[] = {
     {WriteOption::kSuffix, "suffix", 'S', kRequired, "=SUFFIX",
      "the suffix of simple backups (else\n"
      "$SIMPLE_BACKUP_SUFFIX, else ~); asks for backups"},
+    {WriteOption::kJobs, "jobs", 'j', kRequired, "=N",
+     "write up to N demos at once (else as many as there\n"
+     "are processors); the messages, their order and\n"
+     "the files are those of -j 1, one after another"},
     {WriteOption::kHelp, "help", 'h', kNone, "", "display this help and exit"},
 };
 

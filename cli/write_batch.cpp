@@ -1,9 +1,11 @@
 #include "write_batch.h"
 
+#include <atomic>
 #include <exception>
 #include <optional>
 #include <string>
 
+#include "batch_runner.h"
 #include "configuration_transfer.h"
 #include "demo_files.h"
 #include "dry_run_record.h"
@@ -32,14 +34,15 @@ class Batch {
 
   // A demo project file, written (or shown) on its own: a failure is reported and the batch
   // goes on.
-  void Demo(const std::string& name) {
-    Run(name, [&]() -> std::optional<bool> {
+  void Demo(const std::string& name) { Demo(name, out_, err_); }
+  void Demo(const std::string& name, std::ostream& out, std::ostream& err) {
+    Run(name, out, err, [&]() -> std::optional<bool> {
       // The demo's local.properties is found from the folder part of its name, so a bare
       // relative name would put it at the file-system root: names are made full first.
       const std::string file_name = platform::FullFileName(name);
       const std::optional<DemoFiles> demo = DemoToWrite(file_name, table_, name);
       if (!demo) return std::nullopt;
-      if (call_.dry_run) return Count(Show(*demo));
+      if (call_.dry_run) return Count(Show(*demo, out));
       return WriteConfiguration(*demo, table_, rules_, &run_);
     });
   }
@@ -49,47 +52,52 @@ class Batch {
   void Folder(const std::string& name) {
     ProjectFileListing listing = ListProjectFiles(name);
     for (const auto& unreadable : listing.unreadable) {
-      Failed(unreadable.folder, "cannot list this folder: " + platform::ErrorText(unreadable.code));
+      Failed(unreadable.folder, "cannot list this folder: " + platform::ErrorText(unreadable.code),
+             err_);
     }
     if (listing.files.empty() && listing.unreadable.empty()) {
-      Failed(name, "no project file (.lpi, .ctpr) in this folder");
+      Failed(name, "no project file (.lpi, .ctpr) in this folder", err_);
     }
-    for (const ProjectFile& file : listing.files) {
-      Run(file.name, [&]() -> std::optional<bool> {
-        const DemoFiles demo = OpenListedDemo(listing, file, platform::FullFileName(file.name));
-        if (call_.dry_run) return Count(Show(demo));
-        return WriteConfiguration(demo, table_, rules_, &run_);
-      });
-    }
+    for (const ProjectFile& file : listing.files) ListedDemo(listing, file, out_, err_);
+  }
+
+  // One demo a folder's walk found, with its messages on `out` and `err`.
+  void ListedDemo(const ProjectFileListing& listing, const ProjectFile& file, std::ostream& out,
+                  std::ostream& err) {
+    Run(file.name, out, err, [&]() -> std::optional<bool> {
+      const DemoFiles demo = OpenListedDemo(listing, file, platform::FullFileName(file.name));
+      if (call_.dry_run) return Count(Show(demo, out));
+      return WriteConfiguration(demo, table_, rules_, &run_);
+    });
   }
 
   // Runs one demo's `work`, which gives nothing for a name that is no existing file, else
   // whether it changed a file.
   template <typename Work>
-  void Run(const std::string& name, Work&& work) {
+  void Run(const std::string& name, std::ostream& out, std::ostream& err, Work&& work) {
     std::optional<bool> changed;
     try {
       changed = work();
-      if (!changed) return Failed(name, "not an existing file");
+      if (!changed) return Failed(name, "not an existing file", err);
     } catch (const InOutError& error) {
-      return Failed(name, MessageNamingFile(error));
+      return Failed(name, MessageNamingFile(error), err);
     } catch (const std::exception& error) {
-      return Failed(name, error.what());
+      return Failed(name, error.what(), err);
     }
     ++written_;
     if (call_.verbose && !call_.dry_run) {
-      out_ << PrintedName(name) << (*changed ? ": written\n" : ": unchanged\n");
+      out << PrintedName(name) << (*changed ? ": written\n" : ": unchanged\n");
     }
   }
 
   // The dry run of one demo, reported in text or as a JSON record. The write's own checks in its
   // own order, with its own errors: a failure throws before anything is reported.
-  DryRunOutcome Show(const DemoFiles& demo) {
+  DryRunOutcome Show(const DemoFiles& demo, std::ostream& out) {
     const WritePlan plan = PlanWrite(demo, table_, PlanUse::kShow, rules_, &run_);
     if (call_.json) {
-      out_ << TargetRecord(demo, table_, plan);
+      out << TargetRecord(demo, table_, plan);
     } else {
-      PrintDryRun(demo, table_, plan, out_);
+      PrintDryRun(demo, table_, plan, out);
     }
     return OutcomeOf(plan);
   }
@@ -103,32 +111,50 @@ class Batch {
   // The exit code. A dry run over more than one demo ends its report with what it found; a
   // write over more than one demo with failures ends with the count of each.
   int End() {
-    const int targets = written_ + failed_;
+    const int written = written_;
+    const int failed = failed_;
+    const int targets = written + failed;
     if (call_.json) {
-      out_ << SummaryRecord({targets, written_ - unchanged_, unchanged_, failed_});
+      out_ << SummaryRecord({targets, written - unchanged_, unchanged_, failed});
     } else if (call_.dry_run && targets > 1) {
       std::string count = std::to_string(targets) +
-                          " targets: " + std::to_string(written_ - unchanged_) + " would change, " +
+                          " targets: " + std::to_string(written - unchanged_) + " would change, " +
                           std::to_string(unchanged_) + " unchanged";
-      if (failed_ > 0) count += ", " + std::to_string(failed_) + " failed";
+      if (failed > 0) count += ", " + std::to_string(failed) + " failed";
       Say(out_, count);
     }
     // A report that did not reach its reader (a full disk, a closed pipe) is no success.
     const bool delivered = Delivered(out_, err_, "the report");
-    if (!call_.dry_run && failed_ > 0 && targets > 1) {
-      Say(err_, std::to_string(written_) + " written, " + std::to_string(failed_) + " failed");
+    if (!call_.dry_run && failed > 0 && targets > 1) {
+      Say(err_, std::to_string(written) + " written, " + std::to_string(failed) + " failed");
     }
     if (call_.check) {
       // A target that could not be checked, or a report that was lost, leaves the answer open.
-      if (failed_ > 0 || !delivered) return kExitNotChecked;
-      return written_ > unchanged_ ? kExitWouldChange : kExitSuccess;
+      if (failed > 0 || !delivered) return kExitNotChecked;
+      return written > unchanged_ ? kExitWouldChange : kExitSuccess;
     }
-    return failed_ == 0 && delivered ? kExitSuccess : kExitFailure;
+    return failed == 0 && delivered ? kExitSuccess : kExitFailure;
+  }
+
+  // What the batch on several threads does with each target and each demo.
+  BatchDemos Demos() {
+    return {
+        [this](const std::string& name, std::ostream& out, std::ostream& err) {
+          Demo(name, out, err);
+        },
+        [this](const ProjectFileListing& listing, const ProjectFile& file, std::ostream& out,
+               std::ostream& err) { ListedDemo(listing, file, out, err); },
+        [this](const std::string& name, const std::string& reason, std::ostream& err) {
+          Failed(name, reason, err);
+        },
+    };
   }
 
  private:
-  void Failed(const std::string& name, const std::string& reason) {
-    Say(err_, PrintedName(name) + ": " + PrintedMessage(reason));
+  // A JSON record goes with the report, which only a dry run gives, and a dry run runs on one
+  // thread: its records go to the batch's own report.
+  void Failed(const std::string& name, const std::string& reason, std::ostream& err) {
+    Say(err, PrintedName(name) + ": " + PrintedMessage(reason));
     if (call_.json) out_ << RefusedRecord(name, reason);
     ++failed_;
   }
@@ -140,9 +166,10 @@ class Batch {
   WriteRun run_;
   std::ostream& out_;
   std::ostream& err_;
-  int written_ = 0;    // with --dry-run: would be written
-  int unchanged_ = 0;  // with --dry-run: would be written and stay as they are
-  int failed_ = 0;
+  // Counted by every thread of a write on several.
+  std::atomic<int> written_ = 0;  // with --dry-run: would be written
+  int unchanged_ = 0;             // with --dry-run: would be written and stay as they are
+  std::atomic<int> failed_ = 0;
 };
 
 }  // namespace
@@ -150,13 +177,22 @@ class Batch {
 int RunBatch(const WriteCall& call, const ConfigurationTable& table, const BackupPolicy& backups,
              std::ostream& out, std::ostream& err) {
   Batch batch(call, table, backups, out, err);
+  // The dry run, and a write with one job, go through the targets one after another.
+  const unsigned jobs = call.jobs != 0 ? call.jobs : DefaultJobs();
   try {
-    for (const std::string& target : call.targets) {
-      if (platform::IsExistingFolder(target)) {
-        batch.Folder(target);
-      } else {
-        batch.Demo(target);
+    if (call.dry_run || jobs == 1) {
+      for (const std::string& target : call.targets) {
+        if (platform::IsExistingFolder(target)) {
+          batch.Folder(target);
+        } else {
+          batch.Demo(target);
+        }
       }
+    } else {
+      const BatchDemos demos = batch.Demos();
+      OrderedBatch queued;
+      QueueTargets(call.targets, table, demos, queued);
+      queued.Run(jobs, out, err);
     }
   } catch (const std::exception& error) {
     // Anything that stops the whole batch (memory) is, to a check, no answer.

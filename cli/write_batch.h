@@ -1,5 +1,6 @@
-// The demos of one write, one after another: each written (or with --dry-run shown) on its own, a
-// failure reported and the batch going on, and all of them counted.
+// The demos of one write, one after another or on several threads (batch_runner.h): each written
+// (or with --dry-run shown) on its own, a failure reported and the batch going on, and all of them
+// counted.
 #pragma once
 
 #include <ostream>

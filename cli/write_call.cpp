@@ -1,5 +1,6 @@
 #include "write_call.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "backups.h"
@@ -11,6 +12,21 @@
 #include "usage_error.h"
 
 namespace orva::cli {
+namespace {
+
+// The N of -j N: a positive whole number, as make takes it.
+unsigned TakeJobs(const std::string& value) {
+  unsigned jobs = 0;
+  const char* end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, jobs);
+  if (value.empty() || error != std::errc() || stop != end || jobs == 0) {
+    throw UsageError("invalid number of jobs " + QuotedArgument(value) +
+                     ": a positive whole number is needed");
+  }
+  return jobs;
+}
+
+}  // namespace
 
 Parsed ParseWriteCall(const Arguments& args, WriteCall& call) {
   bool have_source = false;
@@ -50,6 +66,9 @@ Parsed ParseWriteCall(const Arguments& args, WriteCall& call) {
       case WriteOption::kSuffix:
         call.backup = true;  // a suffix asks for backups, as in GNU cp
         call.backup_suffix = item.value;
+        break;
+      case WriteOption::kJobs:
+        call.jobs = TakeJobs(*item.value);
         break;
       case WriteOption::kHelp:
         return Parsed::kHelp;

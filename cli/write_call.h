@@ -28,6 +28,7 @@ struct WriteCall {
   bool backup = false;
   std::string backup_control;
   std::optional<std::string> backup_suffix;
+  unsigned jobs = 0;  // -j, --jobs: 0 when not given
   Arguments targets;
 };
 

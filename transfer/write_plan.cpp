@@ -86,22 +86,40 @@ bool WritePlan::ChangesNothing() const {
   return project_same && properties_same;
 }
 
-platform::ErrorCode WriteRun::Names(const platform::Folder& folder, const std::string& key,
-                                    const std::vector<std::string>*& names) {
-  auto found = folder_names_.find(key);
-  if (found == folder_names_.end()) {
-    std::vector<platform::FolderEntry> entries;
-    if (platform::ErrorCode code = platform::ListFolder(folder, entries)) return code;
-    std::vector<std::string> listed;
-    listed.reserve(entries.size());
-    for (platform::FolderEntry& entry : entries) listed.push_back(std::move(entry.name));
-    found = folder_names_.emplace(key, std::move(listed)).first;
+bool WriteRun::Replaced(const std::string& key) const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return replaced_.count(key) != 0;
+}
+
+void WriteRun::MarkReplaced(const std::string& key) {
+  std::lock_guard<std::mutex> hold(lock_);
+  replaced_.insert(key);
+}
+
+platform::ErrorCode WriteRun::WithNames(
+    const platform::Folder& folder, const std::string& key,
+    const std::function<void(const std::vector<std::string>&)>& use) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (auto found = folder_names_.find(key); found != folder_names_.end()) {
+      use(found->second);
+      return 0;
+    }
   }
-  names = &found->second;
+  // Listed without the lock, so that other threads go on meanwhile; where two threads list one
+  // folder at once, the first listing kept is used by both.
+  std::vector<platform::FolderEntry> entries;
+  if (platform::ErrorCode code = platform::ListFolder(folder, entries)) return code;
+  std::vector<std::string> listed;
+  listed.reserve(entries.size());
+  for (platform::FolderEntry& entry : entries) listed.push_back(std::move(entry.name));
+  std::lock_guard<std::mutex> hold(lock_);
+  use(folder_names_.emplace(key, std::move(listed)).first->second);
   return 0;
 }
 
 void WriteRun::AddName(const std::string& folder_key, const std::string& name) {
+  std::lock_guard<std::mutex> hold(lock_);
   auto found = folder_names_.find(folder_key);
   if (found != folder_names_.end()) found->second.push_back(name);
 }
@@ -150,16 +168,17 @@ PlannedBackup PlanBackup(const WriteRules& rules, WriteRun& run, const platform:
   backup.folder_key = FolderKey(file.folder);
   backup.message_folder = BackupFolderName(given, file, message_name);
   backup.shown_folder = BackupFolderName(given, file, shown_name);
-  std::vector<std::string> none;
-  const std::vector<std::string>* names = &none;
-  if (rules.backups.control != BackupControl::kSimple) {
-    if (platform::ErrorCode code = run.Names(file.folder, backup.folder_key, names)) {
-      // Without the folder's names the next number is not known.
-      throw BackupFileError(backup.message_folder + file.name + ".~N~",
-                            "the folder cannot be listed: " + platform::ErrorText(code));
-    }
+  BackupName chosen;
+  auto choose = [&](const std::vector<std::string>& names) {
+    chosen = ChooseBackupName(rules.backups, file.name, names);
+  };
+  if (rules.backups.control == BackupControl::kSimple) {
+    choose({});
+  } else if (platform::ErrorCode code = run.WithNames(file.folder, backup.folder_key, choose)) {
+    // Without the folder's names the next number is not known.
+    throw BackupFileError(backup.message_folder + file.name + ".~N~",
+                          "the folder cannot be listed: " + platform::ErrorText(code));
   }
-  const BackupName chosen = ChooseBackupName(rules.backups, file.name, *names);
   backup.name = chosen.name;
   backup.numbered = chosen.numbered;
   // Every refusal of the copy or of its place comes now, before any backup takes its name.
@@ -186,6 +205,22 @@ std::optional<DemoFiles> DemoToWrite(const std::string& file_name, const Configu
   CheckWritableValues(table);
   if (!platform::IsExistingFile(file_name)) return std::nullopt;
   return OpenDemoFiles(file_name, shown_name);
+}
+
+bool FindFileKeys(const DemoFiles& demo, std::vector<std::string>& keys) {
+  keys.clear();
+  for (const platform::FileAt* file : {&demo.project, &demo.properties}) {
+    platform::FileAt resolved;
+    if (platform::ResolveOwnLinks(*file, demo.tree, resolved) != 0) return false;
+    keys.push_back(FileKey(resolved));
+    std::string identity;
+    if (platform::FileIdentity(resolved, identity) == 0 && !identity.empty()) {
+      keys.push_back("identity:" + identity);
+    } else if (file == &demo.project) {
+      return false;  // the project file must be there to be written
+    }
+  }
+  return true;
 }
 
 WritePlan PlanWrite(const DemoFiles& demo, const ConfigurationTable& table, PlanUse use,

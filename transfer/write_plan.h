@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -69,24 +71,33 @@ struct WriteRules {
 // What one run over many demos knows across them: the files it has replaced (or, shown, would
 // replace), so that no file is replaced twice in a run and its backup holds its bytes from
 // before the run; and the names in each folder it keeps backups in, listed once per run rather
-// than once per backup.
+// than once per backup. Demos written at once on several threads share one run: every member
+// takes the run's lock.
 class WriteRun {
  public:
   // True when the file `key` names (FileKey) was replaced, or planned to be, earlier in the run.
-  bool Replaced(const std::string& key) const { return replaced_.count(key) != 0; }
-  void MarkReplaced(const std::string& key) { replaced_.insert(key); }
+  bool Replaced(const std::string& key) const;
+  void MarkReplaced(const std::string& key);
 
-  // The names in `folder`, from its first listing in the run and the backups the run has named
-  // there since. Another process may have added names meanwhile: a numbered backup is therefore
-  // only taken where its name is free.
-  platform::ErrorCode Names(const platform::Folder& folder, const std::string& key,
-                            const std::vector<std::string>*& names);
+  // Calls `use` with the names in `folder`, from its first listing in the run and the backups the
+  // run has named there since, under the run's lock (another thread may be adding names). Another
+  // process may have added names meanwhile: a numbered backup is therefore only taken where its
+  // name is free.
+  platform::ErrorCode WithNames(const platform::Folder& folder, const std::string& key,
+                                const std::function<void(const std::vector<std::string>&)>& use);
   void AddName(const std::string& folder_key, const std::string& name);
 
  private:
+  mutable std::mutex lock_;
   std::set<std::string> replaced_;
   std::map<std::string, std::vector<std::string>> folder_names_;
 };
+
+// The keys of the files a write into `demo` touches, by which demos that share one are told:
+// the project file and local.properties as WriteRun keys them (their folder and name, after the
+// one rule for links), and the identity of each that exists, which a hard link shares. False when
+// one cannot be told now (the plan will then give the error, or find the file made meanwhile).
+bool FindFileKeys(const DemoFiles& demo, std::vector<std::string>& keys);
 
 // One backup a plan makes: of the project file or of local.properties, beside it.
 struct PlannedBackup {

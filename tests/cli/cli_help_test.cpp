@@ -108,6 +108,12 @@ TEST_F(CliHelp, HelpNamesTheBackupOptions) {
   }
 }
 
+TEST_F(CliHelp, HelpNamesTheJobsOption) {
+  ProcessResult run = Transfer({"write", "--help"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("-j, --jobs=N"), std::string::npos) << run.out;
+}
+
 TEST_F(CliHelp, HelpExplainsResave) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, std::vector<std::string>{"resave", "--help"}}) {

@@ -381,7 +381,7 @@ pid_t WaitUntilStoppedAt(pid_t tracer, long call) {
 // A folder of the tree swapped for a link to the victim's real project after the walk listed it
 // and while the program writes the demo before it: the program stops at its first fsync (the first
 // demo's new file), the intruder swaps, the program goes on. The later demo is refused, nothing
-// of the victim's changes.
+// of the victim's changes. One job, so that the later demo waits for the first.
 TEST_F(SharedFolderAttackTest, FolderSwappedForALinkAfterTheListingIsNotWritten) {
   if (!HaveStrace()) GTEST_SKIP() << "no strace (scripts/install-deps.sh installs it)";
   const fs::path first = PlaceDemo("a", kVictim, 0755, 0644);
@@ -389,9 +389,10 @@ TEST_F(SharedFolderAttackTest, FolderSwappedForALinkAfterTheListingIsNotWritten)
   const fs::path swapped = PlaceDemo("zz", kIntruder, 0777, 0666);
   const fs::path out = temp_.path() / "out.txt";
   const fs::path err = temp_.path() / "err.txt";
-  Started tracer(Traced("fsync", "signal=SIGSTOP:when=1",
-                        AsVictim({"write", "--verbose", "--from", Source(), Shared().string()})),
-                 Home(), out, err);
+  Started tracer(
+      Traced("fsync", "signal=SIGSTOP:when=1",
+             AsVictim({"write", "--jobs=1", "--verbose", "--from", Source(), Shared().string()})),
+      Home(), out, err);
   ASSERT_GT(tracer.pid(), 0);
   const pid_t traced = WaitUntilStoppedAt(tracer.pid(), SYS_fsync);
   ASSERT_GT(traced, 0) << "the program did not stop at its first fsync";
