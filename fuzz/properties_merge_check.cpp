@@ -4,6 +4,7 @@
 
 #include "properties_lines.h"
 #include "sdk_location_file.h"
+#include "utf8.h"
 
 namespace orva::fuzz {
 namespace {
@@ -75,19 +76,6 @@ class JavaLineReader {
   std::size_t at_ = 0;
 };
 
-void AppendUtf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // Properties.loadConvert. False for a malformed \uXXXX; `out` then ends with the rest as it
 // stands.
 bool LoadConvert(std::string_view raw, std::string& out) {
@@ -130,7 +118,7 @@ bool LoadConvert(std::string_view raw, std::string& out) {
       code = code * 16 + digit;
     }
     at += 4;
-    AppendUtf8(out, code);
+    AppendUtf8(code, out);
   }
   return true;
 }

@@ -130,6 +130,28 @@ std::string CanonicalName(const std::string& path) {
   return resolved ? std::string(resolved.get()) : std::string();
 }
 
+// Moves `folder` and `name` from the symbolic link `name` in `folder` (`info` its own status) to
+// what it points at, its folder part opened as OpenFolderPath opens one; `links` counts the links
+// followed on the way.
+ErrorCode StepThroughLink(Folder& folder, std::string& name, const struct stat& info, int& links) {
+  if (++links > kMaxLinks) return ELOOP;
+  const int fd = FolderAccess::Fd(folder);
+  std::string target;
+  if (ErrorCode code = ReadLinkAt(fd, name, info, target)) return code;
+  const std::size_t slash = target.rfind('/');
+  if (slash == std::string::npos) {
+    name = target;
+    return 0;
+  }
+  const std::string folder_part = target.substr(0, slash == 0 ? 1 : slash);
+  Descriptor next;
+  if (ErrorCode code = OpenFolderPath(fd, folder_part, next, links)) return code;
+  folder = FolderAccess::Make(std::move(next), JoinFolderName(folder.Name(), folder_part));
+  name = target.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return EISDIR;
+  return 0;
+}
+
 // Follows `name` in `folder` while it is a symbolic link (as MayFollow allows), to the folder and
 // name it finally stands for; `info` is then what stands there, or `exists` is false.
 ErrorCode FollowFinal(Folder& folder, std::string& name, bool follow_links, struct stat& info,
@@ -145,20 +167,7 @@ ErrorCode FollowFinal(Folder& folder, std::string& name, bool follow_links, stru
     if (!S_ISLNK(info.st_mode)) break;
     if (!follow_links) return kChangedSinceFound;
     if (ErrorCode code = MayFollow(fd, info)) return code;
-    if (++links > kMaxLinks) return ELOOP;
-    std::string target;
-    if (ErrorCode code = ReadLinkAt(fd, name, info, target)) return code;
-    const std::size_t slash = target.rfind('/');
-    if (slash != std::string::npos) {
-      const std::string folder_part = target.substr(0, slash == 0 ? 1 : slash);
-      Descriptor next;
-      if (ErrorCode code = OpenFolderPath(fd, folder_part, next, links)) return code;
-      folder = FolderAccess::Make(std::move(next), JoinFolderName(folder.Name(), folder_part));
-      name = target.substr(slash + 1);
-      if (name.empty() || name == "." || name == "..") return EISDIR;
-    } else {
-      name = target;
-    }
+    if (ErrorCode code = StepThroughLink(folder, name, info, links)) return code;
   }
   exists = true;
   return 0;
@@ -181,20 +190,7 @@ ErrorCode ResolveOwnLinks(const FileAt& file, const Folder& tree, FileAt& resolv
     // Nobody else's link decides where the user's bytes go or come from, in any folder: the
     // kernel's own rule guards only sticky ones.
     if (info.st_uid != ::geteuid()) return OtherUsersLinkError(info.st_uid);
-    if (++links > kMaxLinks) return ELOOP;
-    std::string target;
-    if (ErrorCode code = ReadLinkAt(fd, name, info, target)) return code;
-    const std::size_t slash = target.rfind('/');
-    if (slash != std::string::npos) {
-      const std::string folder_part = target.substr(0, slash == 0 ? 1 : slash);
-      Descriptor next;
-      if (ErrorCode code = OpenFolderPath(fd, folder_part, next, links)) return code;
-      folder = FolderAccess::Make(std::move(next), JoinFolderName(folder.Name(), folder_part));
-      name = target.substr(slash + 1);
-      if (name.empty() || name == "." || name == "..") return EISDIR;
-    } else {
-      name = target;
-    }
+    if (ErrorCode code = StepThroughLink(folder, name, info, links)) return code;
     followed = true;
   }
   if (followed && tree.IsOpen()) {

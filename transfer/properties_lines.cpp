@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "utf8.h"
+
 namespace orva::properties {
 namespace {
 
@@ -27,19 +29,6 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void AppendUtf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // The key's escapes undone: \t \n \r \f, \uXXXX (each code unit as UTF-8), and any other
@@ -74,7 +63,7 @@ bool UnescapeKey(std::string_view raw, std::string& key) {
           if (value < 0) return false;
           code = code * 16 + static_cast<unsigned>(value);
         }
-        AppendUtf8(key, code);
+        AppendUtf8(code, key);
         break;
       }
       default:
