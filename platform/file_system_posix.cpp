@@ -197,6 +197,9 @@ std::string ErrorText(ErrorCode code) {
   if (code == kNotPrivateFolder) return "it belongs to another user or others may write into it";
   if (code == kLinkLeadsOut) return "a link that leads out of the folder named";
   if (code == kOtherUsersLink) return "another user's link";
+  if (code == kCreatedMeanwhile) {
+    return "created by another program meanwhile, left as that program wrote it";
+  }
   std::string text;
   ErrorCode system = 0;
   if (FindDetail(code, text, system)) return text;
@@ -323,6 +326,17 @@ ErrorCode LinkUnderTemporaryName(int folder_fd, const std::string& name, int fd,
     if (errno != EEXIST) return errno;
   }
   return EEXIST;
+}
+
+// Moves `from` to `to` in `folder_fd` only where nothing stands at `to` (EEXIST otherwise).
+ErrorCode MoveToFreeName(int folder_fd, const std::string& from, const std::string& to) {
+  if (::renameat2(folder_fd, from.c_str(), folder_fd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the no-replace move: a second name, which is never made over another,
+  // then the temporary one goes.
+  if (::linkat(folder_fd, from.c_str(), folder_fd, to.c_str(), 0) != 0) return errno;
+  ::unlinkat(folder_fd, from.c_str(), 0);
+  return 0;
 }
 
 }  // namespace
@@ -471,9 +485,19 @@ ErrorCode StagedFile::Commit() {
     // A new file gets its name in one step, complete: nothing to move, nothing to leave behind.
     if (::linkat(AT_FDCWD, ProcName(fd).c_str(), folder, target.name.c_str(), AT_SYMLINK_FOLLOW) !=
         0) {
-      return state.Fail(errno);
+      // Another program made the file since Open found none: its file stays, ours goes.
+      return state.Fail(errno == EEXIST ? kCreatedMeanwhile : errno);
     }
     if (ErrorCode code = state.temp.Close()) return code;
+  } else if (!target.exists) {
+    // A named new file takes a name that was free at Open only where it still is, never over a
+    // file another program made there meanwhile.
+    state.held = Descriptor(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (ErrorCode code = state.temp.Close()) return state.Fail(code);
+    if (ErrorCode code = MoveToFreeName(folder, state.temp_name, target.name)) {
+      return state.Fail(code == EEXIST ? kCreatedMeanwhile : code);
+    }
+    state.temp_name.clear();  // it is the target now
   } else {
     if (state.unnamed) {
       if (ErrorCode code = state.LinkUnderTemporaryName()) return state.Fail(code);

@@ -170,11 +170,15 @@ ErrorCode MoveOverOpenFile(const std::wstring& temp_name, const std::wstring& ta
 // stands for, removed that file. (A link that Windows reports was resolved when the target was
 // found, so the file it stands for is the one replaced, and the link stays.)
 ErrorCode MoveOver(const std::wstring& temp_name, const std::wstring& target, bool existed) {
-  if (::MoveFileExW(temp_name.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  // A name that was free at Open is taken only where it still is: a file another program made
+  // there meanwhile stays as it wrote it.
+  if (::MoveFileExW(
+          temp_name.c_str(), target.c_str(),
+          existed ? MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH : MOVEFILE_WRITE_THROUGH)) {
     return 0;
   }
   const ErrorCode code = LastError();
+  if (!existed && IsNameTaken(code)) return kCreatedMeanwhile;
   // A rename may not replace a file that another program has open, even one that lets others
   // remove it.
   if (code != ERROR_ACCESS_DENIED || !existed) return code;
@@ -201,6 +205,9 @@ std::string ErrorText(ErrorCode code) {
   if (code == kNotPrivateFolder) return "it belongs to another user or others may write into it";
   if (code == kLinkLeadsOut) return "a link that leads out of the folder named";
   if (code == kOtherUsersLink) return "another user's link";
+  if (code == kCreatedMeanwhile) {
+    return "created by another program meanwhile, left as that program wrote it";
+  }
   std::string detail;
   ErrorCode system = 0;
   if (FindDetail(code, detail, system)) return detail;

@@ -108,6 +108,22 @@ TEST(ReplaceFileWholeWindowsTest, CreatesNewFileAndLeavesNothingBeside) {
   EXPECT_EQ(Listing(dir.path()), (std::vector<std::wstring>{L"empty.lpi", L"new.lpi"}));
 }
 
+// A file that another program makes at a name that was free when the write began is left as
+// that program wrote it, and the write's own new file goes.
+TEST(ReplaceFileWholeWindowsTest, FileMadeMeanwhileAtAFreeNameIsLeftAsItIs) {
+  TempDir dir;
+  const fs::path file = dir.path() / "local.properties";
+  StagedFile staged;
+  ASSERT_EQ(staged.Open(Utf8Name(file)), 0);
+  ASSERT_EQ(staged.Write("ours", 4), 0);
+  WriteBytes(file, "theirs");
+  const ErrorCode code = staged.Commit();
+  EXPECT_EQ(ErrorText(code), "created by another program meanwhile, left as that program wrote it");
+  EXPECT_EQ(in_out_codes::native::InOutCode(code), InOutErrorCode::kNone);
+  EXPECT_EQ(ReadBytes(file), "theirs");
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"local.properties"});
+}
+
 TEST(ReplaceFileWholeWindowsTest, FolderInPlaceRefusedAndKept) {
   TempDir dir;
   fs::create_directory(dir.path() / "project.lpi");
