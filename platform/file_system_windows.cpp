@@ -90,6 +90,118 @@ ErrorCode CreateTempBeside(const std::wstring& target, std::wstring& temp_name, 
   return ERROR_FILE_EXISTS;
 }
 
+// How many fixed names a staged file's new file tries first (see NewFileName).
+constexpr unsigned kNewFileNames = 8;
+
+// The first names a staged file's new file takes beside `target`, numbered 0 to
+// kNewFileNames - 1: fixed for the target's name, so that a later write of that file finds what
+// a killed run left by looking at these few names rather than listing the folder. Short and fixed
+// in form, as the random names are, so that a name near the length limit still gets one: "~orva",
+// a hash of the name's last part in upper case (Windows takes a name in any letter case for the
+// same file), "-", the number, ".tmp".
+std::wstring NewFileName(const std::wstring& target, unsigned number) {
+  const std::size_t last = target.find_last_of(L"\\/:");
+  std::wstring name = target.substr(last == std::wstring::npos ? 0 : last + 1);
+  if (!name.empty()) {
+    std::wstring upper(name.size(), L'\0');
+    if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(),
+                        static_cast<int>(name.size()), upper.data(), static_cast<int>(upper.size()),
+                        nullptr, nullptr, 0) == static_cast<int>(name.size())) {
+      name = std::move(upper);
+    }
+  }
+  // FNV-1a over the UTF-16 units.
+  std::uint32_t hash = 2166136261u;
+  for (const wchar_t unit : name) {
+    hash ^= static_cast<std::uint16_t>(unit);
+    hash *= 16777619u;
+  }
+  wchar_t suffix[32];
+  std::swprintf(suffix, 32, L"~orva%08lx-%u.tmp", static_cast<unsigned long>(hash), number);
+  return FolderPrefix(target) + suffix;
+}
+
+// True when `file` belongs to the user running this process, by the owner the system gives it.
+bool IsOwnFile(HANDLE file) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                        nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  bool own = false;
+  HANDLE token = nullptr;
+  if (owner != nullptr && ::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::unique_ptr<unsigned char[]> user(new unsigned char[size > 0 ? size : 1]);
+    if (size > 0 && ::GetTokenInformation(token, TokenUser, user.get(), size, &size)) {
+      own = ::EqualSid(reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid, owner) != 0;
+    }
+    ::CloseHandle(token);
+  }
+  ::LocalFree(descriptor);
+  return own;
+}
+
+// Removes what stands at `name` when it is what a run killed before its final move left there:
+// a plain disk file with one name, the user's own, that no one has open. A folder, a link (also a
+// Unix link that Wine shows as a plain file), a file with other names, another user's file and a
+// file open anywhere stay, as does anything that cannot be looked at or removed.
+void RemoveLeftover(const std::wstring& name) {
+  constexpr DWORD kNeverLeftovers =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kNeverLeftovers) != 0) return;
+  // A Unix link is told by its final name, before it is opened for anything more.
+  if (IsUnreportedLink(name)) return;
+  // Shared with no one: this fails while any other handle has the file open for its content or
+  // its removal, as a running write holds its new file until it has moved it into place, and
+  // while this handle is open no one can open, move or remove it.
+  Handle file(::CreateFileW(name.c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES, 0, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK) return;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(file.get(), &information) ||
+      (information.dwFileAttributes & kNeverLeftovers) != 0 || information.nNumberOfLinks != 1) {
+    return;
+  }
+  // The very file of that name, not one a link there stands for, and the user's own.
+  if (!IsFileOfItsName(file.get(), name) || !IsOwnFile(file.get())) return;
+  FILE_DISPOSITION_INFO remove{};
+  remove.DeleteFile = TRUE;
+  ::SetFileInformationByHandle(file.get(), FileDispositionInfo, &remove, sizeof remove);
+}
+
+// Removes from beside `target` what a killed run left under the fixed names of its new files.
+void RemoveLeftovers(const std::wstring& target) {
+  for (unsigned number = 0; number < kNewFileNames; ++number) {
+    RemoveLeftover(NewFileName(target, number));
+  }
+}
+
+// Creates a staged file's new file beside `target`: under the first free fixed name, else under
+// a random one. It is shared with no one while it is held, so no other write's cleanup can take
+// it for a leftover, and may be moved and removed through its own handle.
+ErrorCode CreateNewFileBeside(const std::wstring& target, std::wstring& temp_name, HANDLE& temp) {
+  auto create = [&](const std::wstring& name) {
+    temp_name = name;
+    temp = ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    return temp != INVALID_HANDLE_VALUE ? 0 : LastError();
+  };
+  for (unsigned number = 0; number < kNewFileNames; ++number) {
+    const ErrorCode code = create(NewFileName(target, number));
+    if (!IsNameTaken(code)) return code;
+  }
+  TempNames names(target);
+  for (int attempt = 0; attempt < TempNames::kAttempts; ++attempt) {
+    const ErrorCode code = create(names.Next());
+    if (!IsNameTaken(code)) return code;
+  }
+  return ERROR_FILE_EXISTS;
+}
+
 // What ReplaceFileW carries over from the old file besides the attributes: its access list (the
 // entries of its own; the inherited ones come from the folder again, unless the list is
 // protected) and its creation time. As ReplaceFileW with REPLACEFILE_IGNORE_MERGE_ERRORS, what
@@ -99,8 +211,10 @@ void TakeOverAccessAndTimes(const std::wstring& old_name, const std::wstring& ne
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, 0, nullptr));
   if (!old_file.valid()) return;
+  // Beside the staged file's own handle, which keeps its content and its removal to itself.
   Handle new_file(::CreateFileW(new_name.c_str(), READ_CONTROL | WRITE_DAC | FILE_WRITE_ATTRIBUTES,
-                                0, nullptr, OPEN_EXISTING, 0, nullptr));
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
   if (!new_file.valid()) return;
   PACL list = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -123,12 +237,13 @@ void TakeOverAccessAndTimes(const std::wstring& old_name, const std::wstring& ne
   }
 }
 
-// Gives the open file `file` the full name `name`, which must be free.
-ErrorCode RenameOpenFile(HANDLE file, const std::wstring& name) {
+// Gives the open file `file` the full name `name`, which must be free unless `replace`: then
+// what stands there is replaced, as a rename replaces it (the name itself, never through a link).
+ErrorCode RenameOpenFile(HANDLE file, const std::wstring& name, bool replace = false) {
   const std::size_t size = sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t);
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]());
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.get());
-  rename->ReplaceIfExists = FALSE;
+  rename->ReplaceIfExists = replace ? TRUE : FALSE;
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, name.data(), name.size() * sizeof(wchar_t));
@@ -142,7 +257,7 @@ ErrorCode RenameOpenFile(HANDLE file, const std::wstring& name) {
 // own, the new one moved in, and the old one removed through that same handle (it goes when the
 // other program closes it). Checked first to be the file of that very name, so that nothing is
 // ever removed through a link; such a file is refused as one in use.
-ErrorCode MoveOverOpenFile(const std::wstring& temp_name, const std::wstring& target) {
+ErrorCode MoveOverOpenFile(HANDLE temp, const std::wstring& target) {
   Handle old_file(::CreateFileW(target.c_str(), DELETE | SYNCHRONIZE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -154,8 +269,7 @@ ErrorCode MoveOverOpenFile(const std::wstring& temp_name, const std::wstring& ta
     code = RenameOpenFile(old_file.get(), names.Next());
   }
   if (code != 0) return code;
-  if (!::MoveFileExW(temp_name.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-    code = LastError();
+  if ((code = RenameOpenFile(temp, target)) != 0) {
     RenameOpenFile(old_file.get(), target);
     return code;
   }
@@ -165,24 +279,22 @@ ErrorCode MoveOverOpenFile(const std::wstring& temp_name, const std::wstring& ta
   return 0;
 }
 
-// Puts the new file at the target's name by a rename, which replaces the name itself and so never
-// writes through a link there: ReplaceFileW under Wine, which shows a Unix link as the file it
-// stands for, removed that file. (A link that Windows reports was resolved when the target was
-// found, so the file it stands for is the one replaced, and the link stays.)
-ErrorCode MoveOver(const std::wstring& temp_name, const std::wstring& target, bool existed) {
+// Puts the new file `temp` at the target's name by a rename, which replaces the name itself and so
+// never writes through a link there: ReplaceFileW under Wine, which shows a Unix link as the file
+// it stands for, removed that file. (A link that Windows reports was resolved when the target was
+// found, so the file it stands for is the one replaced, and the link stays.) The rename goes
+// through the new file's own handle, held since the file was made, so that no other write can
+// take it for a leftover on the way.
+ErrorCode MoveOver(HANDLE temp, const std::wstring& target, bool existed) {
   // A name that was free at Open is taken only where it still is: a file another program made
   // there meanwhile stays as it wrote it.
-  if (::MoveFileExW(
-          temp_name.c_str(), target.c_str(),
-          existed ? MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH : MOVEFILE_WRITE_THROUGH)) {
-    return 0;
-  }
-  const ErrorCode code = LastError();
+  const ErrorCode code = RenameOpenFile(temp, target, existed);
+  if (code == 0) return 0;
   if (!existed && IsNameTaken(code)) return kCreatedMeanwhile;
   // A rename may not replace a file that another program has open, even one that lets others
   // remove it.
   if (code != ERROR_ACCESS_DENIED || !existed) return code;
-  return MoveOverOpenFile(temp_name, target);
+  return MoveOverOpenFile(temp, target);
 }
 
 // A folder (its name with the separator, as FolderPrefix gives it) that refused a new file.
@@ -298,9 +410,20 @@ struct StagedFile::State {
   ~State() { Remove(); }
 
   void Remove() {
-    if (temp != INVALID_HANDLE_VALUE) ::CloseHandle(temp);
+    // Removed through its own handle, so that the name goes with this very file: once closed,
+    // the name may be another write's new file.
+    bool removed = false;
+    if (temp != INVALID_HANDLE_VALUE) {
+      if (!temp_name.empty()) {
+        FILE_DISPOSITION_INFO remove{};
+        remove.DeleteFile = TRUE;
+        removed =
+            ::SetFileInformationByHandle(temp, FileDispositionInfo, &remove, sizeof remove) != 0;
+      }
+      ::CloseHandle(temp);
+    }
     temp = INVALID_HANDLE_VALUE;
-    if (!temp_name.empty()) ::DeleteFileW(temp_name.c_str());
+    if (!temp_name.empty() && !removed) ::DeleteFileW(temp_name.c_str());
     temp_name.clear();
   }
 
@@ -315,7 +438,10 @@ struct StagedFile::State {
   }
 
   ErrorCode CreateTemp() {
-    if (ErrorCode code = CreateTempBeside(target.name, temp_name, temp)) {
+    // What a run killed before its final move left under the first names of this file goes
+    // first, so that the new file can take the first of them.
+    RemoveLeftovers(target.name);
+    if (ErrorCode code = CreateNewFileBeside(target.name, temp_name, temp)) {
       temp_name.clear();
       temp = INVALID_HANDLE_VALUE;
       return code == ERROR_ACCESS_DENIED ? FolderRefused(FolderPrefix(target.name), code) : code;
@@ -365,23 +491,25 @@ ErrorCode StagedFile::Commit() {
   std::unique_ptr<State> spent = std::move(state_);
   State& state = *spent;
   const std::wstring& target = state.target.name;
-  HANDLE temp = state.temp;
-  state.temp = INVALID_HANDLE_VALUE;
-  if (!::CloseHandle(temp)) return state.Fail(LastError());
-  const std::wstring& temp_name = state.temp_name;
+  // The new file stays open until it has its name (see MoveOver).
+  const HANDLE temp = state.temp;
 
   if (state.target.exists) {
     // The new file keeps what ReplaceFileW would keep of the old one: its attributes, its access
     // list and its creation time.
     constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                       FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    TakeOverAccessAndTimes(target, temp_name);
+    TakeOverAccessAndTimes(target, state.temp_name);
     if ((state.target.attributes & kKeptAttributes) != 0) {
-      ::SetFileAttributesW(temp_name.c_str(), state.target.attributes & kKeptAttributes);
+      FILE_BASIC_INFO basic{};
+      basic.FileAttributes = state.target.attributes & kKeptAttributes;
+      ::SetFileInformationByHandle(temp, FileBasicInfo, &basic, sizeof basic);
     }
   }
-  if (ErrorCode code = MoveOver(temp_name, target, state.target.exists)) return state.Fail(code);
-  state.temp_name.clear();
+  if (ErrorCode code = MoveOver(temp, target, state.target.exists)) return state.Fail(code);
+  state.temp_name.clear();  // it is the target now
+  state.temp = INVALID_HANDLE_VALUE;
+  ::CloseHandle(temp);
   return 0;
 }
 

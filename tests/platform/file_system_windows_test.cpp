@@ -306,7 +306,8 @@ std::wstring DemoNewFileName(int number) {
 // What a killed run left under those names goes before the next write of that file makes its
 // own; what only stands there goes nowhere: a folder, a file with a second name, a file another
 // handle holds open (even one that lets others remove it), a Unix link and the file it stands
-// for, and names of another form. The new file then takes the first free name.
+// for, another user's file (where the test may give one away: run by root under Wine), and names
+// of another form. The new file then takes the first free name.
 TEST(LeftoverWindowsTest, KilledRunsNewFileGoesLookalikesStay) {
   TempDir dir;
   fs::create_directory(dir.path() / "app");
@@ -322,6 +323,9 @@ TEST(LeftoverWindowsTest, KilledRunsNewFileGoesLookalikesStay) {
   WriteBytes(dir.path() / "outside.txt", "outside");
   test::UnixLink unix_link(app, "../outside.txt", test::Utf8Name(DemoNewFileName(4)));
   if (!unix_link.made()) GTEST_SKIP() << "no Unix links here (Windows itself)";
+  WriteBytes(app / DemoNewFileName(5), "another user's");
+  const bool given = test::GiveToUnixUser(app, test::Utf8Name(DemoNewFileName(5)), 12345);
+  if (!given) fs::remove(app / DemoNewFileName(5));
   WriteBytes(app / DemoNewFileName(6), "another killed run's new file");
   for (const wchar_t* name : {L"~orva964b90e7-8.tmp", L"~orva964b90e8-0.tmp",
                               L"~orva964b90e7-0.tmp.txt", L"~orva12345678.tmp"}) {
@@ -353,6 +357,9 @@ TEST(LeftoverWindowsTest, KilledRunsNewFileGoesLookalikesStay) {
   EXPECT_EQ(ReadBytes(app / DemoNewFileName(4)), "outside");
   EXPECT_EQ(ReadBytes(dir.path() / "outside.txt"), "outside");
   EXPECT_EQ(ReadBytes(app / L"~orva12345678.tmp"), "not a leftover");
+  if (given) {
+    EXPECT_EQ(ReadBytes(app / DemoNewFileName(5)), "another user's");
+  }
 }
 
 // The new file of a write still going is no leftover to another write of the same file, also
