@@ -63,6 +63,7 @@ TEST_F(DocumentTest, SetValueKeepsNameAndPlace) {
 // either side of each limit, and when a new value crosses one, every attribute reads back whole.
 struct AttributeLengthCase {
   const char* name;
+  friend void PrintTo(const AttributeLengthCase& c, std::ostream* os) { *os << c.name; }
   std::size_t name_length;
   std::size_t value_length;
   std::size_t new_value_length;

@@ -297,6 +297,7 @@ TEST(SavedFormEscapeTest, EveryByteEscapesAlikeAtEveryPlaceOfALongRun) {
 // many small ones crossing the buffer's end at every place, all give the same bytes.
 struct LongTagCase {
   const char* name;
+  friend void PrintTo(const LongTagCase& c, std::ostream* os) { *os << c.name; }
   std::size_t value_length;  // of '"', escaped to the longest escape, "&quot;"
   std::size_t count;         // of such <e v="..."/> children
 };
