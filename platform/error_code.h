@@ -46,7 +46,8 @@ ErrorCode ChangedSinceFoundError();
 // the folder named".
 ErrorCode LinkLeadsOutError();
 
-// True for the error of a name that something already stands at.
+// True for the error of a name that something already stands at, also a new file's name that
+// another program took while the write went on ("created by another program meanwhile").
 bool IsNameTaken(ErrorCode code);
 
 }  // namespace orva::platform

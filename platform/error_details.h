@@ -22,6 +22,9 @@ inline constexpr ErrorCode kNotPrivateFolder = kOwnErrorBit | 5;
 inline constexpr ErrorCode kLinkLeadsOut = kOwnErrorBit | 6;
 // Another user's link, without the owner's name.
 inline constexpr ErrorCode kOtherUsersLink = kOwnErrorBit | 7;
+// A file that was not there when a write began and that another program made at its name before
+// the write could: left as that program wrote it, the write's own new file dropped.
+inline constexpr ErrorCode kCreatedMeanwhile = kOwnErrorBit | 8;
 
 // The code of the error whose text is `text`, standing on the system's error `system` (0 when it
 // stands on none). The same text and system error always give the same code, so that a check and

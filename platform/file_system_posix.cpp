@@ -190,7 +190,7 @@ ErrorCode OtherUsersLinkError(unsigned long long owner) {
   return DetailedError(0, "another user's link (" + UserName(owner) + ")", kOtherUsersLink);
 }
 
-bool IsNameTaken(ErrorCode code) { return code == EEXIST; }
+bool IsNameTaken(ErrorCode code) { return code == EEXIST || code == kCreatedMeanwhile; }
 
 std::string ErrorText(ErrorCode code) {
   if (code == kNotRegularFile) return "not a regular file";
@@ -200,6 +200,9 @@ std::string ErrorText(ErrorCode code) {
   if (code == kNotPrivateFolder) return "it belongs to another user or others may write into it";
   if (code == kLinkLeadsOut) return "a link that leads out of the folder named";
   if (code == kOtherUsersLink) return "another user's link";
+  if (code == kCreatedMeanwhile) {
+    return "created by another program meanwhile, left as that program wrote it";
+  }
   std::string text;
   ErrorCode system = 0;
   if (FindDetail(code, text, system)) return text;
@@ -328,6 +331,17 @@ ErrorCode LinkUnderTemporaryName(int folder_fd, const std::string& name, int fd,
   return EEXIST;
 }
 
+// Moves `from` to `to` in `folder_fd` only where nothing stands at `to` (EEXIST otherwise).
+ErrorCode MoveToFreeName(int folder_fd, const std::string& from, const std::string& to) {
+  if (::renameat2(folder_fd, from.c_str(), folder_fd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the no-replace move: a second name, which is never made over another,
+  // then the temporary one goes.
+  if (::linkat(folder_fd, from.c_str(), folder_fd, to.c_str(), 0) != 0) return errno;
+  ::unlinkat(folder_fd, from.c_str(), 0);
+  return 0;
+}
+
 }  // namespace
 
 struct StagedFile::State {
@@ -442,12 +456,8 @@ struct StagedFile::State {
     const char* from = temp_name.c_str();
     if (replace) {
       if (::renameat(folder, from, folder, name.c_str()) != 0) return errno;
-    } else if (::renameat2(folder, from, folder, name.c_str(), RENAME_NOREPLACE) != 0) {
-      if (errno != EINVAL && errno != ENOSYS) return errno;
-      // A file system without the no-replace move: a second name, which is never made over
-      // another, then the temporary one goes.
-      if (::linkat(folder, from, folder, name.c_str(), 0) != 0) return errno;
-      ::unlinkat(folder, from, 0);
+    } else if (ErrorCode code = MoveToFreeName(folder, temp_name, name)) {
+      return code;
     }
     temp_name.clear();  // it is the new file's name now
     SyncFolder();
@@ -522,8 +532,13 @@ ErrorCode StagedFile::Commit() {
   if (ErrorCode code = Finish()) return code;
   std::unique_ptr<State> spent = std::move(state_);
   State& state = *spent;
-  const State::Found found = state.target.exists ? State::Found::kOldFile : State::Found::kNothing;
-  if (ErrorCode code = state.TakeName(state.target.name, true, found)) return state.Fail(code);
+  const ReplaceTarget& target = state.target;
+  const State::Found found = target.exists ? State::Found::kOldFile : State::Found::kNothing;
+  // A new file takes a name that was free at Open only where it still is: a file another program
+  // made there meanwhile stays as it wrote it, and ours goes.
+  if (ErrorCode code = state.TakeName(target.name, /*replace=*/target.exists, found)) {
+    return state.Fail(!target.exists && code == EEXIST ? kCreatedMeanwhile : code);
+  }
   return 0;
 }
 

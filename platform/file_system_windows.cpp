@@ -75,10 +75,6 @@ class TempNames {
   unsigned long long seed_;
 };
 
-bool IsNameTaken(ErrorCode code) {
-  return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
-}
-
 // Creates a new, empty file beside `target` under a name no other file has.
 ErrorCode CreateTempBeside(const std::wstring& target, std::wstring& temp_name, HANDLE& temp) {
   TempNames names(target);
@@ -93,18 +89,129 @@ ErrorCode CreateTempBeside(const std::wstring& target, std::wstring& temp_name, 
   return ERROR_FILE_EXISTS;
 }
 
+// How many fixed names a staged file's new file tries first (see NewFileName).
+constexpr unsigned kNewFileNames = 8;
+
+// The first names a staged file's new file takes beside `target`, numbered 0 to
+// kNewFileNames - 1: fixed for the target's name, so that a later write of that file finds what
+// a killed run left by looking at these few names rather than listing the folder. Short and fixed
+// in form, as the random names are, so that a name near the length limit still gets one: "~orva",
+// a hash of the name's last part in upper case (Windows takes a name in any letter case for the
+// same file), "-", the number, ".tmp".
+std::wstring NewFileName(const std::wstring& target, unsigned number) {
+  const std::size_t last = target.find_last_of(L"\\/:");
+  std::wstring name = target.substr(last == std::wstring::npos ? 0 : last + 1);
+  if (!name.empty()) {
+    std::wstring upper(name.size(), L'\0');
+    if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(),
+                        static_cast<int>(name.size()), upper.data(), static_cast<int>(upper.size()),
+                        nullptr, nullptr, 0) == static_cast<int>(name.size())) {
+      name = std::move(upper);
+    }
+  }
+  // FNV-1a over the UTF-16 units.
+  std::uint32_t hash = 2166136261u;
+  for (const wchar_t unit : name) {
+    hash ^= static_cast<std::uint16_t>(unit);
+    hash *= 16777619u;
+  }
+  wchar_t suffix[32];
+  std::swprintf(suffix, 32, L"~orva%08lx-%u.tmp", static_cast<unsigned long>(hash), number);
+  return FolderPrefix(target) + suffix;
+}
+
+// True when `file` belongs to the user running this process, by the owner the system gives it.
+bool IsOwnFile(HANDLE file) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                        nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  bool own = false;
+  HANDLE token = nullptr;
+  if (owner != nullptr && ::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::unique_ptr<unsigned char[]> user(new unsigned char[size > 0 ? size : 1]);
+    if (size > 0 && ::GetTokenInformation(token, TokenUser, user.get(), size, &size)) {
+      own = ::EqualSid(reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid, owner) != 0;
+    }
+    ::CloseHandle(token);
+  }
+  ::LocalFree(descriptor);
+  return own;
+}
+
+// Removes what stands at `name` when it is what a run killed before its final move left there:
+// a plain disk file with one name, the user's own, that no one has open. A folder, a link (also a
+// Unix link that Wine shows as a plain file), a file with other names, another user's file and a
+// file open anywhere stay, as does anything that cannot be looked at or removed.
+void RemoveLeftover(const std::wstring& name) {
+  constexpr DWORD kNeverLeftovers =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kNeverLeftovers) != 0) return;
+  // A Unix link is told by its final name, before it is opened for anything more.
+  if (IsUnreportedLink(name)) return;
+  // Shared with no one: this fails while any other handle has the file open for its content or
+  // its removal, as a running write holds its new file until it has moved it into place, and
+  // while this handle is open no one can open, move or remove it.
+  Handle file(::CreateFileW(name.c_str(), DELETE | READ_CONTROL | FILE_READ_ATTRIBUTES, 0, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK) return;
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(file.get(), &information) ||
+      (information.dwFileAttributes & kNeverLeftovers) != 0 || information.nNumberOfLinks != 1) {
+    return;
+  }
+  // The very file of that name, not one a link there stands for, and the user's own.
+  if (!IsFileOfItsName(file.get(), name) || !IsOwnFile(file.get())) return;
+  FILE_DISPOSITION_INFO remove{};
+  remove.DeleteFile = TRUE;
+  ::SetFileInformationByHandle(file.get(), FileDispositionInfo, &remove, sizeof remove);
+}
+
+// Removes from beside `target` what a killed run left under the fixed names of its new files.
+void RemoveLeftovers(const std::wstring& target) {
+  for (unsigned number = 0; number < kNewFileNames; ++number) {
+    RemoveLeftover(NewFileName(target, number));
+  }
+}
+
+// Creates a staged file's new file beside `target`: under the first free fixed name, else under
+// a random one. It is shared with no one while it is held, so no other write's cleanup can take
+// it for a leftover, and it is given the old file's access list, moved and removed through its
+// own handle.
+ErrorCode CreateNewFileBeside(const std::wstring& target, std::wstring& temp_name, HANDLE& temp) {
+  auto create = [&](const std::wstring& name) {
+    temp_name = name;
+    temp = ::CreateFileW(name.c_str(), GENERIC_WRITE | DELETE | READ_CONTROL | WRITE_DAC, 0,
+                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return temp != INVALID_HANDLE_VALUE ? 0 : LastError();
+  };
+  for (unsigned number = 0; number < kNewFileNames; ++number) {
+    const ErrorCode code = create(NewFileName(target, number));
+    if (!IsNameTaken(code)) return code;
+  }
+  TempNames names(target);
+  for (int attempt = 0; attempt < TempNames::kAttempts; ++attempt) {
+    const ErrorCode code = create(names.Next());
+    if (!IsNameTaken(code)) return code;
+  }
+  return ERROR_FILE_EXISTS;
+}
+
 // What ReplaceFileW carries over from the old file besides the attributes: its access list (the
 // entries of its own; the inherited ones come from the folder again, unless the list is
 // protected) and its creation time. As ReplaceFileW with REPLACEFILE_IGNORE_MERGE_ERRORS, what
-// cannot be read or given is left as the new file has it.
-void TakeOverAccessAndTimes(const std::wstring& old_name, const std::wstring& new_name) {
+// cannot be read or given is left as the new file has it. `new_file` is the new file's own handle,
+// open for READ_CONTROL, WRITE_DAC and its attributes.
+void TakeOverAccessAndTimes(const std::wstring& old_name, HANDLE new_file) {
   Handle old_file(::CreateFileW(old_name.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, 0, nullptr));
   if (!old_file.valid()) return;
-  Handle new_file(::CreateFileW(new_name.c_str(), READ_CONTROL | WRITE_DAC | FILE_WRITE_ATTRIBUTES,
-                                0, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!new_file.valid()) return;
   PACL list = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (::GetSecurityInfo(old_file.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
@@ -114,7 +221,7 @@ void TakeOverAccessAndTimes(const std::wstring& old_name, const std::wstring& ne
     const bool is_protected = ::GetSecurityDescriptorControl(descriptor, &control, &revision) &&
                               (control & SE_DACL_PROTECTED) != 0;
     ::SetSecurityInfo(
-        new_file.get(), SE_FILE_OBJECT,
+        new_file, SE_FILE_OBJECT,
         DACL_SECURITY_INFORMATION | (is_protected ? PROTECTED_DACL_SECURITY_INFORMATION
                                                   : UNPROTECTED_DACL_SECURITY_INFORMATION),
         nullptr, nullptr, list, nullptr);
@@ -122,16 +229,17 @@ void TakeOverAccessAndTimes(const std::wstring& old_name, const std::wstring& ne
   }
   FILETIME created;
   if (::GetFileTime(old_file.get(), &created, nullptr, nullptr)) {
-    ::SetFileTime(new_file.get(), &created, nullptr, nullptr);
+    ::SetFileTime(new_file, &created, nullptr, nullptr);
   }
 }
 
-// Gives the open file `file` the full name `name`, which must be free.
-ErrorCode RenameOpenFile(HANDLE file, const std::wstring& name) {
+// Gives the open file `file` the full name `name`, which must be free unless `replace`: then
+// what stands there is replaced, as a rename replaces it (the name itself, never through a link).
+ErrorCode RenameOpenFile(HANDLE file, const std::wstring& name, bool replace = false) {
   const std::size_t size = sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t);
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]());
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.get());
-  rename->ReplaceIfExists = FALSE;
+  rename->ReplaceIfExists = replace ? TRUE : FALSE;
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, name.data(), name.size() * sizeof(wchar_t));
@@ -145,7 +253,7 @@ ErrorCode RenameOpenFile(HANDLE file, const std::wstring& name) {
 // own, the new one moved in, and the old one removed through that same handle (it goes when the
 // other program closes it). Checked first to be the file of that very name, so that nothing is
 // ever removed through a link; such a file is refused as one in use.
-ErrorCode MoveOverOpenFile(const std::wstring& temp_name, const std::wstring& target) {
+ErrorCode MoveOverOpenFile(HANDLE temp, const std::wstring& target) {
   Handle old_file(::CreateFileW(target.c_str(), DELETE | SYNCHRONIZE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -157,8 +265,7 @@ ErrorCode MoveOverOpenFile(const std::wstring& temp_name, const std::wstring& ta
     code = RenameOpenFile(old_file.get(), names.Next());
   }
   if (code != 0) return code;
-  if (!::MoveFileExW(temp_name.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-    code = LastError();
+  if ((code = RenameOpenFile(temp, target)) != 0) {
     RenameOpenFile(old_file.get(), target);
     return code;
   }
@@ -168,20 +275,20 @@ ErrorCode MoveOverOpenFile(const std::wstring& temp_name, const std::wstring& ta
   return 0;
 }
 
-// Puts the new file at the target's name by a rename, which replaces the name itself and so never
-// writes through a link there: ReplaceFileW under Wine, which shows a Unix link as the file it
-// stands for, removed that file. (A link that Windows reports was resolved when the target was
-// found, so the file it stands for is the one replaced, and the link stays.)
-ErrorCode MoveOver(const std::wstring& temp_name, const std::wstring& target, bool existed) {
-  if (::MoveFileExW(temp_name.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return 0;
-  }
-  const ErrorCode code = LastError();
+// Puts the new file `temp` at the target's name by a rename, which replaces the name itself and so
+// never writes through a link there: ReplaceFileW under Wine, which shows a Unix link as the file
+// it stands for, removed that file. (A link that Windows reports was resolved when the target was
+// found, so the file it stands for is the one replaced, and the link stays.) The rename goes
+// through the new file's own handle, so that no other write can take it for a leftover on the
+// way. `over_old_file`: the name holds the old file this one replaces, which another program may
+// hold open.
+ErrorCode MoveOver(HANDLE temp, const std::wstring& target, bool over_old_file) {
+  const ErrorCode code = RenameOpenFile(temp, target, /*replace=*/true);
+  if (code == 0) return 0;
   // A rename may not replace a file that another program has open, even one that lets others
   // remove it.
-  if (code != ERROR_ACCESS_DENIED || !existed) return code;
-  return MoveOverOpenFile(temp_name, target);
+  if (code != ERROR_ACCESS_DENIED || !over_old_file) return code;
+  return MoveOverOpenFile(temp, target);
 }
 
 // A folder (its name with the separator, as FolderPrefix gives it) that refused a new file.
@@ -204,6 +311,9 @@ std::string ErrorText(ErrorCode code) {
   if (code == kNotPrivateFolder) return "it belongs to another user or others may write into it";
   if (code == kLinkLeadsOut) return "a link that leads out of the folder named";
   if (code == kOtherUsersLink) return "another user's link";
+  if (code == kCreatedMeanwhile) {
+    return "created by another program meanwhile, left as that program wrote it";
+  }
   std::string detail;
   ErrorCode system = 0;
   if (FindDetail(code, detail, system)) return detail;
@@ -314,9 +424,20 @@ struct StagedFile::State {
   ~State() { Remove(); }
 
   void Remove() {
-    if (temp != INVALID_HANDLE_VALUE) ::CloseHandle(temp);
+    // Removed through its own handle, so that the name goes with this very file: once closed,
+    // the name may be another write's new file.
+    bool removed = false;
+    if (temp != INVALID_HANDLE_VALUE) {
+      if (!temp_name.empty()) {
+        FILE_DISPOSITION_INFO remove{};
+        remove.DeleteFile = TRUE;
+        removed =
+            ::SetFileInformationByHandle(temp, FileDispositionInfo, &remove, sizeof remove) != 0;
+      }
+      ::CloseHandle(temp);
+    }
     temp = INVALID_HANDLE_VALUE;
-    if (!temp_name.empty()) ::DeleteFileW(temp_name.c_str());
+    if (!temp_name.empty() && !removed) ::DeleteFileW(temp_name.c_str());
     temp_name.clear();
   }
 
@@ -331,7 +452,10 @@ struct StagedFile::State {
   }
 
   ErrorCode CreateTemp() {
-    if (ErrorCode code = CreateTempBeside(target.name, temp_name, temp)) {
+    // What a run killed before its final move left under the first names of this file goes
+    // first, so that the new file can take the first of them.
+    RemoveLeftovers(target.name);
+    if (ErrorCode code = CreateNewFileBeside(target.name, temp_name, temp)) {
       temp_name.clear();
       temp = INVALID_HANDLE_VALUE;
       return code == ERROR_ACCESS_DENIED ? FolderRefused(FolderPrefix(target.name), code) : code;
@@ -339,32 +463,54 @@ struct StagedFile::State {
     return 0;
   }
 
-  // Closes the finished new file and gives it what it keeps of the target.
-  ErrorCode Complete() {
-    HANDLE file = temp;
-    temp = INVALID_HANDLE_VALUE;
-    if (!::CloseHandle(file)) return LastError();
-    if (target.exists) {
-      if (keeps_access_and_times) TakeOverAccessAndTimes(target.name, temp_name);
-      if ((target.attributes & kept_attributes) != 0) {
-        ::SetFileAttributesW(temp_name.c_str(), target.attributes & kept_attributes);
-      }
+  // Gives the finished new file, still open, what it keeps of the target, through its own handle.
+  void Keep() {
+    if (!target.exists) return;
+    if (keeps_access_and_times) TakeOverAccessAndTimes(target.name, temp);
+    if ((target.attributes & kept_attributes) != 0) {
+      FILE_BASIC_INFO basic{};  // times of zero stay as they are
+      basic.FileAttributes = target.attributes & kept_attributes;
+      ::SetFileInformationByHandle(temp, FileBasicInfo, &basic, sizeof basic);
     }
-    return 0;
   }
 
-  // Gives the complete new file the full name `name`: over what stands there when `replace`,
+  // Gives the finished new file what it keeps of the target and closes it, for a copy that
+  // waits for its name (Place).
+  ErrorCode Complete() {
+    Keep();
+    HANDLE file = temp;
+    temp = INVALID_HANDLE_VALUE;
+    return ::CloseHandle(file) ? 0 : LastError();
+  }
+
+  // Gives the finished new file the full name `name`: over what stands there when `replace`,
   // else only where nothing stands (a name taken gives an error for which IsNameTaken is true,
   // and the new file stays ready for another name). `over_old_file`: the name holds the old file
-  // this one replaces, which another program may hold open (see MoveOver).
+  // this one replaces, which another program may hold open (see MoveOver). A new file still open
+  // is moved through its own handle and closed only once it has its name, so that no other
+  // write's cleanup can take it for a leftover in between; a complete copy is opened for the
+  // move, as a move by name would open it.
   ErrorCode TakeName(const std::wstring& name, bool replace, bool over_old_file) {
+    const bool open = temp != INVALID_HANDLE_VALUE;
+    Handle reopened(open ? INVALID_HANDLE_VALUE
+                         : ::CreateFileW(temp_name.c_str(), DELETE | SYNCHRONIZE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                         nullptr));
+    if (!open && !reopened.valid()) return LastError();
+    const HANDLE file = open ? temp : reopened.get();
     if (replace) {
-      if (ErrorCode code = MoveOver(temp_name, name, over_old_file)) return code;
-    } else if (!::MoveFileExW(temp_name.c_str(), name.c_str(), MOVEFILE_WRITE_THROUGH)) {
-      // Without MOVEFILE_REPLACE_EXISTING the move fails where any file has the name.
-      return LastError();
+      if (ErrorCode code = MoveOver(file, name, over_old_file)) return code;
+    } else if (ErrorCode code = RenameOpenFile(file, name)) {
+      // Without replacing, the rename fails where any file has the name.
+      return code;
     }
     temp_name.clear();  // it is the new file's name now
+    if (open) {
+      temp = INVALID_HANDLE_VALUE;
+      // The file is complete and in place: a late error of the close changes nothing of it.
+      ::CloseHandle(file);
+    }
     return 0;
   }
 };
@@ -409,11 +555,14 @@ ErrorCode StagedFile::Commit() {
   if (ErrorCode code = Finish()) return code;
   std::unique_ptr<State> spent = std::move(state_);
   State& state = *spent;
+  const ReplaceTarget& target = state.target;
   // The new file keeps what ReplaceFileW would keep of the old one: its attributes, its access
-  // list and its creation time.
-  if (ErrorCode code = state.Complete()) return state.Fail(code);
-  if (ErrorCode code = state.TakeName(state.target.name, true, state.target.exists)) {
-    return state.Fail(code);
+  // list and its creation time. It stays open until it has its name (see TakeName).
+  state.Keep();
+  // A name that was free at Open is taken only where it still is: a file another program made
+  // there meanwhile stays as it wrote it.
+  if (ErrorCode code = state.TakeName(target.name, /*replace=*/target.exists, target.exists)) {
+    return state.Fail(!target.exists && IsNameTaken(code) ? kCreatedMeanwhile : code);
   }
   return 0;
 }
@@ -670,7 +819,7 @@ ErrorCode StagedFile::Place(const std::string& name, bool replace) {
 }
 
 bool IsNameTaken(ErrorCode code) {
-  return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
+  return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS || code == kCreatedMeanwhile;
 }
 
 ErrorCode ResolveOwnLinks(const FileAt& file, const Folder& tree, FileAt& resolved) {

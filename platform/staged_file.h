@@ -21,8 +21,11 @@ namespace orva::platform {
 // Commit moves it over the old file, so the name always holds either its old or its new content.
 // Dropping the object unused, or after a failure, removes the new file again. Where the file system
 // can, the new file has no name at all until Commit, so that a process killed while writing leaves
-// nothing behind. On POSIX, Open first removes what a process killed before its final move left
-// under the first temporary names of this file (see leftovers_posix.h).
+// nothing behind. Open first removes what a process killed before its final move left under the
+// first temporary names of this file (see leftovers_posix.h; on Windows eight names fixed for the
+// file's name, and only a file that no one has open), and Commit takes a name that was free at
+// Open only where it still is: a file another program made there meanwhile stays, and Commit
+// gives an error whose text says so.
 //
 // The old file's permissions, its owner and group (where the user may give them), and the
 // extended attributes any user may set ("user.*") are kept, and a symbolic link keeps pointing at

@@ -42,8 +42,9 @@ bool Lists(const std::filesystem::path& folder, const std::string& name) {
   return listed;
 }
 
-bool AwaitListed(const std::filesystem::path& folder, const std::string& name, bool listed) {
-  for (int wait = 0; wait < 1000; ++wait) {
+bool AwaitListed(const std::filesystem::path& folder, const std::string& name, bool listed,
+                 int tries = 1000) {
+  for (int wait = 0; wait < tries; ++wait) {
     if (Lists(folder, name) == listed) return true;
     ::Sleep(10);
   }
@@ -60,6 +61,14 @@ UnixLink::UnixLink(const std::filesystem::path& folder, const std::string& targe
 
 UnixLink::~UnixLink() {
   if (made_ && StartUnix(folder_, "/bin/rm -f " + name_)) AwaitListed(folder_, name_, false);
+}
+
+bool GiveToUnixUser(const std::filesystem::path& folder, const std::string& name, unsigned uid) {
+  const std::string done = name + ".given";
+  return StartUnix(folder, "/bin/sh -c \"/bin/chown " + std::to_string(uid) + " " + name +
+                               " && : > " + done + "\"") &&
+         AwaitListed(folder, done, true, 300) && StartUnix(folder, "/bin/rm -f " + done) &&
+         AwaitListed(folder, done, false);
 }
 
 bool RunningAsRoot() { return false; }

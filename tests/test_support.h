@@ -153,6 +153,13 @@ class UnixLink {
 };
 #endif
 
+#ifdef _WIN32
+// Gives the file `name` in `folder` to the Unix user `uid` with the system's own chown, as
+// UnixLink makes its link; false where that cannot be done (Windows itself, or not run by root
+// under Wine). Plain ASCII names only.
+bool GiveToUnixUser(const std::filesystem::path& folder, const std::string& name, unsigned uid);
+#endif
+
 // Native error numbers that tests expect, named once for both platforms (errno on POSIX,
 // GetLastError() values on Windows).
 namespace native_error {

@@ -287,6 +287,64 @@ TEST(CliWindowsTest, WalkTakesNoUnixLink) {
   }
 }
 
+// A run killed before its final move leaves its complete new file beside the file under the
+// first free of eight names fixed for the file's name ("~orva", a hash of the name in upper case,
+// the number); the next write of that file removes such leftovers, of the project file and of
+// local.properties alike, and the dry run removes nothing. What only stands under those names
+// stays: a folder, a file with a second name, a file another program holds open, a Unix link
+// with the file it stands for, and names of another form.
+TEST(CliWindowsTest, LeftoverOfAKilledRunIsRemovedByTheNextWrite) {
+  TempDir dir;
+  const std::string source = dir.File("source.lpi");
+  WriteBytes(source, kProject);
+  const fs::path app = dir.path() / "demo" / "app";
+  fs::create_directories(app);
+  WriteBytes(app / "demo.lpi", kProject);
+  const std::string stem = "~orva964b90e7-";
+  WriteBytes(app / (stem + "0.tmp"), "a killed run's new file");
+  fs::create_directory(app / (stem + "1.tmp"));
+  WriteBytes(app / (stem + "1.tmp") / "inside", "x");
+  WriteBytes(app / (stem + "2.tmp"), "two names");
+  ASSERT_TRUE(
+      ::CreateHardLinkW((app / "second-name").c_str(), (app / (stem + "2.tmp")).c_str(), nullptr));
+  WriteBytes(app / (stem + "3.tmp"), "held open");
+  WriteBytes(dir.path() / "outside.txt", "outside");
+  test::UnixLink unix_link(app, "../../outside.txt", stem + "4.tmp");
+  if (!unix_link.made()) GTEST_SKIP() << "no Unix links here (Windows itself)";
+  WriteBytes(app / (stem + "7.tmp"), "another killed run's new file");
+  for (const char* name : {"~orva964b90e7-8.tmp", "~orva964b90e8-0.tmp", "~orva964b90e7-0.tmp.txt",
+                           "~orva12345678.tmp"}) {
+    WriteBytes(app / name, "not a leftover");
+  }
+  WriteBytes(dir.path() / "demo" / "~orva11b3fdff-0.tmp", "local.properties' leftover");
+  const std::vector<std::string> before = Names(app);
+  std::vector<std::string> expected = before;
+  for (const std::string& gone : {stem + "0.tmp", stem + "7.tmp"}) {
+    expected.erase(std::find(expected.begin(), expected.end(), gone));
+  }
+
+  HANDLE holder = ::CreateFileW((app / (stem + "3.tmp")).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const Outcome dry =
+      RunTransfer({"write", "--dry-run", "--from", source, dir.File("demo\\app\\demo.lpi")});
+  EXPECT_EQ(dry.exit_code, 0u) << dry.err;
+  EXPECT_EQ(Names(app), before);
+  const Outcome run = RunTransfer({"write", "--from", source, dir.File("demo\\app\\demo.lpi")});
+  ::CloseHandle(holder);
+  EXPECT_EQ(run.exit_code, 0u) << run.err;
+  EXPECT_EQ(ReadBytes(app / "demo.lpi"), kSaved);
+  EXPECT_EQ(Names(app), expected);
+  EXPECT_EQ(Names(dir.path() / "demo"), (std::vector<std::string>{"app", "local.properties"}));
+  EXPECT_EQ(ReadBytes(app / (stem + "1.tmp") / "inside"), "x");
+  EXPECT_EQ(ReadBytes(app / "second-name"), "two names");
+  EXPECT_EQ(ReadBytes(app / (stem + "3.tmp")), "held open");
+  EXPECT_EQ(ReadBytes(app / (stem + "4.tmp")), "outside");
+  EXPECT_EQ(ReadBytes(dir.path() / "outside.txt"), "outside");
+  EXPECT_EQ(ReadBytes(app / "~orva12345678.tmp"), "not a leftover");
+}
+
 // The version resource carries the version --version prints.
 TEST(CliWindowsTest, VersionResourceMatchesVersion) {
   const std::wstring program =

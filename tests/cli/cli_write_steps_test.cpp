@@ -341,6 +341,45 @@ TEST_F(WriteStepsTest, NewFileOfARunStoppedAtItsFinalMoveIsLeftToIt) {
   EXPECT_EQ(ReadBytes(Demo()), written);
 }
 
+// Two runs making the same new local.properties at once: the first stopped just before it names
+// its new file (once that file is complete: the second fsync, the project file's being the
+// first), the second run writes the demo, and the first, resumed, finds the name taken. The file
+// the second run made is left as it is, under the same inode, and the first says why in words of
+// its own rather than "Access denied"; it leaves nothing behind.
+TEST_F(WriteStepsTest, LocalPropertiesMadeMeanwhileByAnotherRunIsLeftAsItIs) {
+  const fs::path properties = temp_.path() / "demo" / "local.properties";
+  fs::remove(properties);
+  const fs::path err = temp_.path() / "first.err";
+  Started first(Traced("fsync", "fsync:signal=SIGSTOP:when=2", "", Write()), temp_.path(),
+                "/dev/null", err);
+  ASSERT_GT(first.pid(), 0);
+  const pid_t traced = WaitUntilStoppedAt(first.pid(), SYS_fsync);
+  ASSERT_GT(traced, 0) << "the first run did not stop as it named local.properties";
+  ASSERT_FALSE(fs::exists(properties));
+
+  const ProcessResult second = RunCommand(Write(), temp_.path());
+  ASSERT_EQ(second.exit_code, 0) << second.err;
+  const std::string made = ReadBytes(properties);
+  struct stat made_info;
+  ASSERT_EQ(::stat(properties.c_str(), &made_info), 0);
+  const std::string demo = ReadBytes(Demo());
+
+  ASSERT_EQ(::kill(traced, SIGCONT), 0);
+  EXPECT_EQ(first.Wait(), 1);
+  EXPECT_EQ(ReadBytes(err), "orva-transfer: " + Demo().string() + ": Unable to create file \"" +
+                                properties.string() +
+                                "\": created by another program meanwhile, left as that "
+                                "program wrote it\n");
+  struct stat info;
+  ASSERT_EQ(::stat(properties.c_str(), &info), 0);
+  EXPECT_EQ(info.st_ino, made_info.st_ino);
+  EXPECT_EQ(info.st_mtim.tv_nsec, made_info.st_mtim.tv_nsec);
+  EXPECT_EQ(ReadBytes(properties), made);
+  EXPECT_EQ(ReadBytes(Demo()), demo);
+  EXPECT_EQ(Names(properties.parent_path()), (std::vector<std::string>{"app", "local.properties"}));
+  EXPECT_EQ(Names(Demo().parent_path()), std::vector<std::string>{"demo.lpi"});
+}
+
 // A walk deeper than the folders it holds open, changed under it while it lists the bottom of a
 // deep chain (stopped there): the folders it let go on the way down are opened again on its way
 // back and must be the very folders it listed. Moving the chain out of its folder leaves that

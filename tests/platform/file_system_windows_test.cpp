@@ -10,9 +10,11 @@
 #undef SetCurrentDirectory
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "errors.h"
@@ -109,6 +111,22 @@ TEST(ReplaceFileWholeWindowsTest, CreatesNewFileAndLeavesNothingBeside) {
   ASSERT_EQ(ReplaceFileWhole(dir.File("empty.lpi"), ""), 0);
   EXPECT_EQ(ReadBytes(dir.File("empty.lpi")), "");
   EXPECT_EQ(Listing(dir.path()), (std::vector<std::wstring>{L"empty.lpi", L"new.lpi"}));
+}
+
+// A file that another program makes at a name that was free when the write began is left as
+// that program wrote it, and the write's own new file goes.
+TEST(ReplaceFileWholeWindowsTest, FileMadeMeanwhileAtAFreeNameIsLeftAsItIs) {
+  TempDir dir;
+  const fs::path file = dir.path() / "local.properties";
+  StagedFile staged;
+  ASSERT_EQ(staged.Open(Utf8Name(file)), 0);
+  ASSERT_EQ(staged.Write("ours", 4), 0);
+  WriteBytes(file, "theirs");
+  const ErrorCode code = staged.Commit();
+  EXPECT_EQ(ErrorText(code), "created by another program meanwhile, left as that program wrote it");
+  EXPECT_EQ(in_out_codes::native::InOutCode(code), InOutErrorCode::kNone);
+  EXPECT_EQ(ReadBytes(file), "theirs");
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"local.properties"});
 }
 
 TEST(ReplaceFileWholeWindowsTest, FolderInPlaceRefusedAndKept) {
@@ -343,6 +361,117 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptCopyWindowsCase{"NextFreeNameWhereOneIsTaken", FILE_ATTRIBUTE_NORMAL,
                                           true, false, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The eight names a new file of "demo.lpi" (in any letter case) takes first: fixed for the name,
+// so that the next write of that file finds a killed run's leftover by looking at them.
+std::wstring DemoNewFileName(int number) {
+  return L"~orva964b90e7-" + std::to_wstring(number) + L".tmp";
+}
+
+// What a killed run left under those names goes before the next write of that file makes its
+// own; what only stands there goes nowhere: a folder, a file with a second name, a file another
+// handle holds open (even one that lets others remove it), a Unix link and the file it stands
+// for, another user's file (where the test may give one away: run by root under Wine), and names
+// of another form. The new file then takes the first free name.
+TEST(LeftoverWindowsTest, KilledRunsNewFileGoesLookalikesStay) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "app");
+  const fs::path app = dir.path() / "app";
+  WriteBytes(app / "demo.lpi", "old");
+  WriteBytes(app / DemoNewFileName(0), "a killed run's new file");
+  fs::create_directory(app / DemoNewFileName(1));
+  WriteBytes(app / DemoNewFileName(1) / "inside", "x");
+  WriteBytes(app / DemoNewFileName(2), "two names");
+  ASSERT_TRUE(::CreateHardLinkW((app / "second-name").c_str(), (app / DemoNewFileName(2)).c_str(),
+                                nullptr));
+  WriteBytes(app / DemoNewFileName(3), "held open");
+  WriteBytes(dir.path() / "outside.txt", "outside");
+  test::UnixLink unix_link(app, "../outside.txt", test::Utf8Name(DemoNewFileName(4)));
+  if (!unix_link.made()) GTEST_SKIP() << "no Unix links here (Windows itself)";
+  WriteBytes(app / DemoNewFileName(5), "another user's");
+  const bool given = test::GiveToUnixUser(app, test::Utf8Name(DemoNewFileName(5)), 12345);
+  if (!given) fs::remove(app / DemoNewFileName(5));
+  WriteBytes(app / DemoNewFileName(6), "another killed run's new file");
+  for (const wchar_t* name : {L"~orva964b90e7-8.tmp", L"~orva964b90e8-0.tmp",
+                              L"~orva964b90e7-0.tmp.txt", L"~orva12345678.tmp"}) {
+    WriteBytes(app / name, "not a leftover");
+  }
+  std::vector<std::wstring> expected = Listing(app);
+  for (const int gone : {0, 6}) {
+    expected.erase(std::find(expected.begin(), expected.end(), DemoNewFileName(gone)));
+  }
+  {
+    OtherHandle holder(app / DemoNewFileName(3), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_TRUE(holder.valid());
+    StagedFile staged;
+    ASSERT_EQ(staged.Open(Utf8Name(app / "DEMO.LPI")), 0);
+    std::vector<std::wstring> during = expected;
+    during.push_back(DemoNewFileName(0));
+    std::sort(during.begin(), during.end());
+    EXPECT_EQ(Listing(app), during);
+    ASSERT_EQ(staged.Write("new", 3), 0);
+    ASSERT_EQ(staged.Commit(), 0);
+  }
+  EXPECT_EQ(Listing(app), expected);
+  EXPECT_EQ(ReadBytes(app / "demo.lpi"), "new");
+  EXPECT_EQ(ReadBytes(app / DemoNewFileName(1) / "inside"), "x");
+  EXPECT_EQ(ReadBytes(app / DemoNewFileName(2)), "two names");
+  EXPECT_EQ(ReadBytes(app / "second-name"), "two names");
+  EXPECT_EQ(ReadBytes(app / DemoNewFileName(3)), "held open");
+  EXPECT_EQ(ReadBytes(app / DemoNewFileName(4)), "outside");
+  EXPECT_EQ(ReadBytes(dir.path() / "outside.txt"), "outside");
+  EXPECT_EQ(ReadBytes(app / L"~orva12345678.tmp"), "not a leftover");
+  if (given) {
+    EXPECT_EQ(ReadBytes(app / DemoNewFileName(5)), "another user's");
+  }
+}
+
+// The new file of a write still going is no leftover to another write of the same file, also
+// while it commits: it is held, shared with no one, from its creation until it has its name, so
+// that nothing can remove it in between.
+TEST(LeftoverWindowsTest, NewFileOfARunningWriteIsLeftToIt) {
+  TempDir dir;
+  const fs::path file = dir.path() / "demo.lpi";
+  WriteBytes(file, "old");
+  StagedFile first;
+  ASSERT_EQ(first.Open(Utf8Name(file)), 0);
+  ASSERT_EQ(first.Write("first", 5), 0);
+  ASSERT_EQ(first.Finish(), 0);
+  EXPECT_FALSE(::DeleteFileW((dir.path() / DemoNewFileName(0)).c_str()));
+  StagedFile second;
+  ASSERT_EQ(second.Open(Utf8Name(file)), 0);
+  EXPECT_EQ(Listing(dir.path()),
+            (std::vector<std::wstring>{L"demo.lpi", DemoNewFileName(0), DemoNewFileName(1)}));
+  ASSERT_EQ(second.Write("second", 6), 0);
+  ASSERT_EQ(second.Commit(), 0);
+  EXPECT_EQ(ReadBytes(file), "second");
+  ASSERT_EQ(first.Commit(), 0);
+  EXPECT_EQ(ReadBytes(file), "first");
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"demo.lpi"});
+
+  // Another thread removes whatever stands at the first name, as fast as it can, while writes
+  // replace the file and make it anew: each keeps its new file to the end.
+  std::atomic<bool> done{false};
+  std::atomic<int> removed{0};
+  std::thread remover([&] {
+    const std::wstring name = (dir.path() / DemoNewFileName(0)).wstring();
+    while (!done) {
+      if (::DeleteFileW(name.c_str())) ++removed;
+    }
+  });
+  int failed = 0;
+  for (int round = 0; round < 200; ++round) {
+    if (round % 2 == 1) fs::remove(file);
+    const std::string bytes = "round " + std::to_string(round);
+    if (ReplaceFileWhole(Utf8Name(file), bytes) != 0 || ReadBytes(file) != bytes) ++failed;
+  }
+  done = true;
+  remover.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(removed, 0);
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::wstring>{L"demo.lpi"});
+}
 
 // A NUL would cut the name short and name another file; bytes that are not UTF-8 name no file.
 TEST(ReplaceFileWholeWindowsTest, NamesThatAreNoNamesRefused) {
