@@ -252,6 +252,22 @@ TEST(ReaderTree, ManyAttributesKeepOrderAndDuplicatesAreFound) {
             LoadErrorText(1, static_cast<int>(xml.size()) + 2, "Duplicate attribute"));
 }
 
+// The names of one long start tag are not held against the next: siblings and a child with the
+// same many names load, and a duplicate in the last of them is still found.
+TEST(ReaderTree, ManyAttributesOfOneTagAreNotDuplicatesInTheNext) {
+  for (int count : {15, 16, 17, 40}) {
+    SCOPED_TRACE(count);
+    std::string tag = "<e";
+    for (int i = 0; i < count; ++i) tag += " n" + std::to_string(i) + "='v'";
+    const std::string xml = "<r>" + tag + "/>" + tag + ">" + tag + "/></e></r>";
+    Document document = Parse(xml, "x");
+    EXPECT_EQ(document.Root().Child(1).Child(0).AttributeCount(), static_cast<std::size_t>(count));
+    const std::string duplicate = "<r>" + tag + "/>" + tag + " n3='x'/></r>";
+    EXPECT_EQ(ParseOutcome(duplicate),
+              LoadErrorText(1, static_cast<int>(duplicate.size()) - 12, "Duplicate attribute"));
+  }
+}
+
 // Attribute names that all share one value of the standard library's string hash here
 // (64-bit libstdc++): its per-block mixing f is a bijection that does not depend on the hash so
 // far, so two 8-byte blocks whose f differ only in the top bit shift the hash by exactly that bit,
