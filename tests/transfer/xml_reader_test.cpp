@@ -263,8 +263,9 @@ TEST(ReaderTree, ManyAttributesOfOneTagAreNotDuplicatesInTheNext) {
     Document document = Parse(xml, "x");
     EXPECT_EQ(document.Root().Child(1).Child(0).AttributeCount(), static_cast<std::size_t>(count));
     const std::string duplicate = "<r>" + tag + "/>" + tag + " n3='x'/></r>";
-    EXPECT_EQ(ParseOutcome(duplicate),
-              LoadErrorText(1, static_cast<int>(duplicate.size()) - 12, "Duplicate attribute"));
+    EXPECT_EQ(
+        ParseOutcome(duplicate),
+        LoadErrorText(1, static_cast<int>(duplicate.rfind("n3=")) + 1, "Duplicate attribute"));
   }
 }
 
