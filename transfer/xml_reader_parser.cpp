@@ -209,6 +209,15 @@ void XmlParser::ReadContent(DocumentBuilder& builder, bool version_1_1) {
 // Character data up to the next markup: dropped when it is only whitespace, else one text node.
 void XmlParser::ReadText() {
   char* start = p_;
+  // The saved form's line break and indentation before a tag: the line break, then up to seven
+  // spaces in one word. Whatever else there is, SkipWhitespace reads.
+  if (start[0] == '\r' && start[1] == '\n' && end_ - start >= 10) {
+    char* line = start + 2;
+    NewLine(line);
+    std::uint64_t word;
+    std::memcpy(&word, line, sizeof word);
+    p_ = line + chars::PlainBytesBefore(word ^ (chars::kOnes * ' '));
+  }
   SkipWhitespace();
   if (*p_ == '<' || *p_ == '\0') return;
   if (builder_->Depth() == 0) Fail(p_, LoadReason::kIllegalAtDocumentLevel);

@@ -625,6 +625,43 @@ TEST(ReaderErrors, RunsStopAtEveryPlaceOfAWord) {
   }
 }
 
+// A line break and an indentation before markup are read a word at a time: whatever follows
+// any number of spaces, near the end of the file too, is read as it is after a byte-wise skip.
+TEST(ReaderTree, IndentationsOfEveryLengthEndWhereTheyEnd) {
+  struct FollowCase {
+    const char* name;
+    std::string after;    // after the spaces
+    std::string picture;  // of the tree, with SPACES for the spaces; empty for an error
+    std::string reason;   // at line 2, just after the spaces
+  };
+  const FollowCase cases[] = {
+      {"Tag", "<a/></r>", "r(a)", ""},
+      {"Text", "t</r>", "r(\"\nSPACESt\")", ""},
+      {"Tab", "\t<a/></r>", "r(a)", ""},
+      {"LineBreak", "\r\n<a/></r>", "r(a)", ""},
+      {"Reference", "&amp;</r>", "r(\"\nSPACES&\")", ""},
+      {"EndTag", "</r>", "r", ""},
+      {"Control", "\x01</r>", "", "Invalid character"},
+      {"EndOfFile", "", "", "End-tag is missing for 'r'"},
+  };
+  for (const FollowCase& c : cases) {
+    for (std::size_t count = 0; count <= 17; ++count) {
+      SCOPED_TRACE(testing::Message() << c.name << " after " << count << " spaces");
+      const std::string spaces(count, ' ');
+      const std::string xml = "<r>\r\n" + spaces + c.after;
+      if (c.reason.empty()) {
+        std::string picture = c.picture;
+        if (const std::size_t at = picture.find("SPACES"); at != std::string::npos) {
+          picture.replace(at, 6, spaces);
+        }
+        EXPECT_EQ(PictureOf(xml), picture);
+      } else {
+        EXPECT_EQ(ParseOutcome(xml), LoadErrorText(2, static_cast<int>(count) + 1, c.reason));
+      }
+    }
+  }
+}
+
 TEST(ReaderErrors, CarryLineAndPosAndReason) {
   try {
     Parse("<a>\n  <b>\n</a>", "x.lpi");
