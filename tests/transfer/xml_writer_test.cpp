@@ -345,6 +345,7 @@ struct LongTagCase {
   const char* name;
   std::size_t value_length;  // of '"', escaped to the longest escape, "&quot;"
   std::size_t count;         // of such <e v="..."/> children
+  friend void PrintTo(const LongTagCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SavedFormLongTagTest : public ::testing::TestWithParam<LongTagCase> {};
