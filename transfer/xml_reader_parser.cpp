@@ -320,10 +320,11 @@ void XmlParser::ReadAttribute() {
     duplicate = !many_names_.insert(name).second;
   }
   if (duplicate) Fail(name_at, LoadReason::kDuplicateAttribute);
-  SkipWhitespace();
+  // Whitespace around "=" is allowed but rare: looked for only when "=" or the quote is not there.
+  if (*p_ != '=') SkipWhitespace();
   if (*p_ != '=') Fail(p_, LoadReason::kExpectedEquals);
   ++p_;
-  SkipWhitespace();
+  if (*p_ != '"') SkipWhitespace();
   TextRef value = ReadAttributeValue();
   builder_->AddAttribute(Ref(name.data(), name.data() + name.size()), value);
 }
@@ -379,7 +380,7 @@ void XmlParser::ReadEndTag() {
                        !Is(p_[open.size()], chars::kNameChar);
   if (!matches) Fail(p_, LoadReason::kUnmatchingEndTag, open);
   p_ += open.size();
-  SkipWhitespace();
+  if (*p_ != '>') SkipWhitespace();
   if (*p_ != '>') Fail(p_, LoadReason::kExpectedCharacter, ">");
   ++p_;
   builder_->CloseElement();
