@@ -273,8 +273,8 @@ class Output {
   // per part.
   void StartTag(bool indent, std::size_t depth, Node element, std::string_view name, bool empty) {
     std::size_t longest = 3 + name.size() + (indent ? bytes_.line_break.size() + 2 * depth : 0);
-    element.ForEachAttribute([&longest](std::string_view attribute, std::string_view value) {
-      longest += 4 + attribute.size() + 6 * value.size();
+    element.ForEachAttributeLength([&longest](std::size_t attribute, std::size_t value) {
+      longest += 4 + attribute + 6 * value;
     });
     if (depth > kReadyIndentDepth || !MakeRoom(longest)) {
       if (indent) Indent(depth);
