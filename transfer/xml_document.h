@@ -169,6 +169,10 @@ class Node {
   // them, without a handle each.
   template <typename Visit>
   void ForEachAttribute(Visit&& visit) const;
+  // Calls visit(name_length, value_length) for every attribute, from the records alone: what
+  // the writer weighs before it writes a start tag.
+  template <typename Visit>
+  void ForEachAttributeLength(Visit&& visit) const;
 
  private:
   friend class Document;
@@ -375,6 +379,18 @@ void Node::ForEachAttribute(Visit&& visit) const {
     const Document::AttributeData& attribute = document_->attributes_[i];
     visit(document_->View(document_->AttributeName(attribute)),
           document_->View(document_->AttributeValue(attribute)));
+  }
+}
+
+template <typename Visit>
+void Node::ForEachAttributeLength(Visit&& visit) const {
+  if (!document_) return;
+  const Document::NodeData& data = document_->nodes_[index_];
+  if (data.Kind() != NodeKind::kElement) return;
+  for (std::uint32_t i = data.first, end = data.first + data.count; i != end; ++i) {
+    const Document::AttributeData& attribute = document_->attributes_[i];
+    visit(std::size_t{document_->AttributeName(attribute).length},
+          std::size_t{document_->AttributeValue(attribute).length});
   }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -52,22 +53,35 @@ constexpr std::uint64_t AnyEqual(std::uint64_t word, char c) {
   return AnyBelow(word ^ (kOnes * static_cast<unsigned char>(c)), 1);
 }
 
+// How many bytes of a word come before the first one that `stops` (from the tests above)
+// marks, all of them plain. On a big-endian machine, where the marks after a marked byte fall on
+// the bytes before it in memory, none is known to be plain.
+inline std::size_t PlainBytesBefore(std::uint64_t stops) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+  } else {
+    return 0;
+  }
+}
+
 // Moves past the bytes from `p` for which `plain(byte)` holds and returns where the run ends.
-// `has_stop(word)` must be nonzero for every eight bytes that hold a byte that is not plain; such
-// a word is then looked at byte by byte. Words are read only while eight bytes remain before
-// `end`, the rest byte by byte, where the NUL after the text ends every run.
+// `has_stop(word)` must set the high bit of every byte of the eight that is not plain (the tests
+// above may mark bytes after the first marked one too); it may mark a plain byte as well, which
+// is then stepped over. Words are read only while eight bytes remain
+// before `end`, the rest byte by byte, where the NUL after the text ends every run.
 template <typename Plain, typename HasStop>
 inline char* SkipRun(char* p, const char* end, Plain plain, HasStop has_stop) {
   while (end - p >= 8) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
-    if (has_stop(word) == 0) {
+    const std::uint64_t stops = has_stop(word);
+    if (stops == 0) {
       p += 8;
       continue;
     }
-    for (const char* word_end = p + 8; p != word_end; ++p) {
-      if (!plain(*p)) return p;
-    }
+    p += PlainBytesBefore(stops);
+    if (!plain(*p)) return p;
+    ++p;
   }
   while (plain(*p)) ++p;
   return p;

@@ -16,11 +16,6 @@ using chars::StartsWith;
 
 namespace {
 
-// Above this many attributes in one start tag the duplicate check uses an ordered set, so that
-// no start tag can make loading quadratic. A hash set would be as slow as this linear search
-// for names built to collide under its hash; the ordered set's cost does not depend on them.
-constexpr std::size_t kLinearAttributeCheck = 16;
-
 // Writes decoded text over the written text it comes from; never ahead of the reading.
 struct InPlaceOutput {
   char* write;
@@ -214,6 +209,15 @@ void XmlParser::ReadContent(DocumentBuilder& builder, bool version_1_1) {
 // Character data up to the next markup: dropped when it is only whitespace, else one text node.
 void XmlParser::ReadText() {
   char* start = p_;
+  // The saved form's line break and indentation before a tag: the line break, then up to seven
+  // spaces in one word. Whatever else there is, SkipWhitespace reads.
+  if (start[0] == '\r' && start[1] == '\n' && end_ - start >= 10) {
+    char* line = start + 2;
+    NewLine(line);
+    std::uint64_t word;
+    std::memcpy(&word, line, sizeof word);
+    p_ = line + chars::PlainBytesBefore(word ^ (chars::kOnes * ' '));
+  }
   SkipWhitespace();
   if (*p_ == '<' || *p_ == '\0') return;
   if (builder_->Depth() == 0) Fail(p_, LoadReason::kIllegalAtDocumentLevel);
@@ -280,10 +284,7 @@ void XmlParser::ReadStartTag() {
   if (Is(*p_, chars::kWhitespace)) Fail(p_, LoadReason::kWhitespaceNotAllowed);
   std::string_view name = ReadName();
   builder_->OpenElement(Ref(name.data(), name.data() + name.size()));
-  attribute_names_.clear();
-  // Only a start tag with many attributes fills it; being local and empty, it costs the others
-  // nothing.
-  std::set<std::string_view> many_names;
+  attribute_count_ = 0;
   for (;;) {
     const bool spaced = SkipWhitespace();
     const char c = *p_;
@@ -299,29 +300,31 @@ void XmlParser::ReadStartTag() {
     }
     // After the name or a value comes whitespace, even at the end of the text.
     if (!spaced) Fail(p_, LoadReason::kExpectedWhitespace);
-    ReadAttribute(many_names);
+    ReadAttribute();
   }
 }
 
-void XmlParser::ReadAttribute(std::set<std::string_view>& many_names) {
+void XmlParser::ReadAttribute() {
   char* name_at = p_;
   std::string_view name = ReadName();
   bool duplicate;
-  if (attribute_names_.size() < kLinearAttributeCheck) {
-    duplicate =
-        std::find(attribute_names_.begin(), attribute_names_.end(), name) != attribute_names_.end();
-    attribute_names_.push_back(name);
-    if (attribute_names_.size() == kLinearAttributeCheck && !duplicate) {
-      many_names.insert(attribute_names_.begin(), attribute_names_.end());
+  if (attribute_count_ < kLinearAttributeCheck) {
+    const auto names_end = attribute_names_.begin() + attribute_count_;
+    duplicate = std::find(attribute_names_.begin(), names_end, name) != names_end;
+    attribute_names_[attribute_count_++] = name;
+    if (attribute_count_ == kLinearAttributeCheck && !duplicate) {
+      many_names_.clear();
+      many_names_.insert(attribute_names_.begin(), attribute_names_.end());
     }
   } else {
-    duplicate = !many_names.insert(name).second;
+    duplicate = !many_names_.insert(name).second;
   }
   if (duplicate) Fail(name_at, LoadReason::kDuplicateAttribute);
-  SkipWhitespace();
+  // Whitespace around "=" is allowed but rare: looked for only when "=" or the quote is not there.
+  if (*p_ != '=') SkipWhitespace();
   if (*p_ != '=') Fail(p_, LoadReason::kExpectedEquals);
   ++p_;
-  SkipWhitespace();
+  if (*p_ != '"') SkipWhitespace();
   TextRef value = ReadAttributeValue();
   builder_->AddAttribute(Ref(name.data(), name.data() + name.size()), value);
 }
@@ -377,7 +380,7 @@ void XmlParser::ReadEndTag() {
                        !Is(p_[open.size()], chars::kNameChar);
   if (!matches) Fail(p_, LoadReason::kUnmatchingEndTag, open);
   p_ += open.size();
-  SkipWhitespace();
+  if (*p_ != '>') SkipWhitespace();
   if (*p_ != '>') Fail(p_, LoadReason::kExpectedCharacter, ">");
   ++p_;
   builder_->CloseElement();

@@ -12,6 +12,7 @@
 // uses an entity of the document type declaration is copied into the builder's extra storage.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -84,7 +85,7 @@ class XmlParser {
   void ReadText();
   void ReadMarkupDeclaration();
   void ReadStartTag();
-  void ReadAttribute(std::set<std::string_view>& many_names);
+  void ReadAttribute();
   TextRef ReadAttributeValue();
   void ReadEndTag();
   void ReadComment();
@@ -125,7 +126,17 @@ class XmlParser {
   bool version_1_1_ = false;
   bool root_seen_ = false;
   bool document_type_seen_ = false;
-  std::vector<std::string_view> attribute_names_;
+  // Above this many attributes in one start tag the duplicate check uses an ordered set, so
+  // that no start tag can make loading quadratic. A hash set would be as slow as this linear
+  // search for names built to collide under its hash; the ordered set's cost does not depend on
+  // them.
+  static constexpr std::size_t kLinearAttributeCheck = 16;
+  // The current start tag's first attribute names, searched in turn.
+  std::array<std::string_view, kLinearAttributeCheck> attribute_names_;
+  std::size_t attribute_count_ = 0;
+  // The names of a start tag with many attributes, filled once its list grows long; only such a
+  // tag clears it.
+  std::set<std::string_view> many_names_;
   std::map<std::string, Entity, std::less<>> entities_;
   std::size_t expansion_ = 0;
   std::string scratch_;

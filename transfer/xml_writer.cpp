@@ -15,6 +15,7 @@
 #include "platform/folder.h"
 #include "platform/staged_file.h"
 #include "platform/write_probe.h"
+#include "xml_reader_chars.h"
 
 namespace orva::xml {
 namespace {
@@ -61,6 +62,17 @@ constexpr std::array<std::uint8_t, 256> TextEscapes() {
 
 constexpr std::array<std::uint8_t, 256> kAttributeEscapes = AttributeEscapes();
 constexpr std::array<std::uint8_t, 256> kTextEscapes = TextEscapes();
+
+// The bytes of a word that the tables above escape, marked as chars::SkipRun's tests mark them:
+// every one of them, and nothing before the first.
+constexpr std::uint64_t AttributeStops(std::uint64_t word) {
+  return chars::AnyBelow(word, 0x20) | chars::AnyEqual(word, '"') | chars::AnyEqual(word, '&') |
+         chars::AnyEqual(word, '\'') | chars::AnyEqual(word, '<');
+}
+constexpr std::uint64_t TextStops(std::uint64_t word) {
+  return chars::AnyBelow(word, 0x20) | chars::AnyEqual(word, '&') | chars::AnyEqual(word, '<') |
+         chars::AnyEqual(word, '>');
+}
 
 // A line break and the indentation of the deepest level that project files reach, in one piece,
 // for each of the two line breaks.
@@ -203,38 +215,30 @@ class Output {
 
   // Writes `bytes` under an escaping table: runs of plain bytes are copied whole.
   void AppendEscaped(std::string_view bytes, const std::array<std::uint8_t, 256>& table) {
-    const char* data = bytes.data();
-    const std::size_t size = bytes.size();
-    std::size_t run_start = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-      // Four bytes a step while none needs an escape, as in most of every value.
-      while (size - i >= 4 && (table[static_cast<unsigned char>(data[i])] |
-                               table[static_cast<unsigned char>(data[i + 1])] |
-                               table[static_cast<unsigned char>(data[i + 2])] |
-                               table[static_cast<unsigned char>(data[i + 3])]) == kPlain) {
-        i += 4;
-      }
-      if (i == size) break;
-      const auto byte = static_cast<unsigned char>(data[i]);
-      const std::uint8_t escape = table[byte];
-      if (escape == kPlain) continue;
-      Append(std::string_view(data + run_start, i - run_start));
-      run_start = i + 1;
-      switch (escape) {
+    const char* const data = bytes.data();
+    const char* const end = data + bytes.size();
+    const char* run_start = data;
+    for (const char* p = data; p != end;) {
+      p = NextEscape(p, end, table);
+      if (p == end) break;
+      const auto byte = static_cast<unsigned char>(*p);
+      Append(std::string_view(run_start, static_cast<std::size_t>(p - run_start)));
+      run_start = ++p;
+      switch (table[byte]) {
         case kHexReference:
           HexReference(byte);
           break;
         case kLineBreakByte:
           AppendLineBreak();
           // A CR LF pair is one line break.
-          if (byte == '\r' && i + 1 < size && data[i + 1] == '\n') run_start = ++i + 1;
+          if (byte == '\r' && p != end && *p == '\n') run_start = ++p;
           break;
         default:
-          Append(kNamedEscapes[escape]);
+          Append(kNamedEscapes[table[byte]]);
           break;
       }
     }
-    Append(std::string_view(data + run_start, size - run_start));
+    Append(std::string_view(run_start, static_cast<std::size_t>(end - run_start)));
   }
 
   // Comments, processing-instruction data and document types: every LF, CR LF and lone CR
@@ -271,8 +275,8 @@ class Output {
   // per part.
   void StartTag(bool indent, std::size_t depth, Node element, std::string_view name, bool empty) {
     std::size_t longest = 3 + name.size() + (indent ? bytes_.line_break.size() + 2 * depth : 0);
-    element.ForEachAttribute([&longest](std::string_view attribute, std::string_view value) {
-      longest += 4 + attribute.size() + 6 * value.size();
+    element.ForEachAttributeLength([&longest](std::size_t attribute, std::size_t value) {
+      longest += 4 + attribute + 6 * value;
     });
     if (depth > kReadyIndentDepth || !MakeRoom(longest)) {
       if (indent) Indent(depth);
@@ -360,32 +364,59 @@ class Output {
   }
 
   // AppendEscaped's attribute value, copied to `to`, where there is room for six bytes a byte.
+  // Eight bytes a step are stored as they are read; of a word that holds a byte to escape only
+  // the bytes before it count. The room allows the store: eight bytes remain to be copied.
   static char* CopyAttributeValue(char* to, std::string_view bytes) {
-    const char* data = bytes.data();
-    const std::size_t size = bytes.size();
-    std::size_t run_start = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-      while (size - i >= 4 &&
-             (kAttributeEscapes[static_cast<unsigned char>(data[i])] |
-              kAttributeEscapes[static_cast<unsigned char>(data[i + 1])] |
-              kAttributeEscapes[static_cast<unsigned char>(data[i + 2])] |
-              kAttributeEscapes[static_cast<unsigned char>(data[i + 3])]) == kPlain) {
-        i += 4;
+    const char* from = bytes.data();
+    const char* const end = from + bytes.size();
+    while (from != end) {
+      if (end - from >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from, sizeof word);
+        std::memcpy(to, &word, sizeof word);
+        const std::uint64_t stops = AttributeStops(word);
+        if (stops == 0) {
+          from += 8;
+          to += 8;
+          continue;
+        }
+        const std::size_t plain = chars::PlainBytesBefore(stops);
+        from += plain;
+        to += plain;
       }
-      if (i == size) break;
-      const auto byte = static_cast<unsigned char>(data[i]);
+      const auto byte = static_cast<unsigned char>(*from++);
       const std::uint8_t escape = kAttributeEscapes[byte];
-      if (escape == kPlain) continue;
-      to = Copy(to, std::string_view(data + run_start, i - run_start));
-      run_start = i + 1;
-      if (escape == kHexReference) {
+      if (escape == kPlain) {
+        *to++ = static_cast<char>(byte);
+      } else if (escape == kHexReference) {
         char reference[6];
         to = Copy(to, std::string_view(reference, HexReferenceBytes(byte, reference)));
       } else {
         to = Copy(to, kNamedEscapes[escape]);
       }
     }
-    return Copy(to, std::string_view(data + run_start, size - run_start));
+    return to;
+  }
+
+  // The first byte from `p` on that `table` escapes, or `end`: eight bytes a step while eight
+  // remain.
+  static const char* NextEscape(const char* p, const char* end,
+                                const std::array<std::uint8_t, 256>& table) {
+    const bool text = &table == &kTextEscapes;
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t stops = text ? TextStops(word) : AttributeStops(word);
+      if (stops == 0) {
+        p += 8;
+        continue;
+      }
+      p += chars::PlainBytesBefore(stops);
+      if (table[static_cast<unsigned char>(*p)] != kPlain) return p;
+      ++p;
+    }
+    while (p != end && table[static_cast<unsigned char>(*p)] == kPlain) ++p;
+    return p;
   }
 
   // Room for `size` more bytes in the buffer, handing its content to the sink first if need be;

@@ -66,6 +66,7 @@ struct AttributeLengthCase {
   std::size_t name_length;
   std::size_t value_length;
   std::size_t new_value_length;
+  friend void PrintTo(const AttributeLengthCase& c, std::ostream* os) { *os << c.name; }
 };
 
 void PrintTo(const AttributeLengthCase& c, std::ostream* out) { *out << c.name; }

@@ -252,6 +252,23 @@ TEST(ReaderTree, ManyAttributesKeepOrderAndDuplicatesAreFound) {
             LoadErrorText(1, static_cast<int>(xml.size()) + 2, "Duplicate attribute"));
 }
 
+// The names of one long start tag are not held against the next: siblings and a child with the
+// same many names load, and a duplicate in the last of them is still found.
+TEST(ReaderTree, ManyAttributesOfOneTagAreNotDuplicatesInTheNext) {
+  for (int count : {15, 16, 17, 40}) {
+    SCOPED_TRACE(count);
+    std::string tag = "<e";
+    for (int i = 0; i < count; ++i) tag += " n" + std::to_string(i) + "='v'";
+    const std::string xml = "<r>" + tag + "/>" + tag + ">" + tag + "/></e></r>";
+    Document document = Parse(xml, "x");
+    EXPECT_EQ(document.Root().Child(1).Child(0).AttributeCount(), static_cast<std::size_t>(count));
+    const std::string duplicate = "<r>" + tag + "/>" + tag + " n3='x'/></r>";
+    EXPECT_EQ(
+        ParseOutcome(duplicate),
+        LoadErrorText(1, static_cast<int>(duplicate.rfind("n3=")) + 1, "Duplicate attribute"));
+  }
+}
+
 // Attribute names that all share one value of the standard library's string hash here
 // (64-bit libstdc++): its per-block mixing f is a bijection that does not depend on the hash so
 // far, so two 8-byte blocks whose f differ only in the top bit shift the hash by exactly that bit,
@@ -605,6 +622,43 @@ TEST(ReaderErrors, RunsStopAtEveryPlaceOfAWord) {
     const std::string lines(static_cast<std::size_t>(length), '\n');
     EXPECT_EQ(ParseOutcome("<a>x" + lines + "\x01</a>"),
               LoadErrorText(length + 1, length == 0 ? 5 : 1, "Invalid character"));
+  }
+}
+
+// A line break and an indentation before markup are read a word at a time: whatever follows
+// any number of spaces, near the end of the file too, is read as it is after a byte-wise skip.
+TEST(ReaderTree, IndentationsOfEveryLengthEndWhereTheyEnd) {
+  struct FollowCase {
+    const char* name;
+    std::string after;    // after the spaces
+    std::string picture;  // of the tree, with SPACES for the spaces; empty for an error
+    std::string reason;   // at line 2, just after the spaces
+  };
+  const FollowCase cases[] = {
+      {"Tag", "<a/></r>", "r(a)", ""},
+      {"Text", "t</r>", "r(\"\nSPACESt\")", ""},
+      {"Tab", "\t<a/></r>", "r(a)", ""},
+      {"LineBreak", "\r\n<a/></r>", "r(a)", ""},
+      {"Reference", "&amp;</r>", "r(\"\nSPACES&\")", ""},
+      {"EndTag", "</r>", "r", ""},
+      {"Control", "\x01</r>", "", "Invalid character"},
+      {"EndOfFile", "", "", "End-tag is missing for 'r'"},
+  };
+  for (const FollowCase& c : cases) {
+    for (std::size_t count = 0; count <= 17; ++count) {
+      SCOPED_TRACE(testing::Message() << c.name << " after " << count << " spaces");
+      const std::string spaces(count, ' ');
+      const std::string xml = "<r>\r\n" + spaces + c.after;
+      if (c.reason.empty()) {
+        std::string picture = c.picture;
+        if (const std::size_t at = picture.find("SPACES"); at != std::string::npos) {
+          picture.replace(at, 6, spaces);
+        }
+        EXPECT_EQ(PictureOf(xml), picture);
+      } else {
+        EXPECT_EQ(ParseOutcome(xml), LoadErrorText(2, static_cast<int>(count) + 1, c.reason));
+      }
+    }
   }
 }
 

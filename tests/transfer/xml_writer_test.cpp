@@ -292,6 +292,52 @@ TEST(SavedFormEscapeTest, EveryByteEscapesAlikeAtEveryPlaceOfALongRun) {
   }
 }
 
+// A word that holds a byte to escape marks it and may mark the bytes after it too (a byte one
+// above an escaped one, or a space after a control character): two bytes at every two places of
+// a run, an escaped one and one that may be either, are each written as they are alone.
+TEST(SavedFormEscapeTest, TwoBytesEscapeAsAloneAtEveryTwoPlacesOfARun) {
+  const std::string plain = "abcdefghijklmnopqrstuvwx";
+  auto saved_value = [](const std::string& value) {
+    return SaveToString(Build({E("r", {{"v", value}}, {E("t", {T(value)})})}));
+  };
+  // The escapes of a byte alone in a value and in a text.
+  auto escapes = [&](char byte) {
+    const std::string alone = saved_value(std::string(1, byte));
+    const std::size_t attribute_at = alone.find("v=\"") + 3;
+    const std::size_t text_at = alone.find("<t>") + 3;
+    return std::make_pair(alone.substr(attribute_at, alone.find("\">\r\n") - attribute_at),
+                          alone.substr(text_at, alone.find("</t>") - text_at));
+  };
+  const std::string frame = saved_value("@");
+  const std::size_t attribute_at = frame.find('@');
+  const std::size_t text_at = frame.find('@', attribute_at + 1);
+  const std::string firsts = "\"&'<>\x1F\t\n";
+  const std::string seconds = "#'(=?\x20\x1F\"";
+  for (char first : firsts) {
+    for (char second : seconds) {
+      const auto [first_in_value, first_in_text] = escapes(first);
+      const auto [second_in_value, second_in_text] = escapes(second);
+      for (std::size_t place = 0; place < 16; ++place) {
+        for (std::size_t gap = 0; gap < 10; ++gap) {
+          SCOPED_TRACE(testing::Message() << "bytes " << int(first) << ", " << int(second) << " at "
+                                          << place << " and " << place + 1 + gap);
+          const std::string head = plain.substr(0, place);
+          const std::string middle = plain.substr(place, gap);
+          const std::string tail = plain.substr(place + gap);
+          auto run = [&](const std::string& a, const std::string& b) {
+            return head + a + middle + b + tail;
+          };
+          const std::string expected =
+              frame.substr(0, attribute_at) + run(first_in_value, second_in_value) +
+              frame.substr(attribute_at + 1, text_at - attribute_at - 1) +
+              run(first_in_text, second_in_text) + frame.substr(text_at + 1);
+          ASSERT_EQ(saved_value(run(std::string(1, first), std::string(1, second))), expected);
+        }
+      }
+    }
+  }
+}
+
 // A start tag is written in one piece when its longest form (every value byte escaped to six)
 // fits in the writer's 64 KiB buffer, else part by part: tags on either side of that size, and
 // many small ones crossing the buffer's end at every place, all give the same bytes.
@@ -299,6 +345,7 @@ struct LongTagCase {
   const char* name;
   std::size_t value_length;  // of '"', escaped to the longest escape, "&quot;"
   std::size_t count;         // of such <e v="..."/> children
+  friend void PrintTo(const LongTagCase& c, std::ostream* os) { *os << c.name; }
 };
 
 void PrintTo(const LongTagCase& c, std::ostream* out) { *out << c.name; }
