@@ -69,8 +69,6 @@ struct AttributeLengthCase {
   friend void PrintTo(const AttributeLengthCase& c, std::ostream* os) { *os << c.name; }
 };
 
-void PrintTo(const AttributeLengthCase& c, std::ostream* out) { *out << c.name; }
-
 class AttributeLengthTest : public ::testing::TestWithParam<AttributeLengthCase> {};
 
 TEST_P(AttributeLengthTest, NamesAndValuesReadBackWhole) {

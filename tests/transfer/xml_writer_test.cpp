@@ -348,8 +348,6 @@ struct LongTagCase {
   friend void PrintTo(const LongTagCase& c, std::ostream* os) { *os << c.name; }
 };
 
-void PrintTo(const LongTagCase& c, std::ostream* out) { *out << c.name; }
-
 class SavedFormLongTagTest : public ::testing::TestWithParam<LongTagCase> {};
 
 TEST_P(SavedFormLongTagTest, GivesExactBytes) {
