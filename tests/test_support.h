@@ -96,6 +96,35 @@ inline std::map<std::string, std::string> Contents(const std::filesystem::path& 
   }
   return contents;
 }
+// Every name below `root` and `root` itself ("") with its kind, bytes (a link's target) and
+// modification time, for checking that something wrote nothing: a check that made and removed a
+// temporary file would still change its folder's time. Names have "/" between their parts on
+// every platform, as the tests name them.
+struct SnapshotEntry {
+  std::string kind;
+  std::string content;
+  std::filesystem::file_time_type modified;
+  bool operator==(const SnapshotEntry&) const = default;
+};
+using Snapshot = std::map<std::string, SnapshotEntry>;
+
+inline Snapshot TakeSnapshot(const std::filesystem::path& root) {
+  Snapshot snapshot;
+  snapshot[""] = {"folder", "", std::filesystem::last_write_time(root)};
+  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+    const std::u8string relative = std::filesystem::relative(item.path(), root).generic_u8string();
+    const std::string name(relative.begin(), relative.end());
+    if (item.is_symlink()) {
+      snapshot[name] = {"link", Utf8Name(std::filesystem::read_symlink(item.path())), {}};
+    } else if (item.is_directory()) {
+      snapshot[name] = {"folder", "", item.last_write_time()};
+    } else {
+      snapshot[name] = {"file", ReadBytes(item.path()), item.last_write_time()};
+    }
+  }
+  return snapshot;
+}
+
 inline void WriteBytes(const std::string& file, const std::string& bytes) {
   WriteBytes(Utf8Path(file), bytes);
 }

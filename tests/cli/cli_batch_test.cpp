@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 using test::Fixture;
 using test::ProcessResult;
 using test::ReadBytes;
+using test::Snapshot;
+using test::TakeSnapshot;
 using test::TempDir;
 using test::WriteBytes;
 
@@ -35,35 +37,6 @@ using test::WriteBytes;
 const char kLocalProperties[] =
     "sdk.dir=C\\:\\\\Users\\\\\xC5\x81ukasz\\\\android sdk\\\\\r\n"
     "ndk.dir=C\\:\\\\android\\\\android-ndk-r10e\\\\\r\n";
-
-// Everything a tree holds: each name with its kind, its bytes (or a link's target) and its
-// modification time. A dry run that created and removed a temporary file would still change its
-// folder's time.
-struct Entry {
-  std::string kind;
-  std::string content;
-  fs::file_time_type modified;
-  bool operator==(const Entry&) const = default;
-};
-using Snapshot = std::map<std::string, Entry>;
-
-Snapshot TakeSnapshot(const fs::path& root) {
-  Snapshot snapshot;
-  snapshot[""] = {"folder", "", fs::last_write_time(root)};
-  for (const fs::directory_entry& item : fs::recursive_directory_iterator(root)) {
-    // With "/" between the parts on every platform, as the tests name them.
-    const std::u8string relative = fs::relative(item.path(), root).generic_u8string();
-    const std::string name(relative.begin(), relative.end());
-    if (item.is_symlink()) {
-      snapshot[name] = {"link", test::Utf8Name(fs::read_symlink(item.path())), {}};
-    } else if (item.is_directory()) {
-      snapshot[name] = {"folder", "", item.last_write_time()};
-    } else {
-      snapshot[name] = {"file", ReadBytes(item.path()), item.last_write_time()};
-    }
-  }
-  return snapshot;
-}
 
 class CliBatchTest : public ::testing::Test {
  protected:

@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 using test::Fixture;
 using test::ProcessResult;
 using test::ReadBytes;
+using test::Snapshot;
+using test::TakeSnapshot;
 using test::TempDir;
 using test::WriteBytes;
 
@@ -96,30 +98,6 @@ TEST(JsonObjectTest, TextThatIsNotUtf8HasItsBytesBeside) {
 
 // ---------------------------------------------------------------------------------------------
 // The companion
-
-// Everything below a folder: each name's kind, bytes and modification time. A check that made and
-// removed a temporary file would still change its folder's time.
-struct Entry {
-  std::string kind;
-  std::string content;
-  fs::file_time_type modified;
-  bool operator==(const Entry&) const = default;
-};
-using Snapshot = std::map<std::string, Entry>;
-
-Snapshot TakeSnapshot(const fs::path& root) {
-  Snapshot snapshot;
-  snapshot[""] = {"folder", "", fs::last_write_time(root)};
-  for (const fs::directory_entry& item : fs::recursive_directory_iterator(root)) {
-    const std::string name = test::Utf8Name(fs::relative(item.path(), root));
-    if (item.is_directory()) {
-      snapshot[name] = {"folder", "", item.last_write_time()};
-    } else {
-      snapshot[name] = {"file", ReadBytes(item.path()), item.last_write_time()};
-    }
-  }
-  return snapshot;
-}
 
 // A demo that holds only BuildSystem: the write has no place for the other keys and items.
 const char kLeanDemo[] =

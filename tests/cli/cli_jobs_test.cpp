@@ -11,6 +11,9 @@
 
 #include "process_runner.h"
 #include "test_support.h"
+#ifndef _WIN32
+#include "traced_process.h"
+#endif
 
 namespace orva {
 namespace {
@@ -216,31 +219,20 @@ TEST_F(CliJobsTest, KillOnManyThreadsLeavesOldOrNewFilesAndWholeBackups) {
   const std::string new_properties = ReadBytes(Root() / "d1" / "local.properties");
   ASSERT_NE(new_demo, old_demo);
 
-  // A sanitizer build's leak check cannot run under a tracer and would fail the program's end.
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  const std::string leak_check_off =
-      std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
   int kills = 0;
   for (const std::string call : {"write", "fsync", "linkat", "rename,renameat,renameat2"}) {
     for (int step = 1;; ++step) {
       SCOPED_TRACE(call + " " + std::to_string(step));
       ASSERT_LT(step, 200);
       reset();
-      std::vector<std::string> args = {
-          "-f",
-          "-o",
-          "/dev/null",
-          "-E",
-          leak_check_off,
-          "-e",
-          "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(step),
-          ORVA_TRANSFER_EXE,
-          "write",
-          "--from",
-          Fixture("source.lpi").string()};
-      args.insert(args.end(), options.begin(), options.end());
-      args.push_back(test::Utf8Name(Root()));
-      const ProcessResult run = test::RunProcess(strace, args, test::Utf8Name(temp_.path()));
+      std::vector<std::string> write = {ORVA_TRANSFER_EXE, "write", "--from",
+                                        Fixture("source.lpi").string()};
+      write.insert(write.end(), options.begin(), options.end());
+      write.push_back(test::Utf8Name(Root()));
+      const std::vector<std::string> command =
+          test::Traced(call, call + ":signal=SIGKILL:when=" + std::to_string(step), "", write);
+      const ProcessResult run = test::RunProcess(command[0], {command.begin() + 1, command.end()},
+                                                 test::Utf8Name(temp_.path()));
       for (const std::string& demo : demos) {
         SCOPED_TRACE(demo);
         const fs::path project = Root() / demo / "app" / (demo + ".lpi");
