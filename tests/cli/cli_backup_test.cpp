@@ -26,6 +26,7 @@
 
 #include "other_user.h"
 #include "small_disk.h"
+#include "traced_process.h"
 #endif
 
 namespace orva {
@@ -744,10 +745,6 @@ TEST_F(CliBackupTest, KillAtEachStepLeavesOldOrNewFiles) {
       if (numbered) WriteBytes(demo_ + ".~1~", "older");
     };
 
-    // A sanitizer build's leak check cannot run under a tracer and would fail the program's end.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string leak_check_off =
-        std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
     // A new file has no name until it is complete; only one that must be moved over an old file
     // is named beside it first, so a kill just before that move may leave it.
     const std::string moves = "rename,renameat,renameat2";
@@ -756,18 +753,13 @@ TEST_F(CliBackupTest, KillAtEachStepLeavesOldOrNewFiles) {
         SCOPED_TRACE(call + " " + std::to_string(step));
         ASSERT_LT(step, 100);
         reset();
-        std::vector<std::string> args = {
-            "-f",
-            "-o",
-            "/dev/null",
-            "-E",
-            leak_check_off,
-            "-e",
-            "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(step),
-            ORVA_TRANSFER_EXE};
-        const std::vector<std::string> write = WriteArgs({option});
-        args.insert(args.end(), write.begin(), write.end());
-        const ProcessResult run = test::RunProcess(strace, args, test::Utf8Name(temp_.path()));
+        std::vector<std::string> write = {ORVA_TRANSFER_EXE};
+        const std::vector<std::string> args = WriteArgs({option});
+        write.insert(write.end(), args.begin(), args.end());
+        const std::vector<std::string> command =
+            test::Traced(call, call + ":signal=SIGKILL:when=" + std::to_string(step), "", write);
+        const ProcessResult run = test::RunProcess(command[0], {command.begin() + 1, command.end()},
+                                                   test::Utf8Name(temp_.path()));
         for (const auto& [name, bytes] : Files()) {
           SCOPED_TRACE(name);
           const std::string base = fs::path(name).filename().string();
@@ -827,16 +819,30 @@ TEST_F(CliBackupTest, FullDiskAtTheSecondBackupLeavesTheOlderFirstOne) {
   EXPECT_FALSE(fs::exists(properties_file.string() + "~"));
 }
 
-// The write as an ordinary user, the demo directly in a shared sticky folder (like /tmp) where
-// another user has planted files and links at the backup names: each backup is refused, nothing
-// of either user changes.
-class SharedBackupTest : public ::testing::Test {
+// The folder the demo shares with another user: sticky and open to all (like /tmp), where the
+// kernel guards the last part of a name, or a team's (root:team, 2775), where it guards nothing.
+enum class SharedFolder { kSticky, kTeam };
+
+void PrintTo(SharedFolder folder, std::ostream* out) {
+  *out << (folder == SharedFolder::kSticky ? "Sticky" : "Team");
+}
+
+// The write as an ordinary user, the demo directly in a shared folder where another user has
+// planted files and links at the backup names: each backup is refused, nothing of either user
+// changes.
+class SharedBackupTest : public ::testing::TestWithParam<SharedFolder> {
  protected:
   void SetUp() override {
     if (!test::RunningAsRoot()) GTEST_SKIP() << "switching users needs root";
     shared_ = temp_.path() / "shared";
     fs::create_directories(shared_ / "app");
-    ASSERT_EQ(::chmod(shared_.c_str(), 01777), 0);
+    if (GetParam() == SharedFolder::kSticky) {
+      ASSERT_EQ(::chmod(shared_.c_str(), 01777), 0);
+    } else {
+      ASSERT_EQ(::chown(shared_.c_str(), 0, test::kSharedGroup), 0);
+      ASSERT_EQ(::chmod(shared_.c_str(), 02775), 0);
+      groups_ = {test::kSharedGroup};
+    }
     fs::copy_file(Fixture("source.lpi"), temp_.path() / "source.lpi");
     fs::copy_file(Fixture("demo.lpi"), shared_ / "app" / "app.lpi");
     WriteBytes(shared_ / "local.properties", kOldProperties);
@@ -868,23 +874,33 @@ class SharedBackupTest : public ::testing::Test {
     cli::Arguments args = options;
     args.insert(args.end(), {"--from", (temp_.path() / "source.lpi").string(),
                              (shared_ / "app" / "app.lpi").string()});
-    const int code = test::RunAs(test::kVictim, [&] {
-      ::unsetenv("VERSION_CONTROL");
-      ::unsetenv("SIMPLE_BACKUP_SUFFIX");
-      std::ostringstream out;
-      std::ostringstream err;
-      const int result = cli::WriteCommand(args, out, err);
-      WriteBytes(report, out.str() + err.str());
-      return result;
-    });
+    const int code = test::RunAs(
+        test::kVictim,
+        [&] {
+          ::unsetenv("VERSION_CONTROL");
+          ::unsetenv("SIMPLE_BACKUP_SUFFIX");
+          std::ostringstream out;
+          std::ostringstream err;
+          const int result = cli::WriteCommand(args, out, err);
+          WriteBytes(report, out.str() + err.str());
+          return result;
+        },
+        groups_);
     return {code, ReadBytes(report)};
   }
 
   TempDir temp_;
   fs::path shared_;
+  std::vector<gid_t> groups_;  // the victim's, besides its own: the team's
 };
 
-TEST_F(SharedBackupTest, PlantedFileOrLinkAtABackupNameRefused) {
+INSTANTIATE_TEST_SUITE_P(Folders, SharedBackupTest,
+                         ::testing::Values(SharedFolder::kSticky, SharedFolder::kTeam),
+                         [](const auto& info) {
+                           return info.param == SharedFolder::kSticky ? "Sticky" : "Team";
+                         });
+
+TEST_P(SharedBackupTest, PlantedFileOrLinkAtABackupNameRefused) {
   const std::string properties = (shared_ / "local.properties").string();
   for (const char* link_to : {"", "../notes", "local.properties"}) {
     SCOPED_TRACE(*link_to == '\0' ? "a file" : link_to);
@@ -916,7 +932,7 @@ TEST_F(SharedBackupTest, PlantedFileOrLinkAtABackupNameRefused) {
 
 // Backups are all or nothing: another user's folder planted at local.properties' backup name
 // fails the write before the project file's older backup is replaced.
-TEST_F(SharedBackupTest, RefusedSecondBackupLeavesTheOlderFirstOne) {
+TEST_P(SharedBackupTest, RefusedSecondBackupLeavesTheOlderFirstOne) {
   const fs::path older = shared_ / "app" / "app.lpi~";
   WriteBytes(older, "older");
   ASSERT_EQ(::chown(older.c_str(), test::kVictim, test::kVictim), 0);
@@ -933,7 +949,7 @@ TEST_F(SharedBackupTest, RefusedSecondBackupLeavesTheOlderFirstOne) {
 }
 
 // Another user's numbered backup is passed over, not replaced: the next number is taken.
-TEST_F(SharedBackupTest, AnotherUsersNumberedBackupIsLeftAlone) {
+TEST_P(SharedBackupTest, AnotherUsersNumberedBackupIsLeftAlone) {
   Plant("local.properties.~1~");
   auto [code, report] = WriteAsVictim({"--backup=existing"});
   EXPECT_EQ(code, 0) << report;

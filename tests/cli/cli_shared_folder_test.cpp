@@ -25,6 +25,7 @@
 #include "other_user.h"
 #include "process_runner.h"
 #include "test_support.h"
+#include "traced_process.h"
 
 namespace orva {
 namespace {
@@ -32,11 +33,15 @@ namespace {
 namespace fs = std::filesystem;
 using test::Contents;
 using test::Fixture;
+using test::HaveStrace;
 using test::kIntruder;
 using test::kVictim;
 using test::ProcessResult;
 using test::ReadBytes;
+using test::Started;
 using test::TempDir;
+using test::Traced;
+using test::WaitUntilStoppedAt;
 using test::WriteBytes;
 
 void Own(const fs::path& path, uid_t user) {
@@ -272,6 +277,42 @@ TEST_F(SharedFolderAttackTest, RootWalkingAUsersTreeFollowsNoneOfTheUsersLinks) 
   EXPECT_FALSE(fs::exists(fs::symlink_status(tree / "d" / "local.properties~")));
 }
 
+// Root backing up a user's tree: the user's links at the backup names, pointing at root's own
+// files, are replaced by the backups, never followed; each backup is a plain file of the user's
+// with the old bytes, and root's files stay as they were.
+TEST_F(SharedFolderAttackTest, RootBackingUpAUsersTreeFollowsNoLinkAtABackupName) {
+  const fs::path tree = Home() / "tree";
+  const fs::path demo = tree / "d" / "app" / "d.lpi";
+  fs::create_directories(demo.parent_path());
+  fs::copy_file(Fixture("demo.lpi"), demo);
+  const std::string old_properties = "sdk.dir=/old\n";
+  WriteBytes(tree / "d" / "local.properties", old_properties);
+  const fs::path roots = temp_.path() / "roots.conf";
+  WriteBytes(roots, "root's own\n");
+  fs::create_symlink(roots, demo.string() + "~");
+  fs::create_symlink(roots, tree / "d" / "local.properties~");
+  for (const fs::path& path :
+       {tree, tree / "d", tree / "d" / "app", demo, tree / "d" / "local.properties",
+        fs::path(demo.string() + "~"), tree / "d" / "local.properties~"}) {
+    Own(path, kVictim);
+  }
+  ProcessResult run =
+      test::RunProcess(Program().string(), {"write", "-b", "--from", Source(), tree.string()}, "");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(roots), "root's own\n");
+  for (const auto& [backup, bytes] :
+       {std::pair<fs::path, std::string>{demo.string() + "~", ReadBytes(Fixture("demo.lpi"))},
+        {tree / "d" / "local.properties~", old_properties}}) {
+    SCOPED_TRACE(backup.string());
+    struct stat info;
+    ASSERT_EQ(::lstat(backup.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_uid, kVictim);
+    EXPECT_EQ(ReadBytes(backup), bytes);
+  }
+  EXPECT_NE(ReadBytes(demo), ReadBytes(Fixture("demo.lpi")));
+}
+
 // Another user's settings file in a shared folder is neither taken as the source of the values.
 TEST_F(SharedFolderAttackTest, OtherUsersSettingsFileRefused) {
   const fs::path demo = PlaceDemo("mine", kVictim, 0755, 0644);
@@ -297,87 +338,6 @@ TEST_F(SharedFolderAttackTest, OtherUsersSettingsFileRefused) {
 // ---------------------------------------------------------------------------------------------
 // The program stopped, killed or made to wait at a chosen system call, through strace.
 
-bool HaveStrace() { return ::access("/usr/bin/strace", X_OK) == 0; }
-
-// strace tracing the system call `call` with `inject` (see strace's -e inject), in front of
-// `command`.
-std::vector<std::string> Traced(const std::string& call, const std::string& inject,
-                                const std::vector<std::string>& command) {
-  // A sanitizer build's leak check cannot run under a tracer and would fail the program's end.
-  const char* sanitizer = std::getenv("ASAN_OPTIONS");
-  const std::string options =
-      std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
-  std::vector<std::string> traced = {"/usr/bin/strace", "-f", "-o", "/dev/null", "-E", options};
-  for (const std::string& option : {"trace=" + call, "inject=" + call + ":" + inject}) {
-    traced.push_back("-e");
-    traced.push_back(option);
-  }
-  traced.insert(traced.end(), command.begin(), command.end());
-  return traced;
-}
-
-// A program started without waiting for it, its output in files.
-class Started {
- public:
-  Started(const std::vector<std::string>& command, const fs::path& folder, const fs::path& out,
-          const fs::path& err) {
-    std::vector<std::string> strings = command;
-    std::vector<char*> argv;
-    for (std::string& arg : strings) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Started() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      Wait();
-    }
-  }
-  pid_t pid() const { return pid_; }
-  // The exit code, or -1 for a process that did not exit on its own.
-  int Wait() {
-    int status = 0;
-    pid_t waited;
-    while ((waited = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
-    }
-    pid_ = -1;
-    return waited > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-std::string ProcFile(pid_t pid, const char* name) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The process strace (`tracer`) runs, once it has stopped for good at the system call `call`: in
-// a tracing stop at that call, the same over several looks. 0 when it did not within a minute.
-pid_t WaitUntilStoppedAt(pid_t tracer, long call) {
-  const std::string at = std::to_string(call) + " ";
-  int steady = 0;
-  for (int look = 0; look < 6000; ++look) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const std::string children =
-        ProcFile(tracer, ("task/" + std::to_string(tracer) + "/children").c_str());
-    const pid_t traced = children.empty() ? 0 : std::stoi(children);
-    const bool stopped = traced > 0 &&
-                         ProcFile(traced, "status").find("State:\tt") != std::string::npos &&
-                         ProcFile(traced, "syscall").rfind(at, 0) == 0;
-    steady = stopped ? steady + 1 : 0;
-    if (steady == 20) return traced;
-  }
-  return 0;
-}
-
 // A folder of the tree swapped for a link to the victim's real project after the walk listed it
 // and while the program writes the demo before it: the program stops at its first fsync (the first
 // demo's new file), the intruder swaps, the program goes on. The later demo is refused, nothing
@@ -390,7 +350,7 @@ TEST_F(SharedFolderAttackTest, FolderSwappedForALinkAfterTheListingIsNotWritten)
   const fs::path out = temp_.path() / "out.txt";
   const fs::path err = temp_.path() / "err.txt";
   Started tracer(
-      Traced("fsync", "signal=SIGSTOP:when=1",
+      Traced("fsync", "fsync:signal=SIGSTOP:when=1", "",
              AsVictim({"write", "--jobs=1", "--verbose", "--from", Source(), Shared().string()})),
       Home(), out, err);
   ASSERT_GT(tracer.pid(), 0);
@@ -437,7 +397,7 @@ TEST_F(SharedFolderAttackTest, NumberedBackupTakenMeanwhileMovesOnToTheNext) {
   const fs::path out = temp_.path() / "out.txt";
   const fs::path err = temp_.path() / "err.txt";
   // Its second getdents64 comes once the first has given the folder's names.
-  Started first(Traced("getdents64", "signal=SIGSTOP:when=2",
+  Started first(Traced("getdents64", "getdents64:signal=SIGSTOP:when=2", "",
                        AsVictim({"write", "--backup=numbered", "--from", Source(), demo.string()})),
                 Home(), out, err);
   ASSERT_GT(first.pid(), 0);
@@ -524,7 +484,7 @@ TEST_P(KillAtEachWriteTest, OldOrNewNeverAMixAndNothingLeftBehind) {
   for (int n = 1; n <= 60 && exit_code == -1; ++n) {
     SCOPED_TRACE("killed at write " + std::to_string(n));
     const std::vector<std::string> command =
-        Traced("write", "signal=SIGKILL:when=" + std::to_string(n),
+        Traced("write", "write:signal=SIGKILL:when=" + std::to_string(n), "",
                AsVictim({"write", "--from", Source(), demo.string()}));
     ProcessResult run =
         test::RunProcess(command[0], {command.begin() + 1, command.end()}, Home().string());
