@@ -30,6 +30,57 @@ inline bool HasBlankText(const xml::Document& document) {
   return false;
 }
 
+// The same tree built node by node, its texts copied out of the file: a document whose start
+// tags the reader never saw, so its saved form is what the records alone give. A loaded
+// document must save to exactly those bytes, however much of it the writer copies from the file.
+inline xml::Document CopiedTree(const xml::Document& document) {
+  xml::DocumentBuilder builder;
+  auto store = [&builder](std::string_view text) { return builder.Store(text); };
+  struct Open {
+    xml::Node node;
+    std::size_t next_child;
+  };
+  std::vector<Open> open{{document.AsNode(), 0}};
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next_child == top.node.ChildCount()) {
+      if (open.size() > 1) builder.CloseElement();
+      open.pop_back();
+      continue;
+    }
+    const xml::Node child = top.node.Child(top.next_child++);
+    switch (child.Kind()) {
+      case xml::NodeKind::kElement:
+        builder.OpenElement(store(child.NodeName()));
+        child.ForEachAttribute([&](std::string_view name, std::string_view value) {
+          builder.AddAttribute(store(name), store(value));
+        });
+        open.push_back({child, 0});  // may move `top`
+        break;
+      case xml::NodeKind::kText:
+        builder.AddText(store(child.Text()));
+        break;
+      case xml::NodeKind::kCData:
+        builder.AddCData(store(child.Text()));
+        break;
+      case xml::NodeKind::kComment:
+        builder.AddComment(store(child.Text()));
+        break;
+      case xml::NodeKind::kProcessingInstruction:
+        builder.AddProcessingInstruction(store(child.NodeName()), store(child.Text()));
+        break;
+      case xml::NodeKind::kDocumentType:
+        builder.AddDocumentType(store(child.NodeName()), store(child.Text()));
+        break;
+      case xml::NodeKind::kDocument:
+        break;
+    }
+  }
+  builder.SetVersion(document.Version());
+  builder.SetSavedLineBreak(document.SavedLineBreak());
+  return builder.Finish();
+}
+
 inline bool HasControlCharacter(std::string_view bytes) {
   return std::any_of(bytes.begin(), bytes.end(), [](char c) {
     return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
@@ -59,6 +110,9 @@ inline std::string LoadSaveFault(std::string_view input) {
     }
   };
   const std::string saved = xml::SaveToString(document);
+  if (xml::SaveToString(CopiedTree(document)) != saved) {
+    return "the saved form differs from that of the same tree built node by node\n" + saved;
+  }
   std::string resaved;
   if (std::string fault = resave(saved, resaved); !fault.empty()) return fault;
   if (resaved == saved) return {};

@@ -173,6 +173,10 @@ class Node {
   // the writer weighs before it writes a start tag.
   template <typename Visit>
   void ForEachAttributeLength(Visit&& visit) const;
+  // An element's start tag as the file held it, from "<" up to its closing ">" or "/>", when
+  // those bytes are exactly what the saved form writes for it and no value has changed since;
+  // empty otherwise.
+  std::string_view StartTagAsSaved() const;
 
  private:
   friend class Document;
@@ -234,12 +238,15 @@ class Document {
   // a text, comment or CDATA node only a text; a processing instruction and a document type a
   // name and a text; the document node only children.
   struct NodeData {
-    static constexpr std::uint32_t kMaxNameLength = (std::uint32_t{1} << 29) - 1;
+    static constexpr std::uint32_t kMaxNameLength = (std::uint32_t{1} << 28) - 1;
+    // Set by the reader on an element whose start tag, up to its closing ">" or "/>", stands in
+    // the file exactly as the saved form writes it: the writer then copies those bytes whole.
+    static constexpr std::uint32_t kStartTagAsSaved = std::uint32_t{1} << 28;
 
     std::uint32_t name_offset = 0;
-    // The name's length in the low 29 bits, the kind in the top 3. Packed by hand rather than
-    // as bit-fields: a record built field by field on the stack, as bit-fields are, was read
-    // back whole before its narrow stores had landed, which stalled the reader at every node.
+    // The name's length in the low 28 bits, kStartTagAsSaved, the kind in the top 3. Packed by hand
+    // rather than as bit-fields: a record built field by field on the stack, as bit-fields are, was
+    // read back whole before its narrow stores had landed, which stalled the reader at every node.
     std::uint32_t name_length_and_kind = 0;
     std::uint32_t first_child = 0;  // into nodes_
     std::uint32_t child_count = 0;
@@ -382,6 +389,25 @@ void Node::ForEachAttribute(Visit&& visit) const {
   }
 }
 
+inline std::string_view Node::StartTagAsSaved() const {
+  if (!document_) return {};
+  const Document::NodeData& data = document_->nodes_[index_];
+  if ((data.name_length_and_kind & Document::NodeData::kStartTagAsSaved) == 0) return {};
+  const TextRef name = data.Name();
+  std::size_t end = std::size_t{name.offset} + name.length;
+  for (std::uint32_t i = data.first, last = data.first + data.count; i != last; ++i) {
+    const Document::AttributeData& attribute = document_->attributes_[i];
+    // A value given since lies past the file's text (the reader marks no long form).
+    if (attribute.lengths == Document::AttributeData::kLong ||
+        attribute.value_offset >= document_->source_.size()) {
+      return {};
+    }
+    end = std::size_t{attribute.value_offset} +
+          (attribute.lengths >> Document::AttributeData::kNameBits) + 1;  // its closing quote
+  }
+  return std::string_view(document_->source_.data() + name.offset - 1, end - name.offset + 1);
+}
+
 template <typename Visit>
 void Node::ForEachAttributeLength(Visit&& visit) const {
   if (!document_) return;
@@ -408,6 +434,11 @@ class DocumentBuilder {
   TextRef Store(std::string_view text) { return document_.AppendText(text); }
 
   void OpenElement(TextRef name);
+  // Marks the start tag of the element opened last as standing in the source exactly as the
+  // saved form writes it (see Node::StartTagAsSaved); only before that element closes.
+  void MarkStartTagAsSaved() {
+    pending_[open_.back()].name_length_and_kind |= Document::NodeData::kStartTagAsSaved;
+  }
   // Adds an attribute to the element opened last; only before that element gets a child.
   void AddAttribute(TextRef name, TextRef value);
   void CloseElement();

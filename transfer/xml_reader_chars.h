@@ -64,13 +64,49 @@ inline std::size_t PlainBytesBefore(std::uint64_t stops) {
   }
 }
 
+// Sixteen bytes a step, where the compiler offers byte vectors and the processor SSE2 (every
+// x86-64 one has it): a bit for each of the sixteen bytes at `p` that is below 0x20 or one of
+// `stops`, the first byte in the lowest bit. Elsewhere only the word-at-a-time tests are used.
+#if defined(__GNUC__) && defined(__SSE2__)
+inline constexpr bool kWideSteps = true;
+template <typename... Stop>
+inline unsigned WideStops(const char* p, Stop... stops) {
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  using SignedBytes = char __attribute__((vector_size(16)));
+  Bytes bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  Bytes marks = bytes < 0x20;
+  ((marks |= bytes == static_cast<unsigned char>(stops)), ...);
+  return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<SignedBytes>(marks)));
+}
+#else
+inline constexpr bool kWideSteps = false;
+template <typename... Stop>
+inline unsigned WideStops(const char*, Stop...) {
+  return 0;
+}
+#endif
+
 // Moves past the bytes from `p` for which `plain(byte)` holds and returns where the run ends.
 // `has_stop(word)` must set the high bit of every byte of the eight that is not plain (the tests
-// above may mark bytes after the first marked one too); it may mark a plain byte as well, which
-// is then stepped over. Words are read only while eight bytes remain
-// before `end`, the rest byte by byte, where the NUL after the text ends every run.
-template <typename Plain, typename HasStop>
-inline char* SkipRun(char* p, const char* end, Plain plain, HasStop has_stop) {
+// above may mark bytes after the first marked one too), and `wide_stops(p)` (from WideStops)
+// mark every one of sixteen; either may mark a plain byte as well, which is then stepped over.
+// Sixteen or eight bytes are read only while that many remain before `end`, the rest byte by
+// byte, where the NUL after the text ends every run.
+template <typename Plain, typename HasStop, typename WideStop>
+inline char* SkipRun(char* p, const char* end, Plain plain, HasStop has_stop, WideStop wide_stops) {
+  if constexpr (kWideSteps) {
+    while (end - p >= 16) {
+      const unsigned stops = wide_stops(p);
+      if (stops == 0) {
+        p += 16;
+        continue;
+      }
+      p += std::countr_zero(stops);
+      if (!plain(*p)) return p;
+      ++p;
+    }
+  }
   while (end - p >= 8) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
@@ -94,7 +130,8 @@ inline char* SkipPlainText(char* p, const char* end) {
       p, end, [](char c) { return Is(c, kPlainText); },
       [](std::uint64_t w) {
         return AnyBelow(w, 0x20) | AnyEqual(w, '<') | AnyEqual(w, '&') | AnyEqual(w, ']');
-      });
+      },
+      [](const char* at) { return WideStops(at, '<', '&', ']'); });
 }
 
 // The same for an attribute value, which stops at either quote too.
@@ -104,7 +141,8 @@ inline char* SkipPlainValue(char* p, const char* end) {
       [](std::uint64_t w) {
         return AnyBelow(w, 0x20) | AnyEqual(w, '<') | AnyEqual(w, '&') | AnyEqual(w, '"') |
                AnyEqual(w, '\'');
-      });
+      },
+      [](const char* at) { return WideStops(at, '<', '&', '"', '\''); });
 }
 
 // The bytes up to `stop` or a control character, for comments, CDATA sections and processing
@@ -112,7 +150,8 @@ inline char* SkipPlainValue(char* p, const char* end) {
 inline char* SkipUntilByte(char* p, const char* end, char stop) {
   return SkipRun(
       p, end, [stop](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != stop; },
-      [stop](std::uint64_t w) { return AnyBelow(w, 0x20) | AnyEqual(w, stop); });
+      [stop](std::uint64_t w) { return AnyBelow(w, 0x20) | AnyEqual(w, stop); },
+      [stop](const char* at) { return WideStops(at, stop); });
 }
 
 // True when the literal stands at `p`. Safe at the end of the text: its NUL stops the compare.

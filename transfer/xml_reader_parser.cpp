@@ -131,12 +131,16 @@ void XmlParser::FailNameStart() const {
 }
 
 std::string_view XmlParser::ReadName() {
-  char* start = p_;
-  if (!Is(*p_, chars::kNameStart)) FailNameStart();
+  char* const start = p_;
+  if (!Is(*start, chars::kNameStart)) FailNameStart();
+  // A local cursor: a store through p_ could change the bytes read, as far as the compiler
+  // knows, so stepping p_ itself would store and load it at every byte.
+  char* p = start;
   do {
-    ++p_;
-  } while (Is(*p_, chars::kNameChar));
-  return std::string_view(start, static_cast<std::size_t>(p_ - start));
+    ++p;
+  } while (Is(*p, chars::kNameChar));
+  p_ = p;
+  return std::string_view(start, static_cast<std::size_t>(p - start));
 }
 
 // Moves to the next `terminator`, checking every character on the way; returns where the
@@ -285,21 +289,25 @@ void XmlParser::ReadStartTag() {
   std::string_view name = ReadName();
   builder_->OpenElement(Ref(name.data(), name.data() + name.size()));
   attribute_count_ = 0;
+  tag_as_saved_ = true;
   for (;;) {
+    const char* before = p_;
     const bool spaced = SkipWhitespace();
     const char c = *p_;
-    if (c == '>') {
-      ++p_;
-      return;
-    }
-    if (c == '/') {
-      if (p_[1] != '>') Fail(p_ + 1, LoadReason::kExpectedCharacter, ">");
-      p_ += 2;
-      builder_->CloseElement();
+    if (c == '>' || c == '/') {
+      if (c == '/' && p_[1] != '>') Fail(p_ + 1, LoadReason::kExpectedCharacter, ">");
+      if (tag_as_saved_ && !spaced) builder_->MarkStartTagAsSaved();
+      if (c == '>') {
+        ++p_;
+      } else {
+        p_ += 2;
+        builder_->CloseElement();
+      }
       return;
     }
     // After the name or a value comes whitespace, even at the end of the text.
     if (!spaced) Fail(p_, LoadReason::kExpectedWhitespace);
+    if (p_ != before + 1 || *before != ' ') tag_as_saved_ = false;
     ReadAttribute();
   }
 }
@@ -321,10 +329,16 @@ void XmlParser::ReadAttribute() {
   }
   if (duplicate) Fail(name_at, LoadReason::kDuplicateAttribute);
   // Whitespace around "=" is allowed but rare: looked for only when "=" or the quote is not there.
-  if (*p_ != '=') SkipWhitespace();
-  if (*p_ != '=') Fail(p_, LoadReason::kExpectedEquals);
+  if (*p_ != '=') {
+    tag_as_saved_ = false;
+    SkipWhitespace();
+    if (*p_ != '=') Fail(p_, LoadReason::kExpectedEquals);
+  }
   ++p_;
-  if (*p_ != '"') SkipWhitespace();
+  if (*p_ != '"') {
+    tag_as_saved_ = false;  // whitespace, or a value in single quotes
+    SkipWhitespace();
+  }
   TextRef value = ReadAttributeValue();
   builder_->AddAttribute(Ref(name.data(), name.data() + name.size()), value);
 }
@@ -341,6 +355,8 @@ TextRef XmlParser::ReadAttributeValue() {
     p = chars::SkipPlainValue(p, end_);
     const char c = *p;
     if (c == quote) break;
+    // Whatever else stops the run is written otherwise than it stands, when it is kept at all.
+    tag_as_saved_ = false;
     if (c == '"' || c == '\'') {
       ++p;
       continue;

@@ -134,6 +134,9 @@ class XmlParser {
   // The current start tag's first attribute names, searched in turn.
   std::array<std::string_view, kLinearAttributeCheck> attribute_names_;
   std::size_t attribute_count_ = 0;
+  // Whether the start tag being read stands as the saved form writes it: one space before each
+  // attribute, `name="value"` with nothing to escape or decode, ">" or "/>" right after.
+  bool tag_as_saved_ = false;
   // The names of a start tag with many attributes, filled once its list grows long; only such a
   // tag clears it.
   std::set<std::string_view> many_names_;

@@ -7,7 +7,9 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "errors.h"
@@ -15,6 +17,7 @@
 #include "platform/folder.h"
 #include "platform/staged_file.h"
 #include "platform/write_probe.h"
+#include "saved_form_sink.h"
 #include "xml_reader_chars.h"
 
 namespace orva::xml {
@@ -104,42 +107,9 @@ LineBreakBytes BytesOf(LineBreak line_break) {
 // The buffer between the walk and the file: big enough that each write to the file is cheap,
 // small enough to stay in cache.
 constexpr std::size_t kOutputBufferSize = std::size_t{64} << 10;
-
-// A failed write of the new file, carried out of the walk to Stage.
-struct WriteFailure {
-  platform::ErrorCode code;
-};
-
-// Where the saved form goes, a buffer's worth at a time.
-class Sink {
- public:
-  virtual void Put(std::string_view bytes) = 0;
-
- protected:
-  ~Sink() = default;
-};
-
-class StringSink final : public Sink {
- public:
-  explicit StringSink(std::string& text) : text_(text) {}
-  void Put(std::string_view bytes) override { text_.append(bytes); }
-
- private:
-  std::string& text_;
-};
-
-class FileSink final : public Sink {
- public:
-  explicit FileSink(platform::StagedFile& file) : file_(file) {}
-  void Put(std::string_view bytes) override {
-    if (platform::ErrorCode code = file_.Write(bytes.data(), bytes.size())) {
-      throw WriteFailure{code};
-    }
-  }
-
- private:
-  platform::StagedFile& file_;
-};
+// Each of the two buffers of a sink that writes on a thread of its own: larger, so that the
+// threads hand over a buffer seldom.
+constexpr std::size_t kOverlappedBufferSize = std::size_t{512} << 10;
 
 // The saved form's size without its escapes: a cheap lower bound walked before writing, used to
 // refuse a saved form that is too large and to size the buffer in one allocation.
@@ -174,21 +144,28 @@ class SizeBound {
 // each. Nothing beyond `max_size` bytes in all reaches the sink.
 class Output {
  public:
+  // A sink that writes while the walk goes on gets two buffers in turn: one is filled while the
+  // other is written.
   Output(Sink& sink, std::size_t max_size, LineBreak line_break)
       : sink_(sink),
         max_size_(max_size),
         bytes_(BytesOf(line_break)),
-        buffer_(new char[kOutputBufferSize]) {
-    cursor_ = buffer_.get();
-    end_ = cursor_ + kOutputBufferSize;
+        buffer_size_(sink.Overlaps() ? kOverlappedBufferSize : kOutputBufferSize),
+        buffers_(new char[(sink.Overlaps() ? 2 : 1) * buffer_size_]) {
+    buffer_ = buffers_.get();
+    cursor_ = buffer_;
+    end_ = cursor_ + buffer_size_;
   }
+  ~Output() { sink_.Drain(); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
 
   void Append(std::string_view bytes) {
     const std::size_t size = bytes.size();
     if (end_ - cursor_ < static_cast<std::ptrdiff_t>(size)) {
       Flush();
       // A piece larger than the whole buffer goes to the sink as it is.
-      if (size > kOutputBufferSize) return Put(bytes);
+      if (size > buffer_size_) return Put(bytes);
     }
     cursor_ = Copy(cursor_, bytes);
   }
@@ -274,6 +251,21 @@ class Output {
   // escaped to six; such a tag is written in one piece, with one check of room instead of one
   // per part.
   void StartTag(bool indent, std::size_t depth, Node element, std::string_view name, bool empty) {
+    // A tag the file already held in its saved form is copied whole.
+    if (const std::string_view as_saved = element.StartTagAsSaved();
+        !as_saved.empty() && depth <= kReadyIndentDepth) {
+      const std::size_t indent_size = indent ? bytes_.line_break.size() + 2 * depth : 0;
+      if (MakeRoom(indent_size + as_saved.size() + 2)) {
+        char* at = cursor_;
+        if (indent) at = Copy(at, bytes_.ready_indent.substr(0, indent_size));
+        std::memcpy(at, as_saved.data(), as_saved.size());
+        at += as_saved.size();
+        if (empty) *at++ = '/';
+        *at++ = '>';
+        cursor_ = at;
+        return;
+      }
+    }
     std::size_t longest = 3 + name.size() + (indent ? bytes_.line_break.size() + 2 * depth : 0);
     element.ForEachAttributeLength([&longest](std::size_t attribute, std::size_t value) {
       longest += 4 + attribute + 6 * value;
@@ -312,8 +304,14 @@ class Output {
 
   // Hands what the buffer holds to the sink.
   void Flush() {
-    Put(std::string_view(buffer_.get(), static_cast<std::size_t>(cursor_ - buffer_.get())));
-    cursor_ = buffer_.get();
+    Put(std::string_view(buffer_, static_cast<std::size_t>(cursor_ - buffer_)));
+    if (sink_.Overlaps()) {
+      // The other buffer is free once every piece but the one just put is written.
+      buffer_ = buffer_ == buffers_.get() ? buffers_.get() + buffer_size_ : buffers_.get();
+      end_ = buffer_ + buffer_size_;
+      sink_.Settle(1);
+    }
+    cursor_ = buffer_;
   }
 
  private:
@@ -424,7 +422,7 @@ class Output {
   bool MakeRoom(std::size_t size) {
     if (static_cast<std::size_t>(end_ - cursor_) >= size) return true;
     Flush();
-    return size <= kOutputBufferSize;
+    return size <= buffer_size_;
   }
 
   void Put(std::string_view bytes) {
@@ -437,7 +435,9 @@ class Output {
   const std::size_t max_size_;
   const LineBreakBytes bytes_;
   std::size_t put_ = 0;  // bytes handed to the sink so far
-  std::unique_ptr<char[]> buffer_;
+  const std::size_t buffer_size_;
+  std::unique_ptr<char[]> buffers_;
+  char* buffer_ = nullptr;  // the one being filled
   char* cursor_ = nullptr;
   char* end_ = nullptr;
 };
@@ -592,6 +592,14 @@ void WriteSavedForm(const Document& document, Sink& sink, std::size_t max_size) 
   Output out(sink, max_size, document.SavedLineBreak());
   Writer<Output>(out).Write(document);
   out.Flush();
+  sink.Settle(0);
+}
+
+// Whether a document is large enough that writing its file on a second thread pays for the
+// thread: its texts alone fill a few dozen buffers.
+bool WorthOverlapping(const Document& document) {
+  const Document::Totals totals = document.GetTotals();
+  return totals.name_bytes + totals.value_bytes + totals.text_bytes >= 32 * kOutputBufferSize;
 }
 
 // A saved form too large is reported like the file system's own refusal of a file too large.
@@ -646,8 +654,20 @@ platform::StagedFile StageWith(OpenFile&& open, const Document& document,
     // once more, to be refused before any byte is written.
     if (!CertainlyFits(document, max_size)) CheckedSizeBound(document, max_size);
     if (platform::ErrorCode code = open(file)) throw WriteFailure{code};
-    FileSink sink(file);
-    WriteSavedForm(document, sink, max_size);
+    std::optional<OverlappedFileSink> overlapped;
+    if (WorthOverlapping(document)) {
+      try {
+        overlapped.emplace(file);
+      } catch (const std::system_error&) {
+        // No thread to be had: the walk writes the file itself.
+      }
+    }
+    if (overlapped) {
+      WriteSavedForm(document, *overlapped, max_size);
+    } else {
+      FileSink sink(file);
+      WriteSavedForm(document, sink, max_size);
+    }
     if (platform::ErrorCode code = file.Finish()) throw WriteFailure{code};
   } catch (const WriteFailure& failure) {
     throw FileCreateError(file_name, platform::ErrorText(failure.code));

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "small_disk.h"
 #include "test_support.h"
+#include "traced_process.h"
 
 namespace orva {
 namespace {
@@ -127,6 +129,79 @@ TEST(ResaveCommandTest, WrongArgumentCountIsAUsageError) {
   outcome = RunTransfer({"resave", "a", "b", "c"});
   EXPECT_EQ(outcome.exit_code, 2);
   EXPECT_FALSE(std::filesystem::exists("a"));
+}
+
+// A project of about 3 MiB in a loose form (LF, four-space indentation, single quotes), whose
+// saved form differs in every line and is written out in many pieces.
+std::string LargeLooseProject() {
+  std::string file = "<?xml version=\"1.0\"?>\n<CONFIG>\n    <Items>\n";
+  for (int i = 0; i < 20000; ++i) {
+    file += "        <Item" + std::to_string(i % 50) + " Value='" + std::string(120, 'v') +
+            std::to_string(i) + "'/>\n";
+  }
+  return file + "    </Items>\n</CONFIG>\n";
+}
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Killed at a write of the new file's content, early, midway or late, a large resave leaves the
+// file its old self, and the next one its new self with nothing beside it.
+TEST(ResaveLargeFileTest, KilledWhileWritingLeavesTheOldFile) {
+  if (!test::HaveStrace()) GTEST_SKIP() << "no strace";
+  TempDir dir;
+  const std::string file = dir.File("large.lpi");
+  const std::string loose = LargeLooseProject();
+  WriteBytes(file, loose);
+  // The writes a whole resave makes, as strace counts them.
+  TempDir logs;
+  const std::string log = logs.File("writes.log");
+  const std::vector<std::string> counted =
+      test::Traced("write", "", log, {ORVA_TRANSFER_EXE, "resave", file, dir.File("saved.lpi")});
+  ASSERT_EQ(test::RunProcess(counted[0], {counted.begin() + 1, counted.end()}, "").exit_code, 0);
+  const std::string saved = ReadBytes(dir.File("saved.lpi"));
+  std::filesystem::remove(dir.File("saved.lpi"));
+  int writes = 0;
+  const std::string calls = ReadBytes(log);
+  for (std::size_t at = calls.find("write("); at != std::string::npos;
+       at = calls.find("write(", at + 1)) {
+    ++writes;
+  }
+  ASSERT_GE(writes, 3);
+  for (int when : {1, writes / 2, writes}) {
+    SCOPED_TRACE(when);
+    const std::vector<std::string> traced =
+        test::Traced("write", "write:signal=SIGKILL:when=" + std::to_string(when), "",
+                     {ORVA_TRANSFER_EXE, "resave", file});
+    const Outcome killed = test::RunProcess(traced[0], {traced.begin() + 1, traced.end()}, "");
+    EXPECT_NE(killed.exit_code, 0);
+    EXPECT_TRUE(ReadBytes(file) == loose) << "not the old file";
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"large.lpi"});
+  }
+  EXPECT_EQ(RunTransfer({"resave", file}).exit_code, 0);
+  EXPECT_TRUE(ReadBytes(file) == saved);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"large.lpi"});
+}
+
+// On a disk that fills up midway through a large saved form, the resave fails with the
+// system's reason and the file stays as it was, with nothing beside it.
+TEST(ResaveLargeFileTest, FullDiskLeavesTheOldFile) {
+  test::SmallDisk disk("4m");
+  if (!disk.Mounted()) GTEST_SKIP() << "no small disk: " << disk.Why();
+  const std::string file = (disk.path() / "large.lpi").string();
+  const std::string loose = LargeLooseProject();
+  WriteBytes(file, loose);
+  Outcome outcome = RunTransfer({"resave", file});
+  EXPECT_EQ(outcome.exit_code, 1);
+  EXPECT_EQ(outcome.err,
+            "orva-transfer: Unable to create file \"" + file + "\": No space left on device\n");
+  EXPECT_TRUE(ReadBytes(file) == loose);
+  EXPECT_EQ(Names(disk.path()), std::vector<std::string>{"large.lpi"});
 }
 
 }  // namespace

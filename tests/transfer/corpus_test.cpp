@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "load_save_check.h"
 #include "test_support.h"
 #include "xml_document.h"
 #include "xml_reader.h"
@@ -184,6 +185,9 @@ bool CheckRoundTrip(const std::string& bytes, const std::string& label) {
     return false;
   }
   const std::string saved = SaveToString(*loaded);
+  // Start tags copied whole from the file must give what the tree's records give.
+  const std::string built = SaveToString(fuzz::CopiedTree(*loaded));
+  EXPECT_TRUE(built == saved) << label << ": " << FirstDifference(built, saved);
   if (HasLayoutOnlyText(*loaded)) return true;
   std::optional<Document> reloaded;
   try {

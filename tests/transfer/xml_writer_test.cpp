@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -504,8 +505,90 @@ INSTANTIATE_TEST_SUITE_P(
         LoadSaveCase{"CDataKeptWhole", "<r>\n  <![CDATA[<x> & ]]>\n</r>",
                      "\n<r><![CDATA[<x> & ]]></r>\n"},
         LoadSaveCase{"NonAsciiKept", "<r v=\"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\">\xE4\xB8\xAD</r>",
-                     "\r\n<r v=\"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\">\xE4\xB8\xAD</r>\r\n"}),
+                     "\r\n<r v=\"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87\">\xE4\xB8\xAD</r>\r\n"},
+        // Start tags a byte away from the saved form, which must not be copied as they stand.
+        LoadSaveCase{"ApostropheInDoubleQuotedValue", "<r v=\"it's\"/>",
+                     "\r\n<r v=\"it&apos;s\"/>\r\n"},
+        LoadSaveCase{"SpacingOtherThanOneSpace",
+                     "<r\tv=\"1\"  w=\"2\"\r\n x=\"3\" y = \"4\" z=\n\"5\" ></r>",
+                     "\r\n<r v=\"1\" w=\"2\" x=\"3\" y=\"4\" z=\"5\"/>\r\n"},
+        LoadSaveCase{"SpaceBeforeShortFormEnd", "<r v=\"1\" />", "\r\n<r v=\"1\"/>\r\n"},
+        LoadSaveCase{"LastValueShorterOnceDecoded", "<r a=\"x\" v=\"&#65;&amp;\r\nB\"/>",
+                     "\r\n<r a=\"x\" v=\"A&amp; B\"/>\r\n"},
+        LoadSaveCase{"TabInLastValue", "<r v=\"a\tb\"/>", "\r\n<r v=\"a b\"/>\r\n"},
+        LoadSaveCase{"SavedStartTagsWithAndWithoutChildren", "<r v=\"a>b\"><e x=\"1\"></e><f/></r>",
+                     "\r\n<r v=\"a>b\">\r\n  <e x=\"1\"/>\r\n  <f/>\r\n</r>\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A value changed after loading is written, wherever it stands in a start tag the file held in
+// its saved form; the other tags are as they were.
+TEST(SavedFormValueTest, ValueChangedAfterLoadingIsWrittenAtEveryPlace) {
+  const std::string file = "<r a=\"1\" b=\"2\" c=\"3\">\r\n  <e v=\"k\"/>\r\n</r>";
+  for (std::size_t changed = 0; changed < 3; ++changed) {
+    SCOPED_TRACE(changed);
+    Document document = Parse(file, "r.lpi");
+    document.Root().AttributeAt(changed).SetValue("new \"&\"");
+    std::string values[] = {"1", "2", "3"};
+    values[changed] = "new &quot;&amp;&quot;";
+    EXPECT_EQ(SaveToString(document), kDeclaration + "\r\n<r a=\"" + values[0] + "\" b=\"" +
+                                          values[1] + "\" c=\"" + values[2] +
+                                          "\">\r\n  <e v=\"k\"/>\r\n</r>\r\n");
+  }
+}
+
+// A file in the saved form saves to its own bytes where its tags are copied whole and where they
+// are not: deeper than the writer's ready indentation, and an attribute whose name is too long
+// for the short record.
+TEST(SavedFormIndentTest, SavedFormFileDeeperThanReadyIndentSavesToItself) {
+  const std::string long_name(1100, 'n');
+  std::string file = kDeclaration;
+  constexpr int kDepth = 40;
+  for (int i = 0; i < kDepth; ++i) {
+    file += "\r\n" + std::string(2 * i, ' ') + "<e" + std::to_string(i) + " v=\"" +
+            std::to_string(i) + "\">";
+  }
+  file += "\r\n" + std::string(2 * kDepth, ' ') + "<f " + long_name + "=\"x\" g=\"y\"/>";
+  for (int i = kDepth - 1; i >= 0; --i) {
+    file += "\r\n" + std::string(2 * i, ' ') + "</e" + std::to_string(i) + ">";
+  }
+  file += "\r\n";
+  EXPECT_EQ(SaveToString(Parse(file, "deep.lpi")), file);
+}
+
+// A document whose texts fill many buffers is written to its file on a second thread: the file
+// gets exactly the saved form, a text larger than a buffer included. A saved form over the size
+// limit, which only the writing finds (its escapes), leaves the file and its folder as they were.
+TEST(SaveTest, LargeDocumentWritesItsSavedFormOrNothing) {
+  std::vector<test::Tree> items;
+  for (int i = 0; i < 3000; ++i) {
+    items.push_back(E("Item" + std::to_string(i),
+                      {{"Value", std::string(900, 'v') + "&\"<" + std::to_string(i)}}));
+  }
+  items.push_back(E("Notes", {T(std::string(700 << 10, 't') + "&end")}));
+  const Document document = Build({E("CONFIG", items)});
+  const std::string saved = SaveToString(document);
+  ASSERT_GT(saved.size(), std::size_t{3} << 20);
+
+  test::TempDir dir;
+  const std::string file = dir.File("large.lpi");
+  test::WriteBytes(file, "old");
+  Save(document, file);
+  EXPECT_TRUE(test::ReadBytes(file) == saved);
+
+  test::WriteBytes(file, "old");
+  try {
+    Save(document, file, saved.size() - 1);
+    FAIL() << "saving succeeded";
+  } catch (const FileCreateError& error) {
+    EXPECT_EQ(std::string(error.what()), "Unable to create file \"" + file + "\": File too large");
+  }
+  EXPECT_EQ(test::ReadBytes(file), "old");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"large.lpi"});
+}
 
 TEST(SaveTest, WritesSavedFormToFile) {
   test::TempDir dir;
