@@ -7,8 +7,8 @@
 // After windows.h, whose types it uses.
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <utility>
 
@@ -20,8 +20,8 @@ namespace {
 UINT previous_output_code_page = 0;
 
 void RestoreConsoleCodePage() {
-  std::cout.flush();
-  std::cerr.flush();
+  std::fflush(stdout);
+  std::fflush(stderr);
   ::SetConsoleOutputCP(previous_output_code_page);
 }
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -51,7 +50,7 @@ void OrderedBatch::AddAlone(Work work) {
   items_.push_back(std::move(item));
 }
 
-void OrderedBatch::Run(unsigned jobs, std::ostream& out, std::ostream& err) {
+void OrderedBatch::Run(unsigned jobs, TextStream& out, TextStream& err) {
   std::size_t begin = 0;
   for (std::size_t i = 0; i <= items_.size(); ++i) {
     if (i < items_.size() && items_[i].group != kAlone) continue;
@@ -61,8 +60,8 @@ void OrderedBatch::Run(unsigned jobs, std::ostream& out, std::ostream& err) {
   }
 }
 
-void OrderedBatch::RunSegment(std::size_t begin, std::size_t end, unsigned jobs, std::ostream& out,
-                              std::ostream& err) {
+void OrderedBatch::RunSegment(std::size_t begin, std::size_t end, unsigned jobs, TextStream& out,
+                              TextStream& err) {
   // The segment's groups in the order of their first items, each its items in their order.
   std::vector<std::vector<std::size_t>> groups;
   std::map<std::size_t, std::size_t> index_of_root;
@@ -74,11 +73,11 @@ void OrderedBatch::RunSegment(std::size_t begin, std::size_t end, unsigned jobs,
   }
 
   auto run_item = [](Item& item, std::string& item_out, std::string& item_err) {
-    std::ostringstream buffered_out;
-    std::ostringstream buffered_err;
+    StringStream buffered_out;
+    StringStream buffered_err;
     item.work(buffered_out, buffered_err);
-    item_out = std::move(buffered_out).str();
-    item_err = std::move(buffered_err).str();
+    item_out = buffered_out.Take();
+    item_err = buffered_err.Take();
   };
   const std::size_t threads = std::min<std::size_t>(jobs, groups.size());
   if (threads <= 1) {
@@ -164,7 +163,7 @@ void QueueTargets(const std::vector<std::string>& targets, const ConfigurationTa
   for (const std::string& target : targets) {
     std::vector<std::string> keys;
     if (!platform::IsExistingFolder(target)) {
-      auto work = [&demos, target](std::ostream& out, std::ostream& err) {
+      auto work = [&demos, target](TextStream& out, TextStream& err) {
         demos.named(target, out, err);
       };
       if (FileKeys([&] { return DemoToWrite(platform::FullFileName(target), table, target); },
@@ -177,19 +176,19 @@ void QueueTargets(const std::vector<std::string>& targets, const ConfigurationTa
     }
     auto listing = std::make_shared<const ProjectFileListing>(ListProjectFiles(target));
     for (const auto& unreadable : listing->unreadable) {
-      batch.Add({}, [&demos, unreadable](std::ostream&, std::ostream& err) {
+      batch.Add({}, [&demos, unreadable](TextStream&, TextStream& err) {
         demos.failed(unreadable.folder,
                      "cannot list this folder: " + platform::ErrorText(unreadable.code), err);
       });
     }
     if (listing->files.empty() && listing->unreadable.empty()) {
-      batch.Add({}, [&demos, target](std::ostream&, std::ostream& err) {
+      batch.Add({}, [&demos, target](TextStream&, TextStream& err) {
         demos.failed(target, "no project file (.lpi, .ctpr) in this folder", err);
       });
     }
     for (std::size_t i = 0; i < listing->files.size(); ++i) {
       const ProjectFile& file = listing->files[i];
-      auto work = [&demos, listing, i](std::ostream& out, std::ostream& err) {
+      auto work = [&demos, listing, i](TextStream& out, TextStream& err) {
         demos.listed(*listing, listing->files[i], out, err);
       };
       if (FileKeys(

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <functional>
 #include <map>
-#include <ostream>
 #include <string>
 #include <vector>
+#include "text_stream.h"
 
 #include "configuration_table.h"
 #include "project_files.h"
@@ -18,7 +18,7 @@ namespace orva::cli {
 class OrderedBatch {
  public:
   // One item's work, which writes its messages to the streams it is given.
-  using Work = std::function<void(std::ostream& out, std::ostream& err)>;
+  using Work = std::function<void(TextStream& out, TextStream& err)>;
 
   // An item tied to every item that shares one of `keys` (the files it touches): those run on
   // one thread in the order they were added.
@@ -31,7 +31,7 @@ class OrderedBatch {
   // in the order the items were added, each as soon as every item before it is done. An
   // exception that escapes an item's work stops the run: no item begins after it, the messages
   // of those that ran before it in the order are written, and it is thrown here.
-  void Run(unsigned jobs, std::ostream& out, std::ostream& err);
+  void Run(unsigned jobs, TextStream& out, TextStream& err);
 
  private:
   struct Item {
@@ -44,8 +44,8 @@ class OrderedBatch {
   static constexpr std::size_t kAlone = static_cast<std::size_t>(-1);
 
   std::size_t Root(std::size_t group);
-  void RunSegment(std::size_t begin, std::size_t end, unsigned jobs, std::ostream& out,
-                  std::ostream& err);
+  void RunSegment(std::size_t begin, std::size_t end, unsigned jobs, TextStream& out,
+                  TextStream& err);
 
   std::vector<Item> items_;
   std::vector<std::size_t> groups_;  // each group's parent; a root is its own
@@ -56,11 +56,11 @@ class OrderedBatch {
 // its own, one a folder's walk found, and a failure that is no demo's (a folder that cannot be
 // listed or holds no project file).
 struct BatchDemos {
-  std::function<void(const std::string& name, std::ostream& out, std::ostream& err)> named;
-  std::function<void(const ProjectFileListing& listing, const ProjectFile& file, std::ostream& out,
-                     std::ostream& err)>
+  std::function<void(const std::string& name, TextStream& out, TextStream& err)> named;
+  std::function<void(const ProjectFileListing& listing, const ProjectFile& file, TextStream& out,
+                     TextStream& err)>
       listed;
-  std::function<void(const std::string& name, const std::string& reason, std::ostream& err)> failed;
+  std::function<void(const std::string& name, const std::string& reason, TextStream& err)> failed;
 };
 
 // Queues the demos of `targets` (as a write takes them: a folder stands for the project files

@@ -1,6 +1,6 @@
 // orva-transfer: the window's transfers from the command line, for scripts and batches.
+#include <cstdio>
 #include <exception>
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,10 +35,10 @@ constexpr std::string_view kCommandWords[] = {"read", "write", "resave", "help"}
   throw UsageError(reason + "?");
 }
 
-int RunCommand(Arguments args) {
+int RunCommand(Arguments args, TextStream& out, TextStream& err) {
   if (args.empty()) throw UsageError("missing command operand");
   if (args[0] == "help") {
-    std::cout << ProgramUsage();
+    out << ProgramUsage();
     return kExitSuccess;
   }
   // Only what comes before the command is the program's: "--vers" is "--version", "-hV" is "-h".
@@ -51,33 +51,35 @@ int RunCommand(Arguments args) {
     if (reader.Next(item, none)) {
       switch (item.As<ProgramOption>()) {
         case ProgramOption::kHelp:
-          std::cout << ProgramUsage();
+          out << ProgramUsage();
           return kExitSuccess;
         case ProgramOption::kVersion:
-          std::cout << "orva-transfer " ORVA_VERSION_STRING "\n";
+          out << "orva-transfer " ORVA_VERSION_STRING "\n";
           return kExitSuccess;
       }
     }
   }
   const std::string command = args[0];
   args.erase(args.begin());
-  if (command == "resave") return ResaveCommand(args, std::cout, std::cerr);
-  if (command == "read") return ReadCommand(args, std::cout, std::cerr);
-  if (command == "write") return WriteCommand(args, std::cout, std::cerr);
+  if (command == "resave") return ResaveCommand(args, out, err);
+  if (command == "read") return ReadCommand(args, out, err);
+  if (command == "write") return WriteCommand(args, out, err);
   ThrowUnknownCommand(command);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  StdioStream out(stdout);
+  StdioStream err(stderr);
   try {
-    return RunCommand(ProgramArguments(argc, argv));
+    return RunCommand(ProgramArguments(argc, argv), out, err);
   } catch (const UsageError& error) {
-    ReportUsageError(std::cerr, error.what());
+    ReportUsageError(err, error.what());
     return kExitUsage;
   } catch (const std::exception& error) {
     // The file layer's messages name their file; the name may hold any bytes.
-    Say(std::cerr, PrintedMessage(error.what()));
+    Say(err, PrintedMessage(error.what()));
     return kExitFailure;
   }
 }

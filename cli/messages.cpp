@@ -4,13 +4,10 @@
 
 namespace orva::cli {
 
-void Say(std::ostream& stream, std::string_view text) {
-  stream << "orva-transfer: " << text << '\n';
-}
+void Say(TextStream& stream, std::string_view text) { stream << "orva-transfer: " << text << '\n'; }
 
-bool Delivered(std::ostream& out, std::ostream& err, std::string_view what) {
-  out.flush();
-  if (out) return true;
+bool Delivered(TextStream& out, TextStream& err, std::string_view what) {
+  if (out.Flush()) return true;
   Say(err, std::string(what) + " could not be written out");
   return false;
 }

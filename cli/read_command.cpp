@@ -17,7 +17,7 @@
 
 namespace orva::cli {
 
-int ReadCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+int ReadCommand(const Arguments& args, TextStream& out, TextStream& err) {
   bool json = false;
   Arguments operands;
   OptionReader reader(args, kReadOptions);

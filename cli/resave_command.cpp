@@ -10,7 +10,7 @@ namespace orva::cli {
 
 // Loads FILE and saves it in the saved form over itself or to OUT. A failure to load or save
 // travels to main as the error, whose message names the file.
-int ResaveCommand(const Arguments& args, std::ostream& out, std::ostream& /*err*/) {
+int ResaveCommand(const Arguments& args, TextStream& out, TextStream& /*err*/) {
   // An option-looking OUT is a mistyped option more often than a file name: it must follow "--".
   Arguments files;
   OptionReader reader(args, kResaveOptions);

@@ -5,7 +5,7 @@
 
 namespace orva::cli {
 
-void ReportUsageError(std::ostream& err, std::string_view reason) {
+void ReportUsageError(TextStream& err, std::string_view reason) {
   Say(err, reason);
   err << "Try 'orva-transfer --help' for more information.\n";
 }

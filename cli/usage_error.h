@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstddef>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include "text_stream.h"
 
 #include "commands.h"
 
@@ -18,7 +18,7 @@ class UsageError : public std::runtime_error {
 };
 
 // The two lines of a usage error, on `err`.
-void ReportUsageError(std::ostream& err, std::string_view reason);
+void ReportUsageError(TextStream& err, std::string_view reason);
 
 // True when `arg` reads as an option: "-" followed by anything. A lone "-" is an operand.
 bool IsOptionLike(std::string_view arg);

@@ -26,7 +26,7 @@ namespace {
 class Batch {
  public:
   Batch(const WriteCall& call, const ConfigurationTable& table, const BackupPolicy& backups,
-        std::ostream& out, std::ostream& err)
+        TextStream& out, TextStream& err)
       : call_(call), table_(table), out_(out), err_(err) {
     rules_.backups = backups;
     rules_.keep_unchanged = true;
@@ -35,7 +35,7 @@ class Batch {
   // A demo project file, written (or shown) on its own: a failure is reported and the batch
   // goes on.
   void Demo(const std::string& name) { Demo(name, out_, err_); }
-  void Demo(const std::string& name, std::ostream& out, std::ostream& err) {
+  void Demo(const std::string& name, TextStream& out, TextStream& err) {
     Run(name, out, err, [&]() -> std::optional<bool> {
       // The demo's local.properties is found from the folder part of its name, so a bare
       // relative name would put it at the file-system root: names are made full first.
@@ -62,8 +62,8 @@ class Batch {
   }
 
   // One demo a folder's walk found, with its messages on `out` and `err`.
-  void ListedDemo(const ProjectFileListing& listing, const ProjectFile& file, std::ostream& out,
-                  std::ostream& err) {
+  void ListedDemo(const ProjectFileListing& listing, const ProjectFile& file, TextStream& out,
+                  TextStream& err) {
     Run(file.name, out, err, [&]() -> std::optional<bool> {
       const DemoFiles demo = OpenListedDemo(listing, file, platform::FullFileName(file.name));
       if (call_.dry_run) return Count(Show(demo, out));
@@ -74,7 +74,7 @@ class Batch {
   // Runs one demo's `work`, which gives nothing for a name that is no existing file, else
   // whether it changed a file.
   template <typename Work>
-  void Run(const std::string& name, std::ostream& out, std::ostream& err, Work&& work) {
+  void Run(const std::string& name, TextStream& out, TextStream& err, Work&& work) {
     std::optional<bool> changed;
     try {
       changed = work();
@@ -92,7 +92,7 @@ class Batch {
 
   // The dry run of one demo, reported in text or as a JSON record. The write's own checks in its
   // own order, with its own errors: a failure throws before anything is reported.
-  DryRunOutcome Show(const DemoFiles& demo, std::ostream& out) {
+  DryRunOutcome Show(const DemoFiles& demo, TextStream& out) {
     const WritePlan plan = PlanWrite(demo, table_, PlanUse::kShow, rules_, &run_);
     if (call_.json) {
       out << TargetRecord(demo, table_, plan);
@@ -139,12 +139,10 @@ class Batch {
   // What the batch on several threads does with each target and each demo.
   BatchDemos Demos() {
     return {
-        [this](const std::string& name, std::ostream& out, std::ostream& err) {
-          Demo(name, out, err);
-        },
-        [this](const ProjectFileListing& listing, const ProjectFile& file, std::ostream& out,
-               std::ostream& err) { ListedDemo(listing, file, out, err); },
-        [this](const std::string& name, const std::string& reason, std::ostream& err) {
+        [this](const std::string& name, TextStream& out, TextStream& err) { Demo(name, out, err); },
+        [this](const ProjectFileListing& listing, const ProjectFile& file, TextStream& out,
+               TextStream& err) { ListedDemo(listing, file, out, err); },
+        [this](const std::string& name, const std::string& reason, TextStream& err) {
           Failed(name, reason, err);
         },
     };
@@ -153,7 +151,7 @@ class Batch {
  private:
   // A JSON record goes with the report, which only a dry run gives, and a dry run runs on one
   // thread: its records go to the batch's own report.
-  void Failed(const std::string& name, const std::string& reason, std::ostream& err) {
+  void Failed(const std::string& name, const std::string& reason, TextStream& err) {
     Say(err, PrintedName(name) + ": " + PrintedMessage(reason));
     if (call_.json) out_ << RefusedRecord(name, reason);
     ++failed_;
@@ -164,8 +162,8 @@ class Batch {
   WriteRules rules_;
   // One run over all targets: each file replaced at most once, each folder listed once.
   WriteRun run_;
-  std::ostream& out_;
-  std::ostream& err_;
+  TextStream& out_;
+  TextStream& err_;
   // Counted by every thread of a write on several.
   std::atomic<int> written_ = 0;  // with --dry-run: would be written
   int unchanged_ = 0;             // with --dry-run: would be written and stay as they are
@@ -175,7 +173,7 @@ class Batch {
 }  // namespace
 
 int RunBatch(const WriteCall& call, const ConfigurationTable& table, const BackupPolicy& backups,
-             std::ostream& out, std::ostream& err) {
+             TextStream& out, TextStream& err) {
   Batch batch(call, table, backups, out, err);
   // The dry run, and a write with one job, go through the targets one after another.
   const unsigned jobs = call.jobs != 0 ? call.jobs : DefaultJobs();

@@ -3,7 +3,7 @@
 // counted.
 #pragma once
 
-#include <ostream>
+#include "text_stream.h"
 
 #include "backup_files.h"
 #include "configuration_table.h"
@@ -14,6 +14,6 @@ namespace orva::cli {
 // Writes (or shows) `table` into every target of `call`, a folder standing for every project
 // file under it, with `backups`; the report on `out`, failures on `err`. Gives the exit code.
 int RunBatch(const WriteCall& call, const ConfigurationTable& table, const BackupPolicy& backups,
-             std::ostream& out, std::ostream& err);
+             TextStream& out, TextStream& err);
 
 }  // namespace orva::cli

@@ -43,7 +43,7 @@ HeldPlaces TakeSourceTable(const TableSource& source, ConfigurationTable& table)
 
 }  // namespace
 
-int WriteCommand(const Arguments& args, std::ostream& out, std::ostream& err) {
+int WriteCommand(const Arguments& args, TextStream& out, TextStream& err) {
   WriteCall call;
   if (ParseWriteCall(args, call) == Parsed::kHelp) {
     out << WriteUsage();

@@ -11,7 +11,7 @@
 namespace orva::cli {
 namespace {
 
-void ShowChange(std::ostream& out, std::string_view key, const PlaceValue& before,
+void ShowChange(TextStream& out, std::string_view key, const PlaceValue& before,
                 const PlaceValue& after) {
   out << "  " << key << ": ";
   if (!after.found) {
@@ -43,7 +43,7 @@ std::string ShownLine(std::string_view line) {
 
 // Each line of `text` (which may span several, ended by LF, CR or CR LF) on a line of its own
 // after `mark`.
-void ShowLines(std::ostream& out, std::string_view mark, std::string_view text) {
+void ShowLines(TextStream& out, std::string_view mark, std::string_view text) {
   while (true) {
     const std::size_t end = text.find_first_of("\r\n");
     out << mark << ShownLine(text.substr(0, end)) << '\n';
@@ -76,7 +76,7 @@ DryRunOutcome OutcomeOf(const WritePlan& plan) {
 }
 
 void PrintDryRun(const DemoFiles& demo, const ConfigurationTable& table, const WritePlan& plan,
-                 std::ostream& out) {
+                 TextStream& out) {
   const SdkLocationMerge& local = plan.Properties();
   const properties::MergedFile& properties = local.merged;
 

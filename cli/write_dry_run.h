@@ -2,8 +2,8 @@
 // written.
 #pragma once
 
-#include <ostream>
 #include <string>
+#include "text_stream.h"
 
 #include "configuration_table.h"
 #include "demo_files.h"
@@ -26,6 +26,6 @@ DryRunOutcome OutcomeOf(const WritePlan& plan);
 // the dry run): the values, the MinSdk/Support items, the project file, the lines of the demo's
 // local.properties that would change, come or go, and the backups it would make.
 void PrintDryRun(const DemoFiles& demo, const ConfigurationTable& table, const WritePlan& plan,
-                 std::ostream& out);
+                 TextStream& out);
 
 }  // namespace orva::cli

@@ -20,16 +20,16 @@ class StageBuffer {
   template <typename WriteFile>
   ErrorCode Write(const char* data, std::size_t size, WriteFile&& write_file) {
     if (failure_ != 0) return failure_;
-    // A large piece that finds the buffer empty goes out as it is: copying it in first would
+    // A large piece goes out as it is, after what the buffer holds: copying it in first would
     // only cost one more pass over its bytes and, for a small file, the buffer's first touch.
-    if (buffered_ == 0 && size >= kDirectWriteSize) return failure_ = write_file({data, size});
-    if (size < kStageBufferSize - buffered_) {
+    if (size < kDirectWriteSize && size < kStageBufferSize - buffered_) {
       std::memcpy(buffer_.get() + buffered_, data, size);
       buffered_ += size;
       return 0;
     }
-    // A piece as large as the buffer goes out directly, after what the buffer holds.
-    if (ErrorCode code = Flush(write_file)) return code;
+    if (buffered_ != 0) {
+      if (ErrorCode code = Flush(write_file)) return code;
+    }
     return failure_ = write_file(std::string_view(data, size));
   }
 

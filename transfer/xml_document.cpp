@@ -38,6 +38,7 @@ void Attribute::SetValue(std::string_view value) const {
                                     stored.lengths == Document::AttributeData::kLong
                                         ? stored.name_offset
                                         : Document::AttributeData::kLong);
+  document_->values_changed_ = true;
   document_->totals_.value_bytes -= old.length;
   document_->totals_.value_bytes += added.length;
 }

@@ -177,6 +177,10 @@ class Node {
   // those bytes are exactly what the saved form writes for it and no value has changed since;
   // empty otherwise.
   std::string_view StartTagAsSaved() const;
+  // The element's whole text as the file held it, from "<" to the end of its end tag (or "/>"),
+  // when that is exactly what the saved form with CR LF line breaks writes for it at `depth`
+  // (the elements around it) and no value in the document has changed since; empty otherwise.
+  std::string_view SubtreeAsSaved(std::size_t depth) const;
 
  private:
   friend class Document;
@@ -238,15 +242,20 @@ class Document {
   // a text, comment or CDATA node only a text; a processing instruction and a document type a
   // name and a text; the document node only children.
   struct NodeData {
-    static constexpr std::uint32_t kMaxNameLength = (std::uint32_t{1} << 28) - 1;
+    // Names are shorter than the largest file read.
+    static constexpr std::uint32_t kMaxNameLength = (std::uint32_t{1} << 27) - 1;
     // Set by the reader on an element whose start tag, up to its closing ">" or "/>", stands in
     // the file exactly as the saved form writes it: the writer then copies those bytes whole.
     static constexpr std::uint32_t kStartTagAsSaved = std::uint32_t{1} << 28;
+    // Set by the reader on an element whose whole text, from its "<" to the end of its end tag,
+    // stands in the file as the saved form with CR LF line breaks writes it.
+    static constexpr std::uint32_t kSubtreeAsSaved = std::uint32_t{1} << 27;
 
     std::uint32_t name_offset = 0;
-    // The name's length in the low 28 bits, kStartTagAsSaved, the kind in the top 3. Packed by hand
-    // rather than as bit-fields: a record built field by field on the stack, as bit-fields are, was
-    // read back whole before its narrow stores had landed, which stalled the reader at every node.
+    // The name's length in the low 27 bits, then kSubtreeAsSaved and kStartTagAsSaved, the kind in
+    // the top 3. Packed by hand rather than as bit-fields: a record built field by field on the
+    // stack, as bit-fields are, was read back whole before its narrow stores had landed, which
+    // stalled the reader at every node.
     std::uint32_t name_length_and_kind = 0;
     std::uint32_t first_child = 0;  // into nodes_
     std::uint32_t child_count = 0;
@@ -307,6 +316,7 @@ class Document {
   }
 
   TextRef AppendText(std::string_view text);
+  std::string_view StartTagAsSaved(const NodeData& data) const;
 
   TextBuffer source_;                      // the loaded file's bytes, decoded in place
   std::string extra_;                      // texts added later; a TextRef past source_ points here
@@ -315,7 +325,8 @@ class Document {
   std::vector<LongAttribute> long_attributes_;
   std::optional<std::string> version_;
   LineBreak line_break_ = LineBreak::kCrLf;
-  Totals totals_;  // its counts are the arrays' sizes
+  bool values_changed_ = false;  // by SetValue, since the file was read
+  Totals totals_;                // its counts are the arrays' sizes
 };
 
 // ---- the small accessors, inline: the reader, the writer and the lookups call them per node.
@@ -389,23 +400,44 @@ void Node::ForEachAttribute(Visit&& visit) const {
   }
 }
 
-inline std::string_view Node::StartTagAsSaved() const {
-  if (!document_) return {};
-  const Document::NodeData& data = document_->nodes_[index_];
-  if ((data.name_length_and_kind & Document::NodeData::kStartTagAsSaved) == 0) return {};
+inline std::string_view Document::StartTagAsSaved(const NodeData& data) const {
+  if ((data.name_length_and_kind & NodeData::kStartTagAsSaved) == 0) return {};
   const TextRef name = data.Name();
   std::size_t end = std::size_t{name.offset} + name.length;
   for (std::uint32_t i = data.first, last = data.first + data.count; i != last; ++i) {
-    const Document::AttributeData& attribute = document_->attributes_[i];
-    // A value given since lies past the file's text (the reader marks no long form).
-    if (attribute.lengths == Document::AttributeData::kLong ||
-        attribute.value_offset >= document_->source_.size()) {
+    const AttributeData& attribute = attributes_[i];
+    // A long record keeps its offsets elsewhere; a value given since lies past the file's text.
+    if (attribute.lengths == AttributeData::kLong || attribute.value_offset >= source_.size()) {
       return {};
     }
-    end = std::size_t{attribute.value_offset} +
-          (attribute.lengths >> Document::AttributeData::kNameBits) + 1;  // its closing quote
+    end = std::size_t{attribute.value_offset} + (attribute.lengths >> AttributeData::kNameBits) +
+          1;  // its closing quote
   }
-  return std::string_view(document_->source_.data() + name.offset - 1, end - name.offset + 1);
+  return std::string_view(source_.data() + name.offset - 1, end - name.offset + 1);
+}
+
+inline std::string_view Node::StartTagAsSaved() const {
+  if (!document_) return {};
+  return document_->StartTagAsSaved(document_->nodes_[index_]);
+}
+
+inline std::string_view Node::SubtreeAsSaved(std::size_t depth) const {
+  if (!document_ || document_->values_changed_) return {};
+  const Document::NodeData& data = document_->nodes_[index_];
+  if ((data.name_length_and_kind & Document::NodeData::kSubtreeAsSaved) == 0) return {};
+  // The text ends with the end tags along the chain of last children, each on a line of its own,
+  // after the last of them, a childless element's "/>".
+  const Document::NodeData* last = &data;
+  std::size_t end_tags = 0;
+  for (std::size_t level = depth; last->child_count != 0; ++level) {
+    end_tags += 2 + 2 * level + 3 + last->Name().length;  // CR LF, indent, "</" name ">"
+    last = &document_->nodes_[last->first_child + last->child_count - 1];
+  }
+  const std::string_view last_tag = document_->StartTagAsSaved(*last);
+  if (last_tag.empty()) return {};
+  const char* const begin = document_->source_.data() + data.name_offset - 1;
+  const char* const end = last_tag.data() + last_tag.size() + 2 + end_tags;
+  return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
 template <typename Visit>
@@ -438,6 +470,12 @@ class DocumentBuilder {
   // saved form writes it (see Node::StartTagAsSaved); only before that element closes.
   void MarkStartTagAsSaved() {
     pending_[open_.back()].name_length_and_kind |= Document::NodeData::kStartTagAsSaved;
+  }
+  // Marks the whole text of the element opened last as standing in the source as the saved form
+  // writes it (see Node::SubtreeAsSaved), its start tag included; only before it closes.
+  void MarkSubtreeAsSaved() {
+    pending_[open_.back()].name_length_and_kind |=
+        Document::NodeData::kSubtreeAsSaved | Document::NodeData::kStartTagAsSaved;
   }
   // Adds an attribute to the element opened last; only before that element gets a child.
   void AddAttribute(TextRef name, TextRef value);

@@ -193,9 +193,11 @@ void XmlParser::ReadContent(DocumentBuilder& builder, bool version_1_1) {
         ReadEndTag();
         break;
       case '?':
+        NotAsSavedAround();
         ReadProcessingInstruction(true);
         break;
       case '!':
+        NotAsSavedAround();
         ReadMarkupDeclaration();
         break;
       default:
@@ -215,16 +217,24 @@ void XmlParser::ReadText() {
   char* start = p_;
   // The saved form's line break and indentation before a tag: the line break, then up to seven
   // spaces in one word. Whatever else there is, SkipWhitespace reads.
-  if (start[0] == '\r' && start[1] == '\n' && end_ - start >= 10) {
+  indent_as_saved_ = -1;
+  if (start[0] == '\r' && start[1] == '\n') {
     char* line = start + 2;
     NewLine(line);
-    std::uint64_t word;
-    std::memcpy(&word, line, sizeof word);
-    p_ = line + chars::PlainBytesBefore(word ^ (chars::kOnes * ' '));
+    char* p = line;
+    if (end_ - line >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, line, sizeof word);
+      p += chars::PlainBytesBefore(word ^ (chars::kOnes * ' '));
+    }
+    while (*p == ' ') ++p;
+    if (!Is(*p, chars::kWhitespace)) indent_as_saved_ = p - line;
+    p_ = p;
   }
   SkipWhitespace();
   if (*p_ == '<' || *p_ == '\0') return;
   if (builder_->Depth() == 0) Fail(p_, LoadReason::kIllegalAtDocumentLevel);
+  NotAsSavedAround();
   Run run;
   // The whitespace the text begins with is kept, line ends and all.
   if (void* cr = std::memchr(start, '\r', static_cast<std::size_t>(p_ - start))) {
@@ -284,6 +294,13 @@ void XmlParser::ReadStartTag() {
     if (root_seen_) Fail(lt, LoadReason::kOnlyOneTopLevelElement);
     root_seen_ = true;
   }
+  // The saved form puts an element on a line of its own, indented by its depth.
+  if (!open_as_saved_.empty()) {
+    open_as_saved_.back() |= kHasChild;
+    if (indent_as_saved_ != static_cast<std::ptrdiff_t>(2 * builder_->Depth())) {
+      open_as_saved_.back() &= ~kAsSaved;
+    }
+  }
   ++p_;
   if (Is(*p_, chars::kWhitespace)) Fail(p_, LoadReason::kWhitespaceNotAllowed);
   std::string_view name = ReadName();
@@ -296,10 +313,17 @@ void XmlParser::ReadStartTag() {
     const char c = *p_;
     if (c == '>' || c == '/') {
       if (c == '/' && p_[1] != '>') Fail(p_ + 1, LoadReason::kExpectedCharacter, ">");
-      if (tag_as_saved_ && !spaced) builder_->MarkStartTagAsSaved();
+      const bool as_saved = tag_as_saved_ && !spaced;
       if (c == '>') {
+        if (as_saved) builder_->MarkStartTagAsSaved();
+        open_as_saved_.push_back(as_saved ? kAsSaved : 0);
         ++p_;
       } else {
+        if (as_saved) {
+          builder_->MarkSubtreeAsSaved();
+        } else {
+          NotAsSavedAround();
+        }
         p_ += 2;
         builder_->CloseElement();
       }
@@ -387,6 +411,10 @@ TextRef XmlParser::ReadAttributeValue() {
 void XmlParser::ReadEndTag() {
   char* lt = p_;
   if (builder_->Depth() == 0) Fail(lt, LoadReason::kEndTagNotAllowed);
+  // Saved as it stands: children, all saved as they stand, and the end tag on a line of its own.
+  bool as_saved = open_as_saved_.back() == (kAsSaved | kHasChild) &&
+                  indent_as_saved_ == static_cast<std::ptrdiff_t>(2 * (builder_->Depth() - 1));
+  open_as_saved_.pop_back();
   p_ += 2;
   if (Is(*p_, chars::kWhitespace)) Fail(p_, LoadReason::kWhitespaceNotAllowed);
   if (!Is(*p_, chars::kNameStart)) FailNameStart();
@@ -396,9 +424,17 @@ void XmlParser::ReadEndTag() {
                        !Is(p_[open.size()], chars::kNameChar);
   if (!matches) Fail(p_, LoadReason::kUnmatchingEndTag, open);
   p_ += open.size();
-  if (*p_ != '>') SkipWhitespace();
-  if (*p_ != '>') Fail(p_, LoadReason::kExpectedCharacter, ">");
+  if (*p_ != '>') {
+    as_saved = false;
+    SkipWhitespace();
+    if (*p_ != '>') Fail(p_, LoadReason::kExpectedCharacter, ">");
+  }
   ++p_;
+  if (as_saved) {
+    builder_->MarkSubtreeAsSaved();
+  } else {
+    NotAsSavedAround();
+  }
   builder_->CloseElement();
 }
 

@@ -137,6 +137,18 @@ class XmlParser {
   // Whether the start tag being read stands as the saved form writes it: one space before each
   // attribute, `name="value"` with nothing to escape or decode, ">" or "/>" right after.
   bool tag_as_saved_ = false;
+  // The spaces after the CR LF before the markup being read, when that CR LF and those spaces
+  // were all the whitespace there; else -1.
+  std::ptrdiff_t indent_as_saved_ = -1;
+  // For each open element: whether all of it read so far stands as the saved form writes it
+  // (kAsSaved), and whether it has a child yet (kHasChild).
+  static constexpr std::uint8_t kAsSaved = 1;
+  static constexpr std::uint8_t kHasChild = 2;
+  std::vector<std::uint8_t> open_as_saved_;
+  // The element around the node being read is not written as it stands.
+  void NotAsSavedAround() {
+    if (!open_as_saved_.empty()) open_as_saved_.back() = kHasChild;
+  }
   // The names of a start tag with many attributes, filled once its list grows long; only such a
   // tag clears it.
   std::set<std::string_view> many_names_;

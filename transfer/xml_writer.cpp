@@ -107,6 +107,8 @@ LineBreakBytes BytesOf(LineBreak line_break) {
 // The buffer between the walk and the file: big enough that each write to the file is cheap,
 // small enough to stay in cache.
 constexpr std::size_t kOutputBufferSize = std::size_t{64} << 10;
+// A piece this large goes to the sink without passing through the buffer.
+constexpr std::size_t kDirectPieceSize = std::size_t{16} << 10;
 // Each of the two buffers of a sink that writes on a thread of its own: larger, so that the
 // threads hand over a buffer seldom.
 constexpr std::size_t kOverlappedBufferSize = std::size_t{512} << 10;
@@ -166,6 +168,12 @@ class Output {
       Flush();
       // A piece larger than the whole buffer goes to the sink as it is.
       if (size > buffer_size_) return Put(bytes);
+    } else if (size >= kDirectPieceSize) {
+      // So does a large one (a whole element copied from the file): copying it into the buffer
+      // would only cost one more pass over its bytes and, for a small file, the buffer's first
+      // touch.
+      Flush();
+      return Put(bytes);
     }
     cursor_ = Copy(cursor_, bytes);
   }
@@ -453,6 +461,7 @@ class Writer {
     out_.Append("<?xml version=\"");
     out_.Append(document.Version() ? std::string_view(*document.Version()) : "1.0");
     out_.Append("\" encoding=\"UTF-8\"?>");
+    copy_subtrees_ = document.SavedLineBreak() == LineBreak::kCrLf;
     WriteChildren(document.AsNode());
     out_.AppendLineBreak();
   }
@@ -486,6 +495,15 @@ class Writer {
       Node child = frame.element.Child(frame.next_child++);
       const NodeKind kind = child.Kind();
       if (first) inside_text_ = IsTextLike(kind);
+      // An element the file holds as the saved form writes it is copied whole.
+      if (kind == NodeKind::kElement && copy_subtrees_) {
+        if (const std::string_view whole = child.SubtreeAsSaved(Depth()); !whole.empty()) {
+          if (!inside_text_) out_.Indent(Depth());
+          out_.Append(whole);
+          inside_text_ = false;
+          continue;
+        }
+      }
       if (kind == NodeKind::kElement) {
         const std::size_t child_count = child.ChildCount();
         StartElement(child, child_count);  // may push, which invalidates `frame`
@@ -558,6 +576,7 @@ class Writer {
   Out& out_;
   std::vector<Frame> stack_;
   bool inside_text_ = false;
+  bool copy_subtrees_ = false;  // the reader marks only texts with CR LF line breaks
 };
 
 // Refuses a document whose saved form is certainly too large before any byte is written: a deep

@@ -40,7 +40,7 @@ TEST(OrderedBatchTest, SharedKeysRunInOrderAloneRunsAloneMessagesInOrder) {
     for (int i = 0; i < kItems; ++i) {
       const auto pause = std::chrono::microseconds(random() % 400);
       if (i % 50 == 49) {
-        batch.AddAlone([&, i, pause](std::ostream& out, std::ostream&) {
+        batch.AddAlone([&, i, pause](cli::TextStream& out, cli::TextStream&) {
           if (running.fetch_add(1) != 0) alone_with_others = true;
           {
             std::lock_guard<std::mutex> hold(lock);
@@ -61,7 +61,7 @@ TEST(OrderedBatchTest, SharedKeysRunInOrderAloneRunsAloneMessagesInOrder) {
         const std::string key = "key" + std::to_string(random() % 20);
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
       }
-      batch.Add(keys, [&, i, keys, pause](std::ostream& out, std::ostream& err) {
+      batch.Add(keys, [&, i, keys, pause](cli::TextStream& out, cli::TextStream& err) {
         ++running;
         {
           std::lock_guard<std::mutex> hold(lock);
@@ -86,11 +86,11 @@ TEST(OrderedBatchTest, SharedKeysRunInOrderAloneRunsAloneMessagesInOrder) {
       expected_out += "out " + std::to_string(i) + '\n';
       if (i % 7 == 0) expected_err += "err " + std::to_string(i) + '\n';
     }
-    std::ostringstream out;
-    std::ostringstream err;
+    cli::StringStream out;
+    cli::StringStream err;
     batch.Run(jobs, out, err);
-    EXPECT_EQ(out.str(), expected_out);
-    EXPECT_EQ(err.str(), expected_err);
+    EXPECT_EQ(out.Text(), expected_out);
+    EXPECT_EQ(err.Text(), expected_err);
     EXPECT_FALSE(overlap) << "two items of one key at once";
     EXPECT_FALSE(out_of_order) << "an item of a key before an earlier one";
     EXPECT_FALSE(alone_with_others) << "an item added alone ran beside another";
@@ -106,17 +106,17 @@ TEST(OrderedBatchTest, AnEscapingExceptionEndsTheRun) {
     cli::OrderedBatch batch;
     std::atomic<int> ran{0};
     for (int i = 0; i < 40; ++i) {
-      batch.Add({"k" + std::to_string(i % 4)}, [&, i](std::ostream& out, std::ostream&) {
+      batch.Add({"k" + std::to_string(i % 4)}, [&, i](cli::TextStream& out, cli::TextStream&) {
         ++ran;
         if (i == 10) throw std::runtime_error("stop");
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         out << i << '\n';
       });
     }
-    std::ostringstream out;
-    std::ostringstream err;
+    cli::StringStream out;
+    cli::StringStream err;
     EXPECT_THROW(batch.Run(jobs, out, err), std::runtime_error);
-    std::istringstream lines(out.str());
+    std::istringstream lines(out.Text());
     int last = -1;
     for (int line; lines >> line; last = line) {
       EXPECT_GT(line, last);

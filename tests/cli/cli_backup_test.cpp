@@ -879,10 +879,10 @@ class SharedBackupTest : public ::testing::TestWithParam<SharedFolder> {
         [&] {
           ::unsetenv("VERSION_CONTROL");
           ::unsetenv("SIMPLE_BACKUP_SUFFIX");
-          std::ostringstream out;
-          std::ostringstream err;
+          cli::StringStream out;
+          cli::StringStream err;
           const int result = cli::WriteCommand(args, out, err);
-          WriteBytes(report, out.str() + err.str());
+          WriteBytes(report, out.Text() + err.Text());
           return result;
         },
         groups_);

@@ -516,6 +516,25 @@ INSTANTIATE_TEST_SUITE_P(
         LoadSaveCase{"LastValueShorterOnceDecoded", "<r a=\"x\" v=\"&#65;&amp;\r\nB\"/>",
                      "\r\n<r a=\"x\" v=\"A&amp; B\"/>\r\n"},
         LoadSaveCase{"TabInLastValue", "<r v=\"a\tb\"/>", "\r\n<r v=\"a b\"/>\r\n"},
+        // Elements a byte away from the saved form, which must not be copied whole.
+        LoadSaveCase{"ElementsInTheSavedForm", "<r>\r\n  <a v=\"1\">\r\n    <b/>\r\n  </a>\r\n</r>",
+                     "\r\n<r>\r\n  <a v=\"1\">\r\n    <b/>\r\n  </a>\r\n</r>\r\n"},
+        LoadSaveCase{"ChildIndentedByThree", "<r>\r\n   <a/>\r\n</r>",
+                     "\r\n<r>\r\n  <a/>\r\n</r>\r\n"},
+        LoadSaveCase{"ChildIndentedByTab", "<r>\r\n\t<a/>\r\n</r>",
+                     "\r\n<r>\r\n  <a/>\r\n</r>\r\n"},
+        LoadSaveCase{"ChildOnTheSameLine", "<r><a/>\r\n</r>", "\r\n<r>\r\n  <a/>\r\n</r>\r\n"},
+        LoadSaveCase{"ChildAfterTwoLineBreaks", "<r>\r\n\r\n  <a/>\r\n</r>",
+                     "\r\n<r>\r\n  <a/>\r\n</r>\r\n"},
+        LoadSaveCase{"EndTagIndented", "<r>\r\n  <a/>\r\n  </r>", "\r\n<r>\r\n  <a/>\r\n</r>\r\n"},
+        LoadSaveCase{"EndTagAfterLf", "<r>\r\n  <a/>\n</r>", "\r\n<r>\r\n  <a/>\r\n</r>\r\n"},
+        LoadSaveCase{"SpaceInEndTag", "<r>\r\n  <a/>\r\n</r >", "\r\n<r>\r\n  <a/>\r\n</r>\r\n"},
+        LoadSaveCase{"EmptyChildWithEndTag", "<r>\r\n  <a></a>\r\n</r>",
+                     "\r\n<r>\r\n  <a/>\r\n</r>\r\n"},
+        LoadSaveCase{"TextAndCommentChildren",
+                     "<r>\r\n  <a>t&amp;</a>\r\n  <!--c-->\r\n  <b>\r\n    <c/>\r\n  </b>\r\n</r>",
+                     "\r\n<r>\r\n  <a>t&amp;</a>\r\n  <!--c-->\r\n  <b>\r\n    <c/>\r\n  </b>\r\n"
+                     "</r>\r\n"},
         LoadSaveCase{"SavedStartTagsWithAndWithoutChildren", "<r v=\"a>b\"><e x=\"1\"></e><f/></r>",
                      "\r\n<r v=\"a>b\">\r\n  <e x=\"1\"/>\r\n  <f/>\r\n</r>\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -534,6 +553,19 @@ TEST(SavedFormValueTest, ValueChangedAfterLoadingIsWrittenAtEveryPlace) {
                                           values[1] + "\" c=\"" + values[2] +
                                           "\">\r\n  <e v=\"k\"/>\r\n</r>\r\n");
   }
+}
+
+// A value changed deep inside elements the file holds in the saved form is written, and so is
+// everything around it.
+TEST(SavedFormValueTest, ValueChangedInsideASavedElementIsWritten) {
+  const std::string body =
+      "\r\n<r>\r\n  <a>\r\n    <b v=\"1\"/>\r\n    <c v=\"2\"/>\r\n  </a>\r\n</r>\r\n";
+  Document document = Parse(kDeclaration + body, "r.lpi");
+  ASSERT_EQ(SaveToString(document), kDeclaration + body);
+  document.Root().Child(0).Child(1).AttributeAt(0).SetValue("3");
+  EXPECT_EQ(SaveToString(document),
+            kDeclaration +
+                "\r\n<r>\r\n  <a>\r\n    <b v=\"1\"/>\r\n    <c v=\"3\"/>\r\n  </a>\r\n</r>\r\n");
 }
 
 // A file in the saved form saves to its own bytes where its tags are copied whole and where they
