@@ -11,6 +11,12 @@
 
 namespace orva::cli {
 
+template <typename T>
+concept Count =
+    std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+    !std::same_as<T, signed char> && !std::same_as<T, unsigned char> && !std::same_as<T, wchar_t> &&
+    !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
+
 class TextStream {
  public:
   TextStream(const TextStream&) = delete;
@@ -23,10 +29,9 @@ class TextStream {
   TextStream& operator<<(const char* text) { return *this << std::string_view(text); }
   TextStream& operator<<(const std::string& text) { return *this << std::string_view(text); }
   TextStream& operator<<(char c) { return *this << std::string_view(&c, 1); }
-  // A count, in decimal.
-  template <std::integral Number>
-  requires(!std::same_as<Number, char> && !std::same_as<Number, bool>) TextStream& operator<<(
-      Number number) {
+  // A count, in decimal; characters and truth values are not counts.
+  template <Count Number>
+  TextStream& operator<<(Number number) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
