@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "errors.h"
+#include "other_user.h"
 #include "test_support.h"
 #include "test_tree.h"
 #include "xml_reader.h"
@@ -621,6 +626,34 @@ TEST(SaveTest, LargeDocumentWritesItsSavedFormOrNothing) {
   }
   EXPECT_EQ(names, std::vector<std::string>{"large.lpi"});
 }
+
+#ifndef _WIN32
+// Where no second thread may be started (a user at their limit of processes), a large document
+// is written by the walk itself, to the same bytes.
+TEST(SaveTest, LargeDocumentSavesWithoutASecondThread) {
+  if (!test::RunningAsRoot()) GTEST_SKIP() << "needs root to become a user at their limit";
+  std::vector<test::Tree> items;
+  for (int i = 0; i < 3000; ++i) items.push_back(E("Item", {{"Value", std::string(900, 'v')}}));
+  const Document document = Build({E("CONFIG", items)});
+  const std::string saved = SaveToString(document);
+  test::TempDir dir;
+  const std::string file = dir.File("large.lpi");
+  test::WriteBytes(file, "old");
+  ASSERT_EQ(::chown(dir.path().c_str(), test::kVictim, test::kVictim), 0);
+  ASSERT_EQ(::chown(file.c_str(), test::kVictim, test::kVictim), 0);
+  const int result = test::RunAs(test::kVictim, [&] {
+    const rlimit none{0, 0};
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0) return 2;
+    try {
+      Save(document, file);
+    } catch (const std::exception&) {
+      return 3;
+    }
+    return test::ReadBytes(file) == saved ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0);
+}
+#endif
 
 TEST(SaveTest, WritesSavedFormToFile) {
   test::TempDir dir;
