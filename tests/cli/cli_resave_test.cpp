@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -166,14 +168,23 @@ TEST(ResaveLargeFileTest, KilledWhileWritingLeavesTheOldFile) {
   ASSERT_EQ(test::RunProcess(counted[0], {counted.begin() + 1, counted.end()}, "").exit_code, 0);
   const std::string saved = ReadBytes(dir.File("saved.lpi"));
   std::filesystem::remove(dir.File("saved.lpi"));
-  int writes = 0;
-  const std::string calls = ReadBytes(log);
-  for (std::size_t at = calls.find("write("); at != std::string::npos;
-       at = calls.find("write(", at + 1)) {
-    ++writes;
+  // strace counts each thread's calls apart, and a sanitizer build writes a few words of its own:
+  // the file's writes by their number among the writes of the thread that makes them.
+  std::map<std::string, int> writes_of_thread;
+  std::vector<int> file_writes;
+  std::istringstream calls(ReadBytes(log));
+  for (std::string line; std::getline(calls, line);) {
+    const std::size_t call = line.find(" write(");
+    if (call == std::string::npos) continue;
+    const int number = ++writes_of_thread[line.substr(0, call)];
+    // strace shows a call's first bytes: the declaration, or the rest's items.
+    if (line.find("<?xml", call) != std::string::npos ||
+        line.find("<Item", call) != std::string::npos) {
+      file_writes.push_back(number);
+    }
   }
-  ASSERT_GE(writes, 3);
-  for (int when : {1, writes / 2, writes}) {
+  ASSERT_GE(file_writes.size(), 3u) << ReadBytes(log);
+  for (int when : {file_writes.front(), file_writes[file_writes.size() / 2], file_writes.back()}) {
     SCOPED_TRACE(when);
     const std::vector<std::string> traced =
         test::Traced("write", "write:signal=SIGKILL:when=" + std::to_string(when), "",
