@@ -215,8 +215,9 @@ void XmlParser::ReadContent(DocumentBuilder& builder, bool version_1_1) {
 // Character data up to the next markup: dropped when it is only whitespace, else one text node.
 void XmlParser::ReadText() {
   char* start = p_;
-  // The saved form's line break and indentation before a tag: the line break, then up to seven
-  // spaces in one word. Whatever else there is, SkipWhitespace reads.
+  // The saved form's line break and indentation before a tag: the line break, then its spaces,
+  // the first seven in one word; how many tells whether the tag stands where the saved form puts
+  // it. Whatever else there is, SkipWhitespace reads.
   indent_as_saved_ = -1;
   if (start[0] == '\r' && start[1] == '\n') {
     char* line = start + 2;
