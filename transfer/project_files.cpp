@@ -233,6 +233,13 @@ ProjectFileListing ListProjectFiles(const std::string& folder) {
 
 namespace {
 
+bool SameSteps(const FolderSteps& one, const FolderSteps& other) {
+  return std::equal(one.steps.begin(), one.steps.end(), other.steps.begin(), other.steps.end(),
+                    [](const FolderSteps::Step& a, const FolderSteps::Step& b) {
+                      return a.name == b.name && a.identity == b.identity;
+                    });
+}
+
 // Opens `steps` from `root`, each folder checked against the identity the walk saw. `parent` gets
 // the folder that holds the last one.
 ErrorCode OpenSteps(const Folder& root, const FolderSteps& steps, Folder& folder, Folder* parent) {
@@ -260,9 +267,12 @@ ErrorCode OpenSteps(const Folder& root, const FolderSteps& steps, Folder& folder
 ErrorCode OpenListedFile(const ProjectFileListing& listing, const ProjectFile& file, Folder& folder,
                          Folder& parent, FileAt& project) {
   if (ErrorCode code = OpenSteps(listing.root, file.folder, folder, &parent)) return code;
-  Folder file_folder;
-  if (ErrorCode code = OpenSteps(listing.root, file.file_folder, file_folder, nullptr)) {
-    return code;
+  // Unless the listed name is a link, the file lies in that very folder, checked just now.
+  Folder file_folder = folder;
+  if (!SameSteps(file.file_folder, file.folder)) {
+    if (ErrorCode code = OpenSteps(listing.root, file.file_folder, file_folder, nullptr)) {
+      return code;
+    }
   }
   project = FileAt{std::move(file_folder), file.file, false};
   return 0;
