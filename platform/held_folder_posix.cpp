@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/error_details.h"
@@ -238,6 +239,11 @@ int FolderFlags() {
 struct Folder::Held {
   Descriptor fd;
   std::string name;
+  // An open folder's device and inode never change: looked up once, on the first ask. Several
+  // threads of a batch may ask at once.
+  mutable std::once_flag identity_once;
+  mutable ErrorCode identity_error = 0;
+  mutable std::string identity;
 };
 
 int FolderAccess::Fd(const Folder& folder) {
@@ -304,9 +310,17 @@ ErrorCode Folder::OpenParent(Folder& parent) const {
 
 ErrorCode Folder::Identity(std::string& identity) const {
   if (!held_) return EBADF;
-  struct stat info;
-  if (::fstat(held_->fd.get(), &info) != 0) return errno;
-  identity = IdentityOf(info);
+  const Held& held = *held_;
+  std::call_once(held.identity_once, [&held] {
+    struct stat info;
+    if (::fstat(held.fd.get(), &info) != 0) {
+      held.identity_error = errno;
+    } else {
+      held.identity = IdentityOf(info);
+    }
+  });
+  if (held.identity_error != 0) return held.identity_error;
+  identity = held.identity;
   return 0;
 }
 
