@@ -2,6 +2,7 @@
 // and writes of exact bytes, and the files of the tests' own data.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "errors.h"
 
@@ -149,6 +151,17 @@ inline std::string WithCrLf(std::string_view bytes) {
     out += bytes[i];
   }
   return out;
+}
+
+// The names in `folder` as the system holds them, in UTF-8, sorted: to see that a write leaves
+// no stray file beside the ones it names.
+inline std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(Utf8Name(entry.path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // A file of the tests' own data, tests/data/`folder`/`name`: the projects and demos of the

@@ -163,16 +163,6 @@ TEST(CliWindowsTest, FolderOfDemosWithHiddenFolder) {
   EXPECT_FALSE(fs::exists(tree / "hidden" / "local.properties"));
 }
 
-// The names in `folder` as the system holds them, in UTF-8.
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(test::Utf8Name(entry.path().filename()));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A demo named in another letter case than its numbered backups (which Windows takes for the
 // same names): the next number follows theirs, and no older backup is written over.
 TEST(CliWindowsTest, NumberedBackupsSeeNamesInAnotherLetterCase) {
@@ -203,7 +193,7 @@ TEST(CliWindowsTest, NumberedBackupsSeeNamesInAnotherLetterCase) {
     EXPECT_EQ(ReadBytes(dir.File("app\\" + c.file + ".~2~")), "the second backup");
     EXPECT_EQ(ReadBytes(dir.File("app\\" + c.file + ".~3~")), kProject);
     EXPECT_EQ(ReadBytes(dir.File("app\\" + c.file)), kSaved);
-    EXPECT_EQ(Names(dir.path() / "app").size(), 4u);
+    EXPECT_EQ(test::NamesIn(dir.path() / "app").size(), 4u);
   }
 }
 
@@ -246,7 +236,7 @@ TEST(CliWindowsTest, BackupSuffixAsTheSystemStoresIt) {
       EXPECT_EQ(ReadBytes(dir.File("tree\\app\\" + c.names[1])), kProject);
     }
     // No backup a later walk would take for a demo.
-    EXPECT_EQ(Names(dir.path() / "tree" / "app"), c.names);
+    EXPECT_EQ(test::NamesIn(dir.path() / "tree" / "app"), c.names);
   }
 }
 
@@ -280,10 +270,11 @@ TEST(CliWindowsTest, WalkTakesNoUnixLink) {
     EXPECT_EQ(ReadBytes(dir.path() / "tree" / "app" / "demo.lpi"), kProject);
     EXPECT_EQ(ReadBytes(dir.path() / "outside.lpi"), kProject);
     EXPECT_EQ(ReadBytes(dir.path() / "elsewhere" / "app" / "other.lpi"), kProject);
-    EXPECT_EQ(Names(dir.path()),
+    EXPECT_EQ(test::NamesIn(dir.path()),
               (std::vector<std::string>{"elsewhere", "outside.lpi", "source.lpi", "tree"}));
-    EXPECT_EQ(Names(dir.path() / "elsewhere" / "app"), std::vector<std::string>{"other.lpi"});
-    EXPECT_EQ(Names(dir.path() / "elsewhere"), std::vector<std::string>{"app"});
+    EXPECT_EQ(test::NamesIn(dir.path() / "elsewhere" / "app"),
+              std::vector<std::string>{"other.lpi"});
+    EXPECT_EQ(test::NamesIn(dir.path() / "elsewhere"), std::vector<std::string>{"app"});
   }
 }
 
@@ -317,7 +308,7 @@ TEST(CliWindowsTest, LeftoverOfAKilledRunIsRemovedByTheNextWrite) {
     WriteBytes(app / name, "not a leftover");
   }
   WriteBytes(dir.path() / "demo" / "~orva11b3fdff-0.tmp", "local.properties' leftover");
-  const std::vector<std::string> before = Names(app);
+  const std::vector<std::string> before = test::NamesIn(app);
   std::vector<std::string> expected = before;
   for (const std::string& gone : {stem + "0.tmp", stem + "7.tmp"}) {
     expected.erase(std::find(expected.begin(), expected.end(), gone));
@@ -330,13 +321,14 @@ TEST(CliWindowsTest, LeftoverOfAKilledRunIsRemovedByTheNextWrite) {
   const Outcome dry =
       RunTransfer({"write", "--dry-run", "--from", source, dir.File("demo\\app\\demo.lpi")});
   EXPECT_EQ(dry.exit_code, 0u) << dry.err;
-  EXPECT_EQ(Names(app), before);
+  EXPECT_EQ(test::NamesIn(app), before);
   const Outcome run = RunTransfer({"write", "--from", source, dir.File("demo\\app\\demo.lpi")});
   ::CloseHandle(holder);
   EXPECT_EQ(run.exit_code, 0u) << run.err;
   EXPECT_EQ(ReadBytes(app / "demo.lpi"), kSaved);
-  EXPECT_EQ(Names(app), expected);
-  EXPECT_EQ(Names(dir.path() / "demo"), (std::vector<std::string>{"app", "local.properties"}));
+  EXPECT_EQ(test::NamesIn(app), expected);
+  EXPECT_EQ(test::NamesIn(dir.path() / "demo"),
+            (std::vector<std::string>{"app", "local.properties"}));
   EXPECT_EQ(ReadBytes(app / (stem + "1.tmp") / "inside"), "x");
   EXPECT_EQ(ReadBytes(app / "second-name"), "two names");
   EXPECT_EQ(ReadBytes(app / (stem + "3.tmp")), "held open");

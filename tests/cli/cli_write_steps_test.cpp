@@ -73,16 +73,6 @@ std::vector<Call> ReadLog(const fs::path& log) {
   return calls;
 }
 
-// The names in `folder`, sorted.
-std::vector<std::string> Names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The names of `after` that `before` lacks.
 std::vector<std::string> Added(const std::vector<std::string>& before,
                                const std::vector<std::string>& after) {
@@ -186,14 +176,14 @@ TEST_F(WriteStepsTest, LeftoverOfARunKilledAtItsFinalMoveIsRemovedByTheNextWrite
     ASSERT_EQ(::lchown((app / ".demo.lpi.00000004.tmp").c_str(), test::kIntruder, test::kIntruder),
               0);
   }
-  const auto before = Names(app);
+  const auto before = test::NamesIn(app);
   const std::string old_demo = ReadBytes(Demo());
 
   const ProcessResult killed =
       RunCommand(Traced("renameat", "renameat:signal=SIGKILL:when=2", "", Write()), temp_.path());
   EXPECT_NE(killed.exit_code, 0);
   EXPECT_EQ(ReadBytes(Demo()), old_demo);
-  const std::vector<std::string> left = Added(before, Names(app));
+  const std::vector<std::string> left = Added(before, test::NamesIn(app));
   ASSERT_EQ(left.size(), 1u);
   EXPECT_TRUE(left[0].starts_with(".demo.lpi.") && left[0].ends_with(".tmp")) << left[0];
   const std::string new_demo = ReadBytes(app / left[0]);
@@ -203,11 +193,11 @@ TEST_F(WriteStepsTest, LeftoverOfARunKilledAtItsFinalMoveIsRemovedByTheNextWrite
                        temp_.path())
                 .exit_code,
             0);
-  EXPECT_EQ(Added(before, Names(app)), left);
+  EXPECT_EQ(Added(before, test::NamesIn(app)), left);
 
   const ProcessResult again = RunCommand(Write(), temp_.path());
   EXPECT_EQ(again.exit_code, 0) << again.err;
-  EXPECT_EQ(Names(app), before);
+  EXPECT_EQ(test::NamesIn(app), before);
   EXPECT_EQ(ReadBytes(Demo()), new_demo);
   EXPECT_EQ(ReadBytes(app / "target.txt"), "a link's target");
   EXPECT_EQ(ReadBytes(app / "second-name"), "a file with two names");
@@ -216,13 +206,13 @@ TEST_F(WriteStepsTest, LeftoverOfARunKilledAtItsFinalMoveIsRemovedByTheNextWrite
   const fs::path above = app.parent_path();
   fs::copy_file(Fixture("demo.lpi"), Demo(), fs::copy_options::overwrite_existing);
   WriteBytes(above / "local.properties", "sdk.dir=/old\r\n");
-  const auto above_before = Names(above);
+  const auto above_before = test::NamesIn(above);
   RunCommand(Traced("renameat", "renameat:signal=SIGKILL:when=1", "", Write()), temp_.path());
-  const std::vector<std::string> left_above = Added(above_before, Names(above));
+  const std::vector<std::string> left_above = Added(above_before, test::NamesIn(above));
   ASSERT_EQ(left_above.size(), 1u);
   EXPECT_TRUE(left_above[0].starts_with(".local.properties.")) << left_above[0];
   EXPECT_EQ(RunCommand(Write(), temp_.path()).exit_code, 0);
-  EXPECT_EQ(Names(above), above_before);
+  EXPECT_EQ(test::NamesIn(above), above_before);
 }
 
 // True where new files can be made without a name in `folder` (O_TMPFILE).
@@ -248,7 +238,7 @@ TEST_F(WriteStepsTest, NewFileOfARunStoppedAtItsFinalMoveIsLeftToIt) {
   ASSERT_GT(first.pid(), 0);
   const pid_t traced = WaitUntilStoppedAt(first.pid(), unnamed ? SYS_linkat : SYS_fsync);
   ASSERT_GT(traced, 0) << "the first run did not stop at its final move";
-  const std::vector<std::string> staged = Added({"demo.lpi"}, Names(app));
+  const std::vector<std::string> staged = Added({"demo.lpi"}, test::NamesIn(app));
   ASSERT_EQ(staged.size(), 1u);
 
   const ProcessResult second = RunCommand(Write(), temp_.path());
@@ -258,7 +248,7 @@ TEST_F(WriteStepsTest, NewFileOfARunStoppedAtItsFinalMoveIsLeftToIt) {
 
   ASSERT_EQ(::kill(traced, SIGCONT), 0);
   EXPECT_EQ(first.Wait(), 0);
-  EXPECT_EQ(Names(app), std::vector<std::string>{"demo.lpi"});
+  EXPECT_EQ(test::NamesIn(app), std::vector<std::string>{"demo.lpi"});
   EXPECT_EQ(ReadBytes(Demo()), written);
 }
 
@@ -297,8 +287,9 @@ TEST_F(WriteStepsTest, LocalPropertiesMadeMeanwhileByAnotherRunIsLeftAsItIs) {
   EXPECT_EQ(info.st_mtim.tv_nsec, made_info.st_mtim.tv_nsec);
   EXPECT_EQ(ReadBytes(properties), made);
   EXPECT_EQ(ReadBytes(Demo()), demo);
-  EXPECT_EQ(Names(properties.parent_path()), (std::vector<std::string>{"app", "local.properties"}));
-  EXPECT_EQ(Names(Demo().parent_path()), std::vector<std::string>{"demo.lpi"});
+  EXPECT_EQ(test::NamesIn(properties.parent_path()),
+            (std::vector<std::string>{"app", "local.properties"}));
+  EXPECT_EQ(test::NamesIn(Demo().parent_path()), std::vector<std::string>{"demo.lpi"});
 }
 
 // A walk deeper than the folders it holds open, changed under it while it lists the bottom of a
@@ -419,8 +410,9 @@ TEST_P(KilledAtEachStepTest, NextWriteLeavesOnlyTheFiles) {
     const std::string new_properties = ReadBytes(properties);
     EXPECT_TRUE(killed_demo == old_demo || killed_demo == new_demo) << "a mix of old and new";
     EXPECT_TRUE(killed_properties == old_properties || killed_properties == new_properties);
-    EXPECT_EQ(Names(app), std::vector<std::string>{folder + ".lpi"});
-    EXPECT_EQ(Names(app.parent_path()), (std::vector<std::string>{"app", "local.properties"}));
+    EXPECT_EQ(test::NamesIn(app), std::vector<std::string>{folder + ".lpi"});
+    EXPECT_EQ(test::NamesIn(app.parent_path()),
+              (std::vector<std::string>{"app", "local.properties"}));
   }
 }
 
@@ -497,11 +489,11 @@ TEST_P(LeftoverSwappedTest, OtherUsersFileSwappedInIsNotRemoved) {
   if (c.swapped) {
     EXPECT_EQ(moved, 0);
     EXPECT_EQ(ReadBytes(leftover), "the other user's");
-    EXPECT_EQ(Names(app), (std::vector<std::string>{".demo.lpi.00000000.tmp", "demo.lpi"}));
+    EXPECT_EQ(test::NamesIn(app), (std::vector<std::string>{".demo.lpi.00000000.tmp", "demo.lpi"}));
   } else {
     EXPECT_EQ(moved, EPERM);
     EXPECT_EQ(ReadBytes(app / "theirs"), "the other user's");
-    EXPECT_EQ(Names(app), (std::vector<std::string>{"demo.lpi", "theirs"}));
+    EXPECT_EQ(test::NamesIn(app), (std::vector<std::string>{"demo.lpi", "theirs"}));
   }
   EXPECT_EQ(ReadBytes(team / "d" / "local.properties").find("/old"), std::string::npos);
 }

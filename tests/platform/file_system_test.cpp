@@ -49,16 +49,6 @@ mode_t ModeOf(const std::string& file) {
   return info.st_mode & 07777;
 }
 
-// The names in a folder, to see that a failed or finished replacement leaves no stray file.
-std::vector<std::string> Listing(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Sets the process umask for one test and puts the old one back.
 class ScopedUmask {
  public:
@@ -86,7 +76,7 @@ TEST(ReplaceFileWholeTest, CreatesNewFileWithDefaultPermissions) {
   }
   EXPECT_EQ(ReadBytes(other), "");
   EXPECT_EQ(ModeOf(other), 0600u);
-  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"new.lpi", "private.lpi"}));
+  EXPECT_EQ(test::NamesIn(dir.path()), (std::vector<std::string>{"new.lpi", "private.lpi"}));
 }
 
 TEST(ReplaceFileWholeTest, ReplacesContentWholeAndKeepsPermissions) {
@@ -101,7 +91,7 @@ TEST(ReplaceFileWholeTest, ReplacesContentWholeAndKeepsPermissions) {
   ASSERT_EQ(::chmod(file.c_str(), 0751), 0);
   ASSERT_EQ(ReplaceFileWhole(file, "again"), 0);
   EXPECT_EQ(ModeOf(file), 0751u);
-  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"project.lpi"});
+  EXPECT_EQ(test::NamesIn(dir.path()), std::vector<std::string>{"project.lpi"});
 }
 
 TEST(ReplaceFileWholeTest, SymbolicLinkKeptAndTargetRewritten) {
@@ -121,8 +111,8 @@ TEST(ReplaceFileWholeTest, SymbolicLinkKeptAndTargetRewritten) {
   EXPECT_EQ(fs::read_symlink(dir.path() / "links/project.lpi"), "../real/project.lpi");
   EXPECT_EQ(ReadBytes(target), "new");
   EXPECT_EQ(ModeOf(target), 0604u);
-  EXPECT_EQ(Listing(dir.path() / "real"), std::vector<std::string>{"project.lpi"});
-  EXPECT_EQ(Listing(dir.path() / "links"), std::vector<std::string>{"project.lpi"});
+  EXPECT_EQ(test::NamesIn(dir.path() / "real"), std::vector<std::string>{"project.lpi"});
+  EXPECT_EQ(test::NamesIn(dir.path() / "links"), std::vector<std::string>{"project.lpi"});
 }
 
 TEST(ReplaceFileWholeTest, DanglingLinkCreatesItsTarget) {
@@ -150,7 +140,7 @@ TEST(ReplaceFileWholeTest, FileWithoutWriteBitsRefusedAndUnchanged) {
   EXPECT_EQ(ReplaceFileWhole(file, "lost"), EACCES);
   EXPECT_EQ(ReadBytes(file), "keep me");
   EXPECT_EQ(ModeOf(file), 0444u);
-  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"locked.lpi"});
+  EXPECT_EQ(test::NamesIn(dir.path()), std::vector<std::string>{"locked.lpi"});
 }
 
 TEST(ReplaceFileWholeTest, FileTheUserMayNotWriteRefused) {
@@ -171,7 +161,7 @@ TEST(ReplaceFileWholeTest, FolderInPlaceRefusedAndKept) {
   EXPECT_EQ(ReplaceFileWhole(dir.File("project.lpi"), "data"), EISDIR);
   EXPECT_TRUE(fs::is_directory(dir.path() / "project.lpi"));
   EXPECT_EQ(ReadBytes(dir.path() / "project.lpi/inside"), "x");
-  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"project.lpi"});
+  EXPECT_EQ(test::NamesIn(dir.path()), std::vector<std::string>{"project.lpi"});
 }
 
 TEST(ReplaceFileWholeTest, MissingFolderRefused) {
@@ -210,7 +200,7 @@ TEST(ReplaceFileWholeTest, UnwritableFolderRefusedAndFileUnchanged) {
               "the folder \"" + dir.File("ro") + "\" takes no new file: Permission denied");
   }
   EXPECT_EQ(ReadBytes(file), "keep me");
-  EXPECT_EQ(Listing(dir.path() / "ro"), std::vector<std::string>{"project.lpi"});
+  EXPECT_EQ(test::NamesIn(dir.path() / "ro"), std::vector<std::string>{"project.lpi"});
 }
 
 using test::SmallDisk;
@@ -227,7 +217,7 @@ TEST(ReplaceFileWholeTest, FullDiskLeavesOldFileIntact) {
   ASSERT_EQ(ReplaceFileWhole(file, old_bytes), 0);
   EXPECT_EQ(ReplaceFileWhole(file, std::string(200000, 'n')), ENOSPC);
   EXPECT_EQ(ReadBytes(file), old_bytes);
-  EXPECT_EQ(Listing(mount_point), std::vector<std::string>{"project.lpi"});
+  EXPECT_EQ(test::NamesIn(mount_point), std::vector<std::string>{"project.lpi"});
   // What does fit still replaces the file.
   ASSERT_EQ(ReplaceFileWhole(file, "small"), 0);
   EXPECT_EQ(ReadBytes(file), "small");
@@ -244,7 +234,7 @@ TEST(LeftoverTest, RemovedBeforeTheNewFileOnAFullDisk) {
   WriteBytes(mount_point / ".project.lpi.00000000.tmp", std::string(36000, 'l'));
   EXPECT_EQ(ReplaceFileWhole(file, std::string(20000, 'n')), 0);
   EXPECT_EQ(ReadBytes(file), std::string(20000, 'n'));
-  EXPECT_EQ(Listing(mount_point), std::vector<std::string>{"project.lpi"});
+  EXPECT_EQ(test::NamesIn(mount_point), std::vector<std::string>{"project.lpi"});
 }
 
 // With every first name taken by something that is no leftover, the new file takes a name of its
@@ -262,12 +252,12 @@ TEST(LeftoverTest, EveryFirstNameTakenStillWrites) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(ReplaceFileWhole(file, "new"), 0);
   EXPECT_EQ(ReadBytes(file), "new");
-  EXPECT_EQ(Listing(dir.path()), names);
+  EXPECT_EQ(test::NamesIn(dir.path()), names);
   // A new file too, linked in under its own name in one step.
   EXPECT_EQ(ReplaceFileWhole(dir.File("fresh.lpi"), "fresh"), 0);
   names.insert(names.begin() + 1, "fresh.lpi");
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(Listing(dir.path()), names);
+  EXPECT_EQ(test::NamesIn(dir.path()), names);
 }
 
 // The files this process holds open that have no name (yet), each with its mode.
@@ -304,7 +294,7 @@ TEST(StagedFileTest, NewContentPrivateUntilCommitted) {
   // Either beside the old file under a name of their own, or unnamed: mode 0600 both ways.
   auto staged_modes = [&] {
     std::vector<mode_t> modes;
-    for (const std::string& name : Listing(dir.path())) {
+    for (const std::string& name : test::NamesIn(dir.path())) {
       if (name != "shared.lpi") modes.push_back(ModeOf(dir.File(name)));
     }
     for (mode_t mode : UnnamedOpenFiles()) modes.push_back(mode);
@@ -330,7 +320,7 @@ TEST(StagedFileTest, NewContentPrivateUntilCommitted) {
   EXPECT_EQ(ReadBytes(file), content);
   EXPECT_EQ(ModeOf(file), 0644u);
   EXPECT_EQ(ModeOf(fresh), 0664u);
-  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"fresh.lpi", "shared.lpi"}));
+  EXPECT_EQ(test::NamesIn(dir.path()), (std::vector<std::string>{"fresh.lpi", "shared.lpi"}));
   EXPECT_EQ(UnnamedOpenFiles().size(), unnamed_before.size());
 }
 
@@ -350,7 +340,7 @@ TEST(StagedFileTest, DroppedOrDiscardedLeavesOldFileAndNothingBeside) {
   discarded.Discard();
   EXPECT_NE(discarded.Commit(), 0);
   EXPECT_EQ(ReadBytes(file), "old");
-  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"project.lpi"});
+  EXPECT_EQ(test::NamesIn(dir.path()), std::vector<std::string>{"project.lpi"});
 }
 
 // A file that comes to a new file's name after Open found none there (another program's, put
@@ -363,7 +353,7 @@ TEST(StagedFileTest, FileThatCameToTheNameAfterOpenIsNotReplacedInOneStep) {
   const std::string file = dir.File("fresh.lpi");
   StagedFile staged;
   ASSERT_EQ(staged.Open(file), 0);
-  const bool unnamed = Listing(dir.path()).empty();
+  const bool unnamed = test::NamesIn(dir.path()).empty();
   ASSERT_EQ(staged.Write("new", 3), 0);
   WriteBytes(file, "theirs");
   const ErrorCode code = staged.Commit();
@@ -373,7 +363,7 @@ TEST(StagedFileTest, FileThatCameToTheNameAfterOpenIsNotReplacedInOneStep) {
   } else {
     EXPECT_TRUE(ReadBytes(file) == "theirs" || ReadBytes(file) == "new") << ReadBytes(file);
   }
-  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"fresh.lpi"});
+  EXPECT_EQ(test::NamesIn(dir.path()), std::vector<std::string>{"fresh.lpi"});
 }
 
 // A document whose saved form is made mostly of escapes, so it outgrows any bound that counts
@@ -399,7 +389,7 @@ TEST(StreamedSaveTest, FullDiskMidSaveLeavesOldFileAndNothingBeside) {
               "Unable to create file \"" + file + "\": " + ErrorText(ENOSPC));
   }
   EXPECT_EQ(ReadBytes(file), old_bytes);
-  EXPECT_EQ(Listing(disk.path()), std::vector<std::string>{"project.lpi"});
+  EXPECT_EQ(test::NamesIn(disk.path()), std::vector<std::string>{"project.lpi"});
 
   // What fits is saved whole.
   const xml::Document small = QuoteHeavyDocument(1000);
@@ -426,7 +416,7 @@ TEST(StreamedSaveTest, SizeLimitReachedMidSaveLeavesOldFileAndNothingBeside) {
                 "Unable to create file \"" + file + "\": File too large");
     }
     EXPECT_EQ(ReadBytes(file), "keep me");
-    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"project.lpi"});
+    EXPECT_EQ(test::NamesIn(dir.path()), std::vector<std::string>{"project.lpi"});
   }
   xml::Save(document, file, saved_size);
   EXPECT_EQ(ReadBytes(file), xml::SaveToString(document));
@@ -485,8 +475,8 @@ TEST_P(PlantedLinkTest, FollowedOnlyWhenTheKernelWould) {
     EXPECT_EQ(result, EACCES);
     EXPECT_EQ(ReadBytes(Secret()), "secret");
   }
-  EXPECT_EQ(Listing(Shared()), std::vector<std::string>{"local.properties"});
-  EXPECT_EQ(Listing(Home()), std::vector<std::string>{"secret.txt"});
+  EXPECT_EQ(test::NamesIn(Shared()), std::vector<std::string>{"local.properties"});
+  EXPECT_EQ(test::NamesIn(Home()), std::vector<std::string>{"secret.txt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -598,7 +588,7 @@ TEST_F(SharedFolderTest, ReadOnlyFolderRefusesAndNamesTheFolder) {
   }
   EXPECT_EQ(ReadBytes(Secret()), "secret");
   EXPECT_EQ(ModeOf(Secret().string()), 0640u);
-  EXPECT_EQ(Listing(Home()), std::vector<std::string>{"secret.txt"});
+  EXPECT_EQ(test::NamesIn(Home()), std::vector<std::string>{"secret.txt"});
 }
 
 // Another user's file in a sticky shared folder is not rewritten, even when its mode lets anyone
@@ -617,14 +607,14 @@ TEST_F(SharedFolderTest, OtherUsersFileInStickyFolderRefused) {
   struct stat info;
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, test::kIntruder);  // still the other user's file
-  EXPECT_EQ(Listing(Shared()), std::vector<std::string>{"demo.lpi"});
+  EXPECT_EQ(test::NamesIn(Shared()), std::vector<std::string>{"demo.lpi"});
 
   // One the user may not write stays as it is, for that reason.
   ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
   EXPECT_EQ(test::RunAs(test::kVictim, [&] { return ReplaceFileWhole(file.string(), "lost"); }),
             EACCES);
   EXPECT_EQ(ReadBytes(file), "old");
-  EXPECT_EQ(Listing(Shared()), std::vector<std::string>{"demo.lpi"});
+  EXPECT_EQ(test::NamesIn(Shared()), std::vector<std::string>{"demo.lpi"});
 }
 
 // A folder that refuses the new file on a disk too full for it: refused before any byte, the old
@@ -645,7 +635,7 @@ TEST(RefusedWriteTest, FullDiskAndReadOnlyFolderLeaveOldFileIntact) {
                         [&] { return SystemError(ReplaceFileWhole(file.string(), too_big)); }),
             EACCES);
   EXPECT_EQ(ReadBytes(file), old_bytes);
-  EXPECT_EQ(Listing(folder), std::vector<std::string>{"project.lpi"});
+  EXPECT_EQ(test::NamesIn(folder), std::vector<std::string>{"project.lpi"});
 }
 
 // Replacing keeps what it can of the old file besides its mode: the extended attributes any user
@@ -676,7 +666,7 @@ TEST(ReplaceKeepsWhatItCanTest, UserAttributesCopied) {
   if (trusted) {
     EXPECT_EQ(attribute("trusted.orva"), "(none)");
   }
-  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"project.lpi"});
+  EXPECT_EQ(test::NamesIn(dir.path()), std::vector<std::string>{"project.lpi"});
 }
 
 // Another user's file in a folder both may write to (not sticky): the new file keeps the old
@@ -704,7 +694,7 @@ TEST_F(SharedFolderTest, GroupKeptForAnotherUsersFile) {
             0);
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_gid, test::kVictim);
-  EXPECT_EQ(Listing(Shared()), std::vector<std::string>{"team.lpi"});
+  EXPECT_EQ(test::NamesIn(Shared()), std::vector<std::string>{"team.lpi"});
 }
 
 // Sets or clears a file system flag (append-only, immutable) for one test; needs root and a file
@@ -764,13 +754,13 @@ TEST(AppendOnlyFolderTest, ReplaceRefusedAndNothingLeftBehind) {
     EXPECT_EQ(ProbeReplaceFile(file), code);
   }
   EXPECT_EQ(ReadBytes(file), "old");
-  EXPECT_EQ(Listing(folder), std::vector<std::string>{"project.lpi"});
+  EXPECT_EQ(test::NamesIn(folder), std::vector<std::string>{"project.lpi"});
 
   const std::string fresh = (folder / "new.lpi").string();
   EXPECT_EQ(ProbeReplaceFile(fresh), 0);
   ASSERT_EQ(ReplaceFileWhole(fresh, "whole"), 0);
   EXPECT_EQ(ReadBytes(fresh), "whole");
-  EXPECT_EQ(Listing(folder), (std::vector<std::string>{"new.lpi", "project.lpi"}));
+  EXPECT_EQ(test::NamesIn(folder), (std::vector<std::string>{"new.lpi", "project.lpi"}));
 }
 
 // A file the system keeps from change is refused, as its folder is for every other file.
@@ -785,7 +775,7 @@ TEST(ImmutableFileTest, RefusedAndUnchanged) {
     EXPECT_EQ(ReplaceFileWhole(file, "new"), EPERM);
     EXPECT_EQ(ProbeReplaceFile(file), EPERM);
     EXPECT_EQ(ReadBytes(file), "old");
-    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"project.lpi"});
+    EXPECT_EQ(test::NamesIn(dir.path()), std::vector<std::string>{"project.lpi"});
   }
 }
 

@@ -29,15 +29,6 @@ using test::RunningAsRoot;
 using test::TempDir;
 using test::WriteBytes;
 
-std::vector<std::string> Listing(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct stat StatOf(const fs::path& file) {
   struct stat info {};
   EXPECT_EQ(::lstat(file.c_str(), &info), 0) << file;
@@ -154,7 +145,7 @@ TEST(BackupCopyTest, CopiesTheBytesAndTheMode) {
   EXPECT_EQ(ReadBytes(backup), bytes);
   EXPECT_EQ(StatOf(backup).st_mode & 07777, 0640u);
   EXPECT_EQ(ReadBytes(file), bytes);
-  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"demo.lpi", "demo.lpi~"}));
+  EXPECT_EQ(test::NamesIn(dir.path()), (std::vector<std::string>{"demo.lpi", "demo.lpi~"}));
 
   // An older backup of the user's own is replaced whole, its mode too.
   WriteBytes(file, "newer");
@@ -193,7 +184,7 @@ TEST(BackupCopyTest, KeptCopyTakesOnlyAFreeNameWithoutReplacing) {
     KeptCopy dropped;
     ASSERT_EQ(dropped.Make(at), 0);
   }
-  EXPECT_EQ(Listing(dir.path()),
+  EXPECT_EQ(test::NamesIn(dir.path()),
             (std::vector<std::string>{"demo.lpi", "demo.lpi.~1~", "demo.lpi.~2~", "demo.lpi.~3~"}));
 }
 
@@ -263,7 +254,7 @@ TEST_P(CopyMetadataTest, CopyHasTheFilesMetadataOnly) {
   }
   std::vector<std::string> expected = {"demo.lpi", "demo.lpi.~1~"};
   if (placed != first) expected.push_back("demo.lpi.~2~");
-  EXPECT_EQ(Listing(dir.path()), expected);
+  EXPECT_EQ(test::NamesIn(dir.path()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -326,14 +317,14 @@ TEST_P(BackupRefusalTest, RefusedAndNothingChanged) {
   } else if (name == "FileMissing") {
     fs::remove(file);
   }
-  const std::vector<std::string> before = Listing(dir.path());
+  const std::vector<std::string> before = test::NamesIn(dir.path());
 
   const ErrorCode probed = ProbeCopy(file, backup);
   const ErrorCode kept = KeepCopy(file, backup);
   EXPECT_NE(kept, 0);
   EXPECT_EQ(probed, kept);
   EXPECT_EQ(ErrorText(kept), GetParam().text);
-  EXPECT_EQ(Listing(dir.path()), before);
+  EXPECT_EQ(test::NamesIn(dir.path()), before);
   if (name == "FolderAtTheBackupName") {
     EXPECT_EQ(ReadBytes(backup + "/inside"), "kept");
   } else if (name == "OtherUsersFileAtTheBackupName") {
@@ -395,7 +386,7 @@ TEST(BackupCopyTest, FolderRefusingNewFilesLeavesTheOldBackup) {
   });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(ReadBytes(backup), "older");
-  EXPECT_EQ(Listing(folder), (std::vector<std::string>{"demo.lpi", "demo.lpi~"}));
+  EXPECT_EQ(test::NamesIn(folder), (std::vector<std::string>{"demo.lpi", "demo.lpi~"}));
 }
 
 TEST(BackupCopyTest, FullDiskLeavesTheOldBackup) {
@@ -407,7 +398,7 @@ TEST(BackupCopyTest, FullDiskLeavesTheOldBackup) {
   WriteBytes(backup, "older");
   EXPECT_EQ(KeepCopy(file, backup), ENOSPC);
   EXPECT_EQ(ReadBytes(backup), "older");
-  EXPECT_EQ(Listing(disk.path()), (std::vector<std::string>{"demo.lpi", "demo.lpi~"}));
+  EXPECT_EQ(test::NamesIn(disk.path()), (std::vector<std::string>{"demo.lpi", "demo.lpi~"}));
 }
 
 }  // namespace

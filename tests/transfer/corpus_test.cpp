@@ -40,17 +40,6 @@ std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
   return name;
 }
 
-// The file with every line end as CR LF.
-std::string WithCrLf(const std::string& bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 16);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) out += '\r';
-    out += bytes[i];
-  }
-  return out;
-}
-
 // The first place two byte strings differ, with a little context, for a readable failure.
 std::string FirstDifference(const std::string& actual, const std::string& expected) {
   std::size_t at = 0;
@@ -123,7 +112,7 @@ TEST_P(SavedFormFileTest, SavesToItsOwnBytes) {
 
 TEST_P(SavedFormFileTest, WithCrLfSavesToItsOwnBytes) {
   const fs::path file = fs::path(ORVA_CORPUS_DIR) / "saved-form" / GetParam();
-  const std::string expected = WithCrLf(test::ReadBytes(file));
+  const std::string expected = test::WithCrLf(test::ReadBytes(file));
   const std::string saved = SaveToString(Parse(expected, GetParam()));
   EXPECT_TRUE(saved == expected) << FirstDifference(saved, expected);
 }

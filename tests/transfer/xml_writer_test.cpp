@@ -620,11 +620,7 @@ TEST(SaveTest, LargeDocumentWritesItsSavedFormOrNothing) {
     EXPECT_EQ(std::string(error.what()), "Unable to create file \"" + file + "\": File too large");
   }
   EXPECT_EQ(test::ReadBytes(file), "old");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"large.lpi"});
+  EXPECT_EQ(test::NamesIn(dir.path()), std::vector<std::string>{"large.lpi"});
 }
 
 #ifndef _WIN32
