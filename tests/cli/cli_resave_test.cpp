@@ -144,59 +144,58 @@ std::string LargeLooseProject() {
   return file + "    </Items>\n</CONFIG>\n";
 }
 
-std::vector<std::string> Names(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
-
 // Killed at a write of the new file's content, early, midway or late, a large resave leaves the
 // file its old self, and the next one its new self with nothing beside it.
 TEST(ResaveLargeFileTest, KilledWhileWritingLeavesTheOldFile) {
   if (!test::HaveStrace()) GTEST_SKIP() << "no strace";
   TempDir dir;
-  const std::string file = dir.File("large.lpi");
-  const std::string loose = LargeLooseProject();
-  WriteBytes(file, loose);
-  // The writes a whole resave makes, as strace counts them.
   TempDir logs;
-  const std::string log = logs.File("writes.log");
-  const std::vector<std::string> counted =
-      test::Traced("write", "", log, {ORVA_TRANSFER_EXE, "resave", file, dir.File("saved.lpi")});
-  ASSERT_EQ(test::RunProcess(counted[0], {counted.begin() + 1, counted.end()}, "").exit_code, 0);
-  const std::string saved = ReadBytes(dir.File("saved.lpi"));
-  std::filesystem::remove(dir.File("saved.lpi"));
-  // strace counts each thread's calls apart, and a sanitizer build writes a few words of its own:
-  // the file's writes by their number among the writes of the thread that makes them.
-  std::map<std::string, int> writes_of_thread;
-  std::vector<int> file_writes;
-  std::istringstream calls(ReadBytes(log));
-  for (std::string line; std::getline(calls, line);) {
-    const std::size_t call = line.find(" write(");
-    if (call == std::string::npos) continue;
-    const int number = ++writes_of_thread[line.substr(0, call)];
-    // strace shows a call's first bytes: the declaration, or the rest's items.
-    if (line.find("<?xml", call) != std::string::npos ||
-        line.find("<Item", call) != std::string::npos) {
-      file_writes.push_back(number);
+  const std::string loose = LargeLooseProject();
+  // In a folder of an ordinary name and in one with a line break and a byte that is no UTF-8.
+  for (const std::string name : {"plain", "odd\nname\xff"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path folder = dir.path() / name;
+    std::filesystem::create_directory(folder);
+    const std::string file = (folder / "large.lpi").string();
+    WriteBytes(file, loose);
+    // The writes a whole resave makes, as strace counts them.
+    const std::string log = logs.File("writes.log");
+    const std::string saved_file = logs.File("saved.lpi");
+    const std::vector<std::string> counted =
+        test::Traced("write", "", log, {ORVA_TRANSFER_EXE, "resave", file, saved_file});
+    ASSERT_EQ(test::RunProcess(counted[0], {counted.begin() + 1, counted.end()}, "").exit_code, 0);
+    const std::string saved = ReadBytes(saved_file);
+    // strace counts each thread's calls apart, and a sanitizer build writes a few words of its
+    // own: the file's writes by their number among the writes of the thread that makes them.
+    std::map<std::string, int> writes_of_thread;
+    std::vector<int> file_writes;
+    std::istringstream calls(ReadBytes(log));
+    for (std::string line; std::getline(calls, line);) {
+      const std::size_t call = line.find(" write(");
+      if (call == std::string::npos) continue;
+      const int number = ++writes_of_thread[line.substr(0, call)];
+      // strace shows a call's first bytes: the declaration, or the rest's items.
+      if (line.find("<?xml", call) != std::string::npos ||
+          line.find("<Item", call) != std::string::npos) {
+        file_writes.push_back(number);
+      }
     }
+    ASSERT_GE(file_writes.size(), 3u) << ReadBytes(log);
+    for (int when :
+         {file_writes.front(), file_writes[file_writes.size() / 2], file_writes.back()}) {
+      SCOPED_TRACE(when);
+      const std::vector<std::string> traced =
+          test::Traced("write", "write:signal=SIGKILL:when=" + std::to_string(when), "",
+                       {ORVA_TRANSFER_EXE, "resave", file});
+      const Outcome killed = test::RunProcess(traced[0], {traced.begin() + 1, traced.end()}, "");
+      EXPECT_NE(killed.exit_code, 0);
+      EXPECT_TRUE(ReadBytes(file) == loose) << "not the old file";
+      EXPECT_EQ(test::NamesIn(folder), std::vector<std::string>{"large.lpi"});
+    }
+    EXPECT_EQ(RunTransfer({"resave", file}).exit_code, 0);
+    EXPECT_TRUE(ReadBytes(file) == saved);
+    EXPECT_EQ(test::NamesIn(folder), std::vector<std::string>{"large.lpi"});
   }
-  ASSERT_GE(file_writes.size(), 3u) << ReadBytes(log);
-  for (int when : {file_writes.front(), file_writes[file_writes.size() / 2], file_writes.back()}) {
-    SCOPED_TRACE(when);
-    const std::vector<std::string> traced =
-        test::Traced("write", "write:signal=SIGKILL:when=" + std::to_string(when), "",
-                     {ORVA_TRANSFER_EXE, "resave", file});
-    const Outcome killed = test::RunProcess(traced[0], {traced.begin() + 1, traced.end()}, "");
-    EXPECT_NE(killed.exit_code, 0);
-    EXPECT_TRUE(ReadBytes(file) == loose) << "not the old file";
-    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"large.lpi"});
-  }
-  EXPECT_EQ(RunTransfer({"resave", file}).exit_code, 0);
-  EXPECT_TRUE(ReadBytes(file) == saved);
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"large.lpi"});
 }
 
 // On a disk that fills up midway through a large saved form, the resave fails with the
@@ -212,7 +211,7 @@ TEST(ResaveLargeFileTest, FullDiskLeavesTheOldFile) {
   EXPECT_EQ(outcome.err,
             "orva-transfer: Unable to create file \"" + file + "\": No space left on device\n");
   EXPECT_TRUE(ReadBytes(file) == loose);
-  EXPECT_EQ(Names(disk.path()), std::vector<std::string>{"large.lpi"});
+  EXPECT_EQ(test::NamesIn(disk.path()), std::vector<std::string>{"large.lpi"});
 }
 
 }  // namespace

@@ -313,6 +313,49 @@ TEST_F(SharedFolderAttackTest, RootBackingUpAUsersTreeFollowsNoLinkAtABackupName
   EXPECT_NE(ReadBytes(demo), ReadBytes(Fixture("demo.lpi")));
 }
 
+// A resave large enough to be written on a second thread follows the same rule for links in a
+// sticky folder: another user's link to the victim's project is refused before anything is
+// written, and the victim's own link there is followed, the link staying a link.
+TEST_F(SharedFolderAttackTest, LargeResaveFollowsOnlyTheUsersOwnLinkInAStickyFolder) {
+  // Four-space indents and single quotes, saved with two and double quotes; LF kept.
+  std::string project = "<?xml version=\"1.0\"?>\n<CONFIG>\n";
+  std::string saved = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CONFIG>\n";
+  for (int i = 0; i < 20000; ++i) {
+    const std::string value = std::string(120, 'v') + std::to_string(i);
+    project += "    <Item Value='" + value + "'/>\n";
+    saved += "  <Item Value=\"" + value + "\"/>\n";
+  }
+  project += "</CONFIG>\n";
+  saved += "</CONFIG>\n";
+  const fs::path real = Home() / "big.lpi";
+  WriteBytes(real, project);
+  Own(real, kVictim);
+  home_before_ = Contents(Home());
+
+  const fs::path planted = Shared() / "planted.lpi";
+  PlantLink(planted, real);
+  ProcessResult run = RunVictim({"resave", planted.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "orva-transfer: Unable to create file \"" + planted.string() +
+                         "\": Permission denied\n");
+  ExpectHomeUnchanged();
+  EXPECT_EQ(test::NamesIn(Shared()), std::vector<std::string>{"planted.lpi"});
+
+  const fs::path own = Shared() / "own.lpi";
+  fs::create_symlink(real, own);
+  Own(own, kVictim);
+  run = RunVictim({"resave", own.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink(own));
+  EXPECT_TRUE(ReadBytes(real) == saved);
+  struct stat info {};
+  ASSERT_EQ(::lstat(real.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, kVictim);
+  EXPECT_EQ(test::NamesIn(Shared()), (std::vector<std::string>{"own.lpi", "planted.lpi"}));
+  EXPECT_EQ(test::NamesIn(Home()),
+            (std::vector<std::string>{"big.lpi", "notes.xml", "proj", "source.lpi"}));
+}
+
 // Another user's settings file in a shared folder is neither taken as the source of the values.
 TEST_F(SharedFolderAttackTest, OtherUsersSettingsFileRefused) {
   const fs::path demo = PlaceDemo("mine", kVictim, 0755, 0644);
