@@ -87,22 +87,27 @@ inline unsigned WideStops(const char*, Stop...) {
 }
 #endif
 
-// Moves past the bytes from `p` for which `plain(byte)` holds and returns where the run ends.
-// `has_stop(word)` must set the high bit of every byte of the eight that is not plain (the tests
-// above may mark bytes after the first marked one too), and `wide_stops(p)` (from WideStops)
-// mark every one of sixteen; either may mark a plain byte as well, which is then stepped over.
-// Sixteen or eight bytes are read only while that many remain before `end`, the rest byte by
-// byte, where the NUL after the text ends every run.
-template <typename Plain, typename HasStop, typename WideStop>
-inline char* SkipRun(char* p, const char* end, Plain plain, HasStop has_stop, WideStop wide_stops) {
+// The bytes of a word below 0x20 or equal to one of `stops`, marked as the tests above mark them:
+// every one of them, and nothing before the first.
+template <typename... Stop>
+constexpr std::uint64_t WordStops(std::uint64_t word, Stop... stops) {
+  return (AnyBelow(word, 0x20) | ... | AnyEqual(word, stops));
+}
+
+// Moves past the bytes from `p` for which `plain(byte)` holds and returns where the run ends:
+// every byte below 0x20 and every one of `stops` must fail `plain`; of those, a plain one (a tab
+// in text) is stepped over. Sixteen or eight bytes are read only while that many remain before
+// `end`, the rest byte by byte, where the NUL after the text ends every run.
+template <typename Plain, typename... Stop>
+inline char* SkipRun(char* p, const char* end, Plain plain, Stop... stops) {
   if constexpr (kWideSteps) {
     while (end - p >= 16) {
-      const unsigned stops = wide_stops(p);
-      if (stops == 0) {
+      const unsigned marks = WideStops(p, stops...);
+      if (marks == 0) {
         p += 16;
         continue;
       }
-      p += std::countr_zero(stops);
+      p += std::countr_zero(marks);
       if (!plain(*p)) return p;
       ++p;
     }
@@ -110,12 +115,12 @@ inline char* SkipRun(char* p, const char* end, Plain plain, HasStop has_stop, Wi
   while (end - p >= 8) {
     std::uint64_t word;
     std::memcpy(&word, p, sizeof word);
-    const std::uint64_t stops = has_stop(word);
-    if (stops == 0) {
+    const std::uint64_t marks = WordStops(word, stops...);
+    if (marks == 0) {
       p += 8;
       continue;
     }
-    p += PlainBytesBefore(stops);
+    p += PlainBytesBefore(marks);
     if (!plain(*p)) return p;
     ++p;
   }
@@ -127,31 +132,20 @@ inline char* SkipRun(char* p, const char* end, Plain plain, HasStop has_stop, Wi
 // plain but rare), "<", "&" or "]".
 inline char* SkipPlainText(char* p, const char* end) {
   return SkipRun(
-      p, end, [](char c) { return Is(c, kPlainText); },
-      [](std::uint64_t w) {
-        return AnyBelow(w, 0x20) | AnyEqual(w, '<') | AnyEqual(w, '&') | AnyEqual(w, ']');
-      },
-      [](const char* at) { return WideStops(at, '<', '&', ']'); });
+      p, end, [](char c) { return Is(c, kPlainText); }, '<', '&', ']');
 }
 
 // The same for an attribute value, which stops at either quote too.
 inline char* SkipPlainValue(char* p, const char* end) {
   return SkipRun(
-      p, end, [](char c) { return Is(c, kPlainValue); },
-      [](std::uint64_t w) {
-        return AnyBelow(w, 0x20) | AnyEqual(w, '<') | AnyEqual(w, '&') | AnyEqual(w, '"') |
-               AnyEqual(w, '\'');
-      },
-      [](const char* at) { return WideStops(at, '<', '&', '"', '\''); });
+      p, end, [](char c) { return Is(c, kPlainValue); }, '<', '&', '"', '\'');
 }
 
 // The bytes up to `stop` or a control character, for comments, CDATA sections and processing
 // instructions.
 inline char* SkipUntilByte(char* p, const char* end, char stop) {
   return SkipRun(
-      p, end, [stop](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != stop; },
-      [stop](std::uint64_t w) { return AnyBelow(w, 0x20) | AnyEqual(w, stop); },
-      [stop](const char* at) { return WideStops(at, stop); });
+      p, end, [stop](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != stop; }, stop);
 }
 
 // True when the literal stands at `p`. Safe at the end of the text: its NUL stops the compare.

@@ -66,15 +66,13 @@ constexpr std::array<std::uint8_t, 256> TextEscapes() {
 constexpr std::array<std::uint8_t, 256> kAttributeEscapes = AttributeEscapes();
 constexpr std::array<std::uint8_t, 256> kTextEscapes = TextEscapes();
 
-// The bytes of a word that the tables above escape, marked as chars::SkipRun's tests mark them:
-// every one of them, and nothing before the first.
+// The bytes of a word that the tables above escape, marked as chars::WordStops marks them: every
+// one of them, and nothing before the first.
 constexpr std::uint64_t AttributeStops(std::uint64_t word) {
-  return chars::AnyBelow(word, 0x20) | chars::AnyEqual(word, '"') | chars::AnyEqual(word, '&') |
-         chars::AnyEqual(word, '\'') | chars::AnyEqual(word, '<');
+  return chars::WordStops(word, '"', '&', '\'', '<');
 }
 constexpr std::uint64_t TextStops(std::uint64_t word) {
-  return chars::AnyBelow(word, 0x20) | chars::AnyEqual(word, '&') | chars::AnyEqual(word, '<') |
-         chars::AnyEqual(word, '>');
+  return chars::WordStops(word, '&', '<', '>');
 }
 
 // A line break and the indentation of the deepest level that project files reach, in one piece,
