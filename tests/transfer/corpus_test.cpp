@@ -147,23 +147,6 @@ TEST(CorpusTest, CorpusIsThere) {
 
 // ---- the round trip over mutated inputs
 
-// A text node of only spaces and line breaks can come from character references (&#32;, &#10;)
-// and is saved as those literal bytes, which the next load drops as layout. The saved form has
-// no other way to write it, so such documents are left out of the stability check.
-bool HasLayoutOnlyText(const Document& document) {
-  std::vector<Node> pending = {document.AsNode()};
-  while (!pending.empty()) {
-    Node node = pending.back();
-    pending.pop_back();
-    if (node.Kind() == NodeKind::kText &&
-        node.Text().find_first_not_of(" \n\r") == std::string_view::npos) {
-      return true;
-    }
-    for (std::size_t i = 0; i < node.ChildCount(); ++i) pending.push_back(node.Child(i));
-  }
-  return false;
-}
-
 // What loads saves; the saved text loads to the same tree and saves to the same bytes.
 // Returns false when `bytes` does not load (the mutation broke it), which is fine.
 bool CheckRoundTrip(const std::string& bytes, const std::string& label) {
@@ -177,7 +160,9 @@ bool CheckRoundTrip(const std::string& bytes, const std::string& label) {
   // Start tags copied whole from the file must give what the tree's records give.
   const std::string built = SaveToString(fuzz::CopiedTree(*loaded));
   EXPECT_TRUE(built == saved) << label << ": " << FirstDifference(built, saved);
-  if (HasLayoutOnlyText(*loaded)) return true;
+  // A text of only spaces and line breaks (from references) is saved as those bytes, which the
+  // next load drops as layout: such documents are left out of the stability check.
+  if (fuzz::HasBlankText(*loaded)) return true;
   std::optional<Document> reloaded;
   try {
     reloaded = Parse(saved, "saved.lpi");
